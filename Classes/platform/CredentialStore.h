@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+// The protected store of the account password (the Secret Service keychain through QtKeychain).
+// There is deliberately no fallback to the plain settings store: without a keychain, reading
+// and writing fail with an error the caller shows.
+class CredentialStore {
+public:
+    struct Result {
+        std::optional<QString> value; // absent when nothing is stored (or on error)
+        QString error;                // empty on success
+        bool ok() const { return error.isEmpty(); }
+    };
+
+    static CredentialStore& standard();
+
+    // Items are filed under this service name; an isolated settings folder gets its own name so a
+    // demo or test account never overwrites the user's.
+    void setServiceName(const QString& serviceName);
+    QString serviceName() const { return m_serviceName; }
+
+    // These run the keychain call to completion on the calling (main) thread.
+    Result readPassword() const;
+    Result writePassword(const QString& password) const;
+    Result removePassword() const;
+
+    Result read(const QString& key) const;
+    Result write(const QString& key, const QString& value) const;
+    Result remove(const QString& key) const;
+
+private:
+    QString m_serviceName = QStringLiteral("Velmo Remote");
+};

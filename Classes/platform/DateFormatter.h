@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include <QDateTime>
+#include <QString>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class SimpleDateFormat;
+U_NAMESPACE_END
+
+// Reads and writes points in time with a Unicode (UTS #35) date pattern, in a locale and a
+// time zone (by default the phone's). Backed by ICU.
+class DateFormatter {
+public:
+    // Empty locale / zone mean the process defaults (ICU's default locale and time zone).
+    explicit DateFormatter(const QString& pattern, const QString& localeId = QString(),
+                           const QString& timeZoneId = QString());
+    ~DateFormatter();
+    DateFormatter(DateFormatter&&) noexcept;
+    DateFormatter& operator=(DateFormatter&&) noexcept;
+
+    bool isValid() const;
+    // The whole text must match the pattern; an invalid QDateTime when it does not.
+    QDateTime parse(const QString& text) const;
+    QString format(const QDateTime& dateTime) const;
+
+private:
+    std::unique_ptr<icu::SimpleDateFormat> m_format;
+};

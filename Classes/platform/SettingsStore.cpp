@@ -1,0 +1,106 @@
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+QString& configuredDirectory() {
+    static QString directory;
+    return directory;
+}
+
+std::unique_ptr<SettingsStore>& standardStore() {
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+} // namespace
+
+SettingsStore* SettingsStore::standard() {
+    auto& store = standardStore();
+    if (!store) {
+        QDir().mkpath(storageDirectory());
+        store = std::make_unique<SettingsStore>(storageDirectory() + QStringLiteral("/settings.ini"));
+    }
+    return store.get();
+}
+
+void SettingsStore::setStorageDirectory(const QString& directory) {
+    configuredDirectory() = QDir(directory).absolutePath();
+    standardStore().reset();
+}
+
+QString SettingsStore::storageDirectory() {
+    if (!configuredDirectory().isEmpty())
+        return configuredDirectory();
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+
+QString SettingsStore::filePath() const {
+    return m_settings->fileName();
+}
+
+bool SettingsStore::contains(const QString& key) const {
+    return m_settings->contains(key);
+}
+
+QVariant SettingsStore::objectForKey(const QString& key) const {
+    return m_settings->value(key);
+}
+
+std::optional<QString> SettingsStore::stringForKey(const QString& key) const {
+    if (!contains(key))
+        return std::nullopt;
+    return m_settings->value(key).toString();
+}
+
+std::optional<bool> SettingsStore::boolForKey(const QString& key) const {
+    if (!contains(key))
+        return std::nullopt;
+    const QVariant value = m_settings->value(key);
+    // Flags are stored as numbers; a text such as "true" from a hand-edited file still reads.
+    bool isNumber = false;
+    const int number = value.toString().toInt(&isNumber);
+    return isNumber ? number != 0 : value.toBool();
+}
+
+std::optional<QStringList> SettingsStore::stringListForKey(const QString& key) const {
+    if (!contains(key))
+        return std::nullopt;
+    const QVariant value = m_settings->value(key);
+    // The INI format writes a one-element list as a plain text and an empty list as invalid.
+    if (!value.isValid())
+        return QStringList();
+    if (value.userType() == QMetaType::QString)
+        return QStringList{value.toString()};
+    return value.toStringList();
+}
+
+void SettingsStore::setStringForKey(const QString& value, const QString& key) {
+    write(key, value);
+}
+
+void SettingsStore::setBoolForKey(bool value, const QString& key) {
+    write(key, value ? 1 : 0);
+}
+
+void SettingsStore::setStringListForKey(const QStringList& value, const QString& key) {
+    write(key, value);
+}
+
+void SettingsStore::removeObjectForKey(const QString& key) {
+    m_settings->remove(key);
+    emit valueChanged(key);
+}
+
+void SettingsStore::synchronize() {
+    m_settings->sync();
+}
+
+void SettingsStore::write(const QString& key, const QVariant& value) {
+    m_settings->setValue(key, value);
+    emit valueChanged(key);
+}

@@ -1,0 +1,25 @@
+#include "support/TestEnvironment.h"
+
+#include "model/FavoritesManager.h"
+#include "platform/DeviceInfo.h"
+#include "platform/SettingsStore.h"
+
+void TestEnvironment::SetUp() {
+    m_directory = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_directory->isValid());
+    SettingsStore::setStorageDirectory(m_directory->path());
+    FavoritesManager::resetSharedForTesting();
+    DeviceInfo::current().reset();
+}
+
+void TestEnvironment::TearDown() {
+    FavoritesManager::resetSharedForTesting();
+    SettingsStore::setStorageDirectory(m_directory->path());
+    m_directory.reset();
+}
+
+void TestEnvironment::relaunchSettings() {
+    SettingsStore::standard()->synchronize();
+    SettingsStore::setStorageDirectory(m_directory->path());
+    FavoritesManager::resetSharedForTesting();
+}

@@ -1,0 +1,32 @@
+// Test main shared by every test program: dates, locale and settings never depend on the machine.
+#include <ctime>
+
+#include <QApplication>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include "support/TestEnvironment.h"
+
+int main(int argc, char** argv) {
+    qputenv("TZ", TestEnvironment::timeZone);
+    tzset();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(TestEnvironment::locale), status);
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(TestEnvironment::timeZone));
+
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmo Remote Tests"));
+    QLocale::setDefault(QLocale(QString::fromLatin1(TestEnvironment::locale)));
+
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
