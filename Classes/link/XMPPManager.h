@@ -1,0 +1,93 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "link/XmppClient.h"
+#include "link/XmppClientDelegate.h"
+#include "platform/XmlDocument.h"
+
+class QTimer;
+class Device;
+class Snapshot;
+class Trigger;
+
+// The application's one link to the messaging service and, through it, to the sites: signs in,
+// publishes the connection state, asks new roster resources for their environment, registers this
+// phone with them, and queues the script requests that go to sites.
+class XMPPManager : public QObject, public XmppClientDelegate {
+    Q_OBJECT
+public:
+    static XMPPManager* sharedManager();
+    static void resetSharedForTesting();
+    // Tests and tools choose what client the first go() creates (a fake, or none at all).
+    using ClientFactory = std::function<std::unique_ptr<XmppClient>()>;
+    static void setClientFactory(ClientFactory factory);
+
+    XMPPManager();
+    ~XMPPManager() override;
+    XMPPManager(const XMPPManager&) = delete;
+    XMPPManager& operator=(const XMPPManager&) = delete;
+
+    // Connection and session status.
+    void go();
+    QString connectionStatus() const { return m_connectionStatus; }
+    std::optional<QString> statusDetails() const { return m_statusDetails; }
+    bool connected() const { return m_connected; }
+    void setConnectionStatus(const QString& status);
+    void setStatusDetails(const std::optional<QString>& details);
+    void setConnected(bool connected);
+    QString myJid() const;
+    void sendStatus();
+    void fetchCredentials();
+    XmppClient* client() const { return m_client.get(); }
+
+    // Roster queries used by routing and by report processing.
+    bool isRosterContact(const QString& bareJid) const;
+    // Full addresses of every available resource of every contact, in the client's order.
+    QStringList rosterResources() const;
+
+    // Script requests and the queue.
+    void sendIqTo(XmlDocument iq, const QString& to);
+    void sendNextIq();
+    void sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device);
+    void sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot);
+    void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger);
+    void broadcastCommand(const QString& script);
+    void fetchEventsForDevice(const std::shared_ptr<Device>& device);
+    const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
+
+    // Site reports.
+    void processMessageFrom(xmlNodePtr payload, const QString& from);
+    QHash<QString, QString>& siteJidMap() { return m_siteJidMap; }
+
+    // XmppClientDelegate
+    void xmppClientConnecting() override;
+    void xmppClientConnected() override;
+    void xmppClientCouldNotConnect(const QString& reason) override;
+    void xmppClientAuthenticated() override;
+    void xmppClientNotAuthenticated(const QString& error) override;
+    void xmppClientDisconnected() override;
+    void xmppClientRosterUpdated() override;
+    void xmppClientReceivedIq(xmlNodePtr payload, const QString& from) override;
+    void xmppClientReceivedStreamError(const QString& description) override;
+
+private:
+    std::unique_ptr<XmppClient> m_client;
+    QHash<QString, QString> m_siteJidMap;
+    QSet<QString> m_sent;
+    std::deque<XmlDocument> m_pendingIqs;
+    QTimer* m_iqTimer = nullptr;
+    QTimer* m_statusTimer = nullptr;
+    QString m_connectionStatus;
+    std::optional<QString> m_statusDetails;
+    bool m_connected = false;
+};
