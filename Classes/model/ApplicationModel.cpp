@@ -257,6 +257,10 @@ QStringList ApplicationModel::allCategories() const {
     return categories;
 }
 
+TriggerList ApplicationModel::allTriggers() const {
+    return sortedBy(m_triggers, triggerName);
+}
+
 QStringList ApplicationModel::triggerTypes() const {
     QStringList types;
     for (const auto& trigger : m_triggers) {

@@ -60,6 +60,8 @@ public:
     SnapshotList snapshotsAtSite(const QString& site) const;
     QStringList allCategories() const;
 
+    // All triggers, sorted by "trigger_name".
+    TriggerList allTriggers() const;
     // Distinct trigger types, sorted case-sensitively.
     QStringList triggerTypes() const;
     TriggerList triggersForType(const QString& type) const;
