@@ -116,11 +116,14 @@ protected:
             manager->sendNextIq();
     }
 
-    static std::shared_ptr<Device> device(const QString& identifier) {
-        auto record = std::make_shared<Device>();
-        record->setObjectForKey(identifier, QStringLiteral("device_identifier"));
-        return record;
+    // Records as a site would report them, with only an identifier.
+    template <typename Record>
+    static std::shared_ptr<Record> record(const char* element, const QString& identifier) {
+        const XmlDocument xml = XmlDocument::parse(
+            QStringLiteral("<%1 i=\"%2\"/>").arg(QLatin1String(element), identifier.toHtmlEscaped()).toUtf8());
+        return std::make_shared<Record>(xml.root());
     }
+    static std::shared_ptr<Device> device(const QString& identifier) { return record<Device>("d", identifier); }
 
     XMPPManager* manager = nullptr;
     FakeXmppClient* fake = nullptr;
@@ -375,14 +378,10 @@ TEST_F(XMPPManagerTest, RoutingFollowsTheSiteMapAndFansOutOtherwise) {
     const QString noDevice = ScriptCommand::beaconMobileDevice(QStringLiteral("PHONE-2"));
     manager->sendCommandForDevice(noDevice, nullptr);
 
-    auto snapshot = std::make_shared<Snapshot>();
-    snapshot->setObjectForKey(QStringLiteral("scene"), QStringLiteral("snapshot_identifier"));
-    auto lostSnapshot = std::make_shared<Snapshot>();
-    lostSnapshot->setObjectForKey(QStringLiteral("gone"), QStringLiteral("snapshot_identifier"));
-    auto trigger = std::make_shared<Trigger>();
-    trigger->setObjectForKey(QStringLiteral("alarm"), QStringLiteral("trigger_identifier"));
-    auto lostTrigger = std::make_shared<Trigger>();
-    lostTrigger->setObjectForKey(QStringLiteral("gone"), QStringLiteral("trigger_identifier"));
+    auto snapshot = record<Snapshot>("s", QStringLiteral("scene"));
+    auto lostSnapshot = record<Snapshot>("s", QStringLiteral("gone"));
+    auto trigger = record<Trigger>("t", QStringLiteral("alarm"));
+    auto lostTrigger = record<Trigger>("t", QStringLiteral("gone"));
     manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(QStringLiteral("scene")), snapshot);
     manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(QStringLiteral("gone")), lostSnapshot);
     manager->sendCommandForTrigger(ScriptCommand::fireTrigger(QStringLiteral("alarm")), trigger);
