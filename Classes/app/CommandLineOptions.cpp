@@ -5,13 +5,19 @@
 #include <string>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/SettingsStore.h"
 
-bool CommandLineOptions::parse(const QStringList& arguments) {
+bool CommandLineOptions::parse(int argc, char** argv) {
+    m_argc = argc;
+    m_argv = argv;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velmo Remote: watch and control your home."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
@@ -47,12 +53,16 @@ bool CommandLineOptions::parse(const QStringList& arguments) {
         QStringLiteral("SECONDS"));
     parser.addOptions({help, settingsDirOption, domainOption, hostOption, portOption, caOption, newsOption,
                        usernameOption, passwordOption, probeOption});
-    m_help = parser.helpText();
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
         return false;
     }
     m_helpRequested = parser.isSet(help);
+    if (m_helpRequested) {
+        // helpText() needs the application object for the program name.
+        QCoreApplication application(m_argc, m_argv);
+        m_help = parser.helpText();
+    }
 
     auto text = [&](const QCommandLineOption& option) -> std::optional<QString> {
         return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;

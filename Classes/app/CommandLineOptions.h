@@ -11,10 +11,11 @@
 class CommandLineOptions {
 public:
     // Parses the arguments (program name first). False on an error, with errorText() set.
-    bool parse(const QStringList& arguments);
+    // Runs before any application object exists.
+    bool parse(int argc, char** argv);
     QString errorText() const { return m_error; }
     QString helpText() const { return m_help; }
-    bool helpRequested() const { return m_help.size() && m_helpRequested; }
+    bool helpRequested() const { return m_helpRequested; }
 
     std::optional<QString> settingsDir;
     std::optional<QString> serviceDomain;
@@ -39,4 +40,6 @@ private:
     QString m_error;
     QString m_help;
     bool m_helpRequested = false;
+    int m_argc = 0;
+    char** m_argv = nullptr;
 };

@@ -8,11 +8,8 @@
 #include "app/Probe.h"
 
 int main(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
     CommandLineOptions options;
-    if (!options.parse(arguments)) {
+    if (!options.parse(argc, argv)) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(options.errorText()));
         return 2;
     }
