@@ -24,7 +24,10 @@ public:
         events << QStringLiteral("connected");
         m_client.authenticate();
     }
-    void xmppClientCouldNotConnect(const QString&) override { events << QStringLiteral("could not connect"); }
+    void xmppClientCouldNotConnect(const QString& reason) override {
+        events << QStringLiteral("could not connect");
+        reasons << reason;
+    }
     void xmppClientAuthenticated() override {
         events << QStringLiteral("authenticated");
         m_client.fetchRoster();
@@ -50,6 +53,7 @@ public:
         std::size_t children;
     };
     QStringList events;
+    QStringList reasons;
     int rosterUpdates = 0;
     QList<Iq> iqs;
     QStringList childNames;
@@ -197,15 +201,18 @@ TEST_F(ClientAdapterTest, CertificateFromAnotherAuthorityCannotConnect) {
               (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
 }
 
-TEST_F(ClientAdapterTest, HostNameMustMatchTheServiceDomain) {
+TEST_F(ClientAdapterTest, CertificateForAnotherNameCannotConnect) {
+    ASSERT_FALSE(service.extraHost.isEmpty());
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
-    // The certificate is for the service domain; a client that thinks the domain is another
-    // name must refuse it even though the CA is right.
+    // The service serves this host with the certificate of its main domain, signed by the right
+    // CA: only the host name check can refuse it.
     auto settings = phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
-    settings.domain = QStringLiteral("localhost");
+    settings.domain = service.extraHost;
     client.connectToService(settings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.size() >= 2; }, 15000));
-    EXPECT_EQ(delegate.events.value(1), QStringLiteral("could not connect"));
-    EXPECT_FALSE(delegate.events.contains(QStringLiteral("authenticated")));
+    EXPECT_EQ(delegate.events,
+              (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
+    EXPECT_TRUE(delegate.reasons.value(0).contains(QStringLiteral("host name"), Qt::CaseInsensitive))
+        << delegate.reasons.value(0).toStdString();
 }

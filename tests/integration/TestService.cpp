@@ -32,6 +32,8 @@ TestService TestService::read(const QString& directory) {
             service.otherCaFile = value;
         else if (key == "log")
             service.logFile = value;
+        else if (key == "extra_host")
+            service.extraHost = value;
     }
     return service;
 }

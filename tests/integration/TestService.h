@@ -21,6 +21,8 @@ public:
     QString caFile;
     QString otherCaFile;
     QString logFile;
+    // Served with the domain's certificate: a client asking for it must refuse the certificate.
+    QString extraHost;
 
     // The accounts the fixture creates.
     static constexpr const char* phoneUser = "phone";
