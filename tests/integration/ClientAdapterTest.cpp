@@ -139,7 +139,7 @@ TEST_F(ClientAdapterTest, SignsInOverVerifiedTlsAndDeliversOnlySiteIqsIntact) {
     home.sendRaw("<iq type='set' id='ev' to='" + to + "'><event s='d1' lv='12'/></iq>");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.iqs.size() >= 2; }, 20000));
-    QTest::qWaitFor([&] { return delegate.iqs.size() > 2; }, 500);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return delegate.iqs.size() > 2; }, 500));
     ASSERT_EQ(delegate.iqs.size(), 2) << "the answer to the phone's own request is not a report";
     EXPECT_EQ(delegate.iqs[0].from, home.jid());
     EXPECT_EQ(delegate.iqs[0].name, QStringLiteral("site-information"));

@@ -136,7 +136,8 @@ TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
         },
         30000))
         << home.received.size() << " + " << cabin.received.size();
-    QTest::qWaitFor([&] { return !manager->pendingIqs().empty(); }, 1200);
+    // Let any request still in flight arrive.
+    (void)QTest::qWaitFor([&] { return !manager->pendingIqs().empty(); }, 1200);
     const QString environment = ScriptCommand::sendEnvironmentToJid(phoneJid);
     const QString caller =
         ScriptCommand::updateMobileDeviceCaller(QStringLiteral("PHONE-IT"), QStringLiteral("Unavailable"));
