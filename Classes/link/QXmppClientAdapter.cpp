@@ -39,6 +39,8 @@ void QXmppClientAdapter::dropClient() {
     QXmppClient* old = m_client;
     m_client = nullptr;
     old->disconnect(this);
+    if (auto* stream = old->findChild<QXmppOutgoingClient*>(); stream && stream->socket())
+        stream->socket()->disconnect(this);
     if (auto* rosterManager = old->findExtension<QXmppRosterManager>())
         rosterManager->disconnect(this);
     old->disconnectFromServer();
