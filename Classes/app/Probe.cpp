@@ -7,11 +7,9 @@
 
 #include "app/NotificationNames.h"
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
 #include "platform/NotificationCenter.h"
-
-namespace {
-const QString siteStatus = QStringLiteral("Connected to Velmo Online.");
-} // namespace
 
 Probe::Probe(int seconds)
     : m_seconds(seconds) {
@@ -46,12 +44,17 @@ void Probe::onXmppUpdated() {
         if (status == QLatin1String("Unable to connect to service."))
             finish(SignInFailed);
     }
-    // Report processing sets this text each time a new site registers.
-    if (status == siteStatus)
-        m_sitesRegistered = qMax(m_sitesRegistered, 1);
-    // HOOK(model): once ApplicationModel exists, print "site: NAME (N devices)" here for every
-    // site of ApplicationModel::sharedModel()->allSites() not in m_printedSites, add it there, and
-    // count m_sitesRegistered from them.
+    // Report processing posts "xmpp_updated" each time a new site registers.
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const auto sites = model->connectedSites();
+    for (const auto& site : sites) {
+        if (m_printedSites.contains(site.get()))
+            continue;
+        m_printedSites.insert(site.get());
+        const int devices = int(model->devicesForSite(site->name()).size());
+        printLine(QStringLiteral("site: %1 (%2 devices)").arg(site->name()).arg(devices));
+    }
+    m_sitesRegistered = int(m_printedSites.size());
 }
 
 void Probe::showAlert(const QString& title, const QString& message, const QString&) {

@@ -30,6 +30,6 @@ private:
     int m_seconds;
     QString m_lastStatus;
     int m_sitesRegistered = 0;
-    QSet<QString> m_printedSites;
+    QSet<const void*> m_printedSites; // Site records already printed (names may repeat or be empty)
     int m_exitCode = NoSite;
 };
