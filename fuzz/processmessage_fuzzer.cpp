@@ -10,7 +10,6 @@
 
 #include "link/OfflineXmppClient.h"
 #include "link/XMPPManager.h"
-#include "link/XMPPManagerTesting.h"
 #include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     XMPPManager::resetSharedForTesting();
     XMPPManager* manager = XMPPManager::sharedManager();
     XmppClient::RosterContact contact{QStringLiteral("home@velmo.online"), {site}};
-    XMPPManagerTesting::installClient(
-        *manager,
+    manager->installClient(
         std::make_unique<OfflineXmppClient>(QStringLiteral("phone@velmo.online/fuzz"), QList{contact}));
 
     // Twice: a second report meets the state the first one left.

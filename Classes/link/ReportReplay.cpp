@@ -14,7 +14,6 @@
 #include "link/OfflineXmppClient.h"
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
-#include "link/XMPPManagerTesting.h"
 #include "model/ApplicationModel.h"
 #include "platform/XmlDocument.h"
 
@@ -32,7 +31,8 @@ QString kindName(const Device& device) {
 QJsonValue dateValue(const QDateTime& date) {
     if (!date.isValid())
         return QJsonValue::Null;
-    return date.toOffsetFromUtc(date.offsetFromUtc()).toString(Qt::ISODate);
+    const QDateTime local = date.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QJsonValue jsonValue(const QVariant& value) {
@@ -91,8 +91,7 @@ ReportReplay::ReportReplay(const QStringList& rosterBareJids, const QList<Payloa
         }
         roster.append(contact);
     }
-    XMPPManagerTesting::installClient(*XMPPManager::sharedManager(),
-                                      std::make_unique<OfflineXmppClient>(replayJid, roster));
+    XMPPManager::sharedManager()->installClient(std::make_unique<OfflineXmppClient>(replayJid, roster));
 }
 
 std::optional<ReportReplay::Payload> ReportReplay::readPayload(const QString& from, const QString& file,

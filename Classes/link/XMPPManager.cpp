@@ -77,12 +77,18 @@ XMPPManager::~XMPPManager() {
         m_client->setDelegate(nullptr);
 }
 
+void XMPPManager::installClient(std::unique_ptr<XmppClient> client) {
+    if (m_client)
+        m_client->setDelegate(nullptr);
+    m_client = std::move(client);
+    if (m_client)
+        m_client->setDelegate(this);
+}
+
 void XMPPManager::go() {
     if (!m_client) {
         auto& factory = clientFactory();
-        m_client = factory ? factory() : std::make_unique<QXmppClientAdapter>();
-        if (m_client)
-            m_client->setDelegate(this);
+        installClient(factory ? factory() : std::make_unique<QXmppClientAdapter>());
     }
     if (m_client && m_client->isConnected())
         m_client->disconnectFromService();

@@ -31,6 +31,9 @@ public:
     // Tests and tools choose what client the first go() creates (a fake, or none at all).
     using ClientFactory = std::function<std::unique_ptr<XmppClient>()>;
     static void setClientFactory(ClientFactory factory);
+    // Puts a client behind the manager without signing in, as a first go() would have created it
+    // (velmo-replay and the report fuzzer use an offline client, unit tests a fake with a roster).
+    void installClient(std::unique_ptr<XmppClient> client);
 
     // Where the service is reached. Defaults come from the build settings; the command line may
     // override them before the first go().
