@@ -1,6 +1,7 @@
 #include "app/Velmo_RemoteAppDelegate.h"
 
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
 #include "platform/AlertPresenter.h"
 #include "screens/ApplicationWindow.h"
 #include "screens/MainInterface.h"
@@ -18,6 +19,7 @@ Velmo_RemoteAppDelegate::~Velmo_RemoteAppDelegate() {
 }
 
 bool Velmo_RemoteAppDelegate::applicationDidFinishLaunchingWithOptions() {
+    ApplicationModel::sharedModel();
     XMPPManager::sharedManager()->go();
     m_window->setTabBarController(m_tabBarController);
     m_window->show();

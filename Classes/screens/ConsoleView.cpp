@@ -5,6 +5,8 @@
 
 #include "app/NotificationNames.h"
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
 #include "platform/NotificationCenter.h"
 #include "screens/Artwork.h"
 
@@ -70,9 +72,50 @@ QRectF ConsoleView::drawConnectionStatus(QPainter& painter, const QRectF& rect) 
 }
 
 QRectF ConsoleView::drawVisibleNodes(QPainter& painter, const QRectF& rect) const {
-    Q_UNUSED(painter);
-    // No connected site: nothing is drawn.
-    return QRectF(rect.x(), rect.y(), 0, 0);
+    const SiteList sites = ApplicationModel::sharedModel()->connectedSites();
+    if (sites.isEmpty())
+        return QRectF(rect.x(), rect.y(), 0, 0);
+
+    const QFont nameFont = helvetica(13);
+    const QFont networkFont = helvetica(12);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF networkMetrics(networkFont);
+    qreal height = 0;
+    for (const auto& site : sites)
+        height += nameMetrics.boundingRect(site->name()).height() +
+                  networkMetrics.boundingRect(site->networkDescription()).height() + 10;
+    const QRectF box(rect.x() + 0.5, rect.y() + 0.5, rect.width(), height);
+
+    painter.save();
+    painter.setPen(QPen(midGrey, 2));
+    painter.setBrush(Qt::white);
+    roundedRect(painter, box, 5);
+
+    painter.setPen(Qt::black);
+    qreal cursor = rect.y() + 5;
+    for (const auto& site : sites) {
+        QImage image = site->siteImage();
+        if (image.isNull())
+            image = Artwork::image(QStringLiteral("computer.png"));
+        const qreal imageLeft = rect.x() + 7.5;
+        const qreal textColumn = imageLeft + image.width() + 10;
+        const QString count = site->deviceCountDescription();
+        const QString network = site->networkDescription();
+        const qreal countHeight = nameMetrics.boundingRect(count).height();
+        const qreal networkHeight = networkMetrics.boundingRect(network).height();
+
+        painter.setFont(nameFont);
+        painter.drawText(QPointF(textColumn, cursor + nameMetrics.ascent()), site->name());
+        const qreal countWidth = nameMetrics.horizontalAdvance(count);
+        painter.drawText(QPointF(rect.x() + rect.width() - 10 - countWidth, cursor + nameMetrics.ascent()),
+                         count);
+        painter.setFont(networkFont);
+        painter.drawText(QPointF(textColumn, cursor + countHeight + networkMetrics.ascent()), network);
+        painter.drawImage(QRectF(imageLeft, cursor + 3.5, image.width(), image.height()), image);
+        cursor += countHeight + networkHeight + 10;
+    }
+    painter.restore();
+    return box;
 }
 
 void ConsoleView::roundedRect(QPainter& painter, const QRectF& rect, qreal radius) {

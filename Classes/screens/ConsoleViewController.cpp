@@ -12,6 +12,8 @@
 #include "BuildConfig.h"
 #include "app/NotificationNames.h"
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
@@ -84,8 +86,10 @@ int ConsoleViewController::numberOfRowsInSection(int section) const {
     switch (section) {
     case StatusSection:
         return 1;
-    case SitesSection:
-        return 2; // the title row and the "None" row until the home model lists sites here
+    case SitesSection: {
+        const qsizetype sites = ApplicationModel::sharedModel()->connectedSites().size();
+        return sites == 0 ? 2 : int(sites) + 1;
+    }
     case NewsSection:
         return m_newsItems.isEmpty() ? 2 : int(m_newsItems.size()) + 1;
     case SettingsSection:
@@ -117,6 +121,15 @@ TableCell ConsoleViewController::cellForRowAtIndexPath(const IndexPath& indexPat
         if (indexPath.row == 0)
             return titleRow(QStringLiteral("Connected Sites"));
         cell.style = TableCell::Style::Subtitle;
+        if (const auto site = siteForRow(indexPath.row)) {
+            cell.text = QStringLiteral("%1: %2").arg(site->name(), site->deviceCountDescription());
+            cell.detail = site->networkDescription();
+            cell.image = site->siteImage();
+            if (cell.image.isNull())
+                cell.imageName = QStringLiteral("computer.png");
+            cell.accessory = TableCell::Accessory::DisclosureIndicator;
+            return cell;
+        }
         cell.text = QStringLiteral("None");
         cell.detail = QStringLiteral("No sites connected.");
         cell.imageName = QStringLiteral("console_no_sites.png");
@@ -157,6 +170,11 @@ TableCell ConsoleViewController::cellForRowAtIndexPath(const IndexPath& indexPat
     default:
         return cell;
     }
+}
+
+std::shared_ptr<Site> ConsoleViewController::siteForRow(int row) const {
+    const SiteList sites = ApplicationModel::sharedModel()->connectedSites();
+    return row >= 1 && row <= sites.size() ? sites.at(row - 1) : nullptr;
 }
 
 void ConsoleViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class Site;
 
 // The home screen: the connection status, the connected sites, the service's news feed and the way
 // into the settings, in four sections. Also where the account screen is opened when the connection
@@ -58,6 +60,9 @@ public:
 
     // Test hook: the present moment used for the age lines.
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // The connected site a row of the sites section shows, or none (title and "None" rows).
+    std::shared_ptr<Site> siteForRow(int row) const;
 
 private:
     void startFetch();

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "model/Device.h"
+#include "model/Site.h"
+#include "platform/XmlDocument.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
@@ -38,6 +42,29 @@ void settle(int milliseconds = 50) {
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } while (timer.elapsed() < milliseconds);
+}
+
+// A small home of two sites for the screens to show.
+void loadDemoHome() {
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const QByteArray devices = R"(<ds>
+        <d t="Lamp" i="demo-lamp-1" n="Hall Lamp" l="Hall" p="X10" lv="128" s="Home"/>
+        <d t="Appliance" i="demo-fan-1" n="Porch Fan" l="Porch" p="X10" lv="0" s="Home"/>
+        <d t="Controller" i="demo-cm15" n="CM15A" p="X10" m="CM15A" lv="255" s="Home"/>
+        <d t="Lamp" i="demo-lamp-2" n="Dock Light" l="Dock" p="Insteon" lv="0" s="Lake House"/>
+      </ds>)";
+    const XmlDocument document = XmlDocument::parse(devices);
+    for (xmlNodePtr element : XmlDocument::childElements(document.root(), "d")) {
+        if (auto device = Device::deviceForXmlElement(element)) {
+            device->setSite(XmlDocument::attribute(element, "s").value_or(QString()));
+            model->addDevice(device);
+        }
+    }
+    for (const char* name : {"Home", "Lake House"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QString::fromUtf8(name));
+        model->addSite(site);
+    }
 }
 
 class Tour {
@@ -76,6 +103,7 @@ QStringList ScreenshotTour::run(const QString& directory) {
     CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote (screenshots)"));
     DeviceInfo::current().setName(QStringLiteral("Demo Phone"));
 
+    loadDemoHome();
     XMPPManager* manager = XMPPManager::sharedManager();
     manager->setConnectionStatus(QStringLiteral("Discovering online sites..."));
     manager->setConnected(true);
@@ -130,7 +158,7 @@ QStringList ScreenshotTour::run(const QString& directory) {
     }
 
     ConsoleView consoleView;
-    consoleView.resize(320, 200);
+    consoleView.resize(320, 180);
     consoleView.show();
     tour.save(&consoleView, QStringLiteral("10-console-view"));
 

@@ -5,6 +5,8 @@
 
 #include "ScreenTest.h"
 #include "app/NotificationNames.h"
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
@@ -265,4 +267,36 @@ TEST_F(ConsoleTest, DestroyedConsoleStopsObserving) {
     navigation.reset();
     EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(NotificationNames::fetchCredentials), 0);
     NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
+}
+
+TEST_F(ConsoleTest, ConnectedSitesAreListedByName) {
+    for (const char* name : {"Lake House", "Home"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QString::fromUtf8(name));
+        ApplicationModel::sharedModel()->addSite(site);
+    }
+    showConsole();
+    ASSERT_EQ(console->numberOfRowsInSection(1), 3);
+    const SiteList sites = ApplicationModel::sharedModel()->connectedSites();
+    ASSERT_EQ(sites.size(), 2);
+    const QStringList names{QStringLiteral("Home"), QStringLiteral("Lake House")};
+    for (int row = 1; row <= 2; ++row) {
+        const TableCell cell = console->cell(1, row);
+        const auto& site = sites.at(row - 1);
+        EXPECT_EQ(site->name(), names.at(row - 1));
+        EXPECT_EQ(cell.style, TableCell::Style::Subtitle);
+        EXPECT_EQ(cell.text, QStringLiteral("%1: %2").arg(names.at(row - 1), QStringLiteral("0 devices")));
+        EXPECT_EQ(cell.detail, QStringLiteral("Network Status: Unknown"));
+        EXPECT_FALSE(cell.image.isNull()) << "the site's image";
+        EXPECT_TRUE(cell.hasDisclosureIndicator());
+        EXPECT_EQ(console->siteForRow(row), site);
+    }
+    EXPECT_EQ(console->siteForRow(0), nullptr);
+
+    // A new site shows once the model says so.
+    auto third = std::make_shared<Site>();
+    third->setName(QStringLiteral("Cabin"));
+    ApplicationModel::sharedModel()->addSite(third);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated);
+    EXPECT_EQ(console->tableView()->rows().size(), size_t(1 + 4 + 2 + 1));
 }

@@ -4,6 +4,8 @@
 
 #include "ScreenTest.h"
 #include "app/NotificationNames.h"
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
 #include "screens/ConsoleView.h"
 
 namespace {
@@ -85,4 +87,35 @@ TEST_F(ConsoleViewTest, ObservesOnceShownAndStopsWhenDestroyed) {
         EXPECT_EQ(center.observerCount(NotificationNames::modelUpdated), modelBefore + 1);
     }
     EXPECT_EQ(center.observerCount(NotificationNames::xmppUpdated), before);
+}
+
+TEST_F(ConsoleViewTest, SitesBoxIsWhiteWithOneEntryPerSite) {
+    ConsoleView view;
+    view.resize(320, 200);
+    for (const char* name : {"Home", "Lake House"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QString::fromUtf8(name));
+        ApplicationModel::sharedModel()->addSite(site);
+    }
+    QImage image(view.size(), QImage::Format_ARGB32);
+    QPainter painter(&image);
+    const QRectF status = view.drawConnectionStatus(painter, QRectF(10.5, 10.5, 300, 180));
+    const QRectF area(10.5, 10.5 + status.height() + 10, 300, 180 - status.height() - 10);
+    const QRectF box = view.drawVisibleNodes(painter, area);
+    painter.end();
+    EXPECT_EQ(box.topLeft(), area.topLeft() + QPointF(0.5, 0.5));
+    EXPECT_EQ(box.width(), 300);
+    QFont name(QStringLiteral("Helvetica"));
+    name.setPixelSize(13);
+    QFont network(QStringLiteral("Helvetica"));
+    network.setPixelSize(12);
+    const qreal entry =
+        QFontMetricsF(name).boundingRect(QStringLiteral("Home")).height() +
+        QFontMetricsF(network).boundingRect(QStringLiteral("Network Status: Unknown")).height() + 10;
+    EXPECT_NEAR(box.height(), 2 * entry, 2);
+
+    const QImage drawn = render(view);
+    // Inside the sites box, right of the texts and below the first entry's device count: white.
+    EXPECT_TRUE(near(drawn.pixelColor(230, int(box.top() + box.height() / 2)), Qt::white));
+    EXPECT_TRUE(near(drawn.pixelColor(200, int(box.bottom() + 6)), Qt::black)) << "nothing below the box";
 }
