@@ -72,7 +72,8 @@ TableView::TableView(TableViewController* controller, QWidget* parent)
     // A slim scroll indicator rather than a desktop scroll bar.
     verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { width: 5px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 110); border-radius: 2px; min-height: 20px; }"
+        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 110); border-radius: 2px; min-height: 20px; "
+        "}"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     setWidgetResizable(false);
