@@ -51,8 +51,11 @@ bool CommandLineOptions::parse(int argc, char** argv) {
             "No window: sign in, print each status change and each site that registers, exit after "
             "SECONDS (0: a site registered, 1: none did, 2: sign-in failed)."),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption screenshotsOption(
+        QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),
+        QStringLiteral("DIR"));
     parser.addOptions({help, settingsDirOption, domainOption, hostOption, portOption, caOption, newsOption,
-                       usernameOption, passwordOption, probeOption});
+                       usernameOption, passwordOption, probeOption, screenshotsOption});
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
         return false;
@@ -72,6 +75,7 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     serviceHost = text(hostOption);
     caFile = text(caOption);
     newsUrl = text(newsOption);
+    screenshotsDir = text(screenshotsOption);
     username = text(usernameOption);
     passwordStdin = parser.isSet(passwordOption);
     if (parser.isSet(portOption)) {

@@ -27,6 +27,8 @@ public:
     bool passwordStdin = false;
     // Seconds to watch the session without a window.
     std::optional<int> probeSeconds;
+    // Folder for the screenshot tour: every screen rendered to PNG, then quit.
+    std::optional<QString> screenshotsDir;
 
     // Applies the storage and service options: the isolated settings folder (with its own
     // keychain service name) and the service the connection manager signs in to.

@@ -1,11 +1,35 @@
 #include <cstdio>
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QUrl>
 
 #include "app/CommandLineOptions.h"
 #include "app/Probe.h"
+#include "app/Velmo_RemoteAppDelegate.h"
+#include "screens/ConsoleViewController.h"
+#include "screens/ScreenshotTour.h"
+#include "screens/WebViewController.h"
+
+namespace {
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Velmo Remote"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
+}
+
+// Settings folder, account (--username / --password-stdin) and service, in that order.
+bool applyOptions(const CommandLineOptions& options) {
+    options.applyStorage();
+    QString error;
+    if (!options.storeAccount(&error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return false;
+    }
+    options.applyService();
+    if (options.newsUrl)
+        ConsoleViewController::setDefaultNewsUrl(QUrl(*options.newsUrl));
+    return true;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     CommandLineOptions options;
@@ -20,36 +44,27 @@ int main(int argc, char* argv[]) {
 
     if (options.probeSeconds) {
         QCoreApplication application(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Velmo Remote"));
-        QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
-        options.applyStorage();
-        QString error;
-        if (!options.storeAccount(&error)) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        nameApplication();
+        if (!applyOptions(options))
             return Probe::SignInFailed;
-        }
-        options.applyService();
         Probe probe(*options.probeSeconds);
         return probe.run();
     }
 
+    WebViewController::prepareWebEngine();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmo Remote"));
-    QApplication::setOrganizationName(QStringLiteral("Velmo"));
-    options.applyStorage();
-    QString error;
-    if (!options.storeAccount(&error)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+    nameApplication();
+    if (!applyOptions(options))
         return 2;
-    }
-    options.applyService();
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velmo Remote"));
-    window.resize(320, 480);
-    auto* label = new QLabel(QStringLiteral("Velmo Remote"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.show();
+    if (options.screenshotsDir) {
+        const QStringList written = ScreenshotTour::run(*options.screenshotsDir);
+        for (const QString& file : written)
+            std::fprintf(stdout, "%s\n", qUtf8Printable(file));
+        return written.isEmpty() ? 1 : 0;
+    }
+
+    Velmo_RemoteAppDelegate delegate;
+    delegate.applicationDidFinishLaunchingWithOptions();
     return application.exec();
 }

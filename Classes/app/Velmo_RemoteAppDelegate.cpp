@@ -1,0 +1,29 @@
+#include "app/Velmo_RemoteAppDelegate.h"
+
+#include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "platform/AlertPresenter.h"
+#include "screens/ApplicationWindow.h"
+#include "screens/MainInterface.h"
+#include "screens/TabBarController.h"
+
+Velmo_RemoteAppDelegate::Velmo_RemoteAppDelegate()
+    : m_window(MainInterface::load())
+    , m_tabBarController(m_window->tabBarController()) {
+    // Alerts of every layer appear over the window.
+    AlertPresenter::setCurrent(m_window.get());
+}
+
+Velmo_RemoteAppDelegate::~Velmo_RemoteAppDelegate() {
+    AlertPresenter::setCurrent(nullptr);
+}
+
+bool Velmo_RemoteAppDelegate::applicationDidFinishLaunchingWithOptions() {
+    ApplicationModel::sharedModel();
+    XMPPManager::sharedManager()->go();
+    m_window->setTabBarController(m_tabBarController);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    return true;
+}

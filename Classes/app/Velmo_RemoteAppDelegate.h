@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+class ApplicationWindow;
+class TabBarController;
+
+// Launches the application: loads the window, creates the home model store and the connection
+// manager, starts signing in and shows the window.
+class Velmo_RemoteAppDelegate {
+public:
+    Velmo_RemoteAppDelegate();
+    ~Velmo_RemoteAppDelegate();
+
+    bool applicationDidFinishLaunchingWithOptions();
+
+    ApplicationWindow* window() const { return m_window.get(); }
+    TabBarController* tabBarController() const { return m_tabBarController; }
+
+private:
+    std::unique_ptr<ApplicationWindow> m_window;
+    TabBarController* m_tabBarController = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QPushButton>
+#include <QWidget>
+
+#include "screens/ActionSheet.h"
+
+// The widget form of an action sheet: dims the whole window and raises a panel of buttons from its
+// bottom edge. Deletes itself once a button was chosen.
+class ActionSheetView : public QWidget {
+    Q_OBJECT
+public:
+    ActionSheetView(const ActionSheet& sheet, QWidget* window);
+
+    const ActionSheet& sheet() const { return m_sheet; }
+    QList<QPushButton*> buttons() const { return m_buttons; }
+    // As if the user touched the button at `index` of otherButtonTitles, or cancelIndex.
+    void dismissWithIndex(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ActionSheet m_sheet;
+    QWidget* m_panel;
+    QList<QPushButton*> m_buttons;
+    bool m_dismissed = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The application's named images ("cloth.png", "settings.png", ...). Each name is either a PNG
+// of the artwork resources or, more often, an SVG of the same base name drawn at its own size.
+class Artwork {
+public:
+    // A null image (and one warning in the log) for a name the application does not have.
+    static QImage image(const QString& name);
+    static bool exists(const QString& name);
+};

@@ -1,0 +1,27 @@
+#include "screens/MainInterface.h"
+
+#include "screens/ApplicationWindow.h"
+#include "screens/ConsoleViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/TabBarController.h"
+
+ApplicationWindow* MainInterface::load() {
+    auto* window = new ApplicationWindow;
+    auto* tabs = new TabBarController;
+
+    auto* console = new NavigationController(new ConsoleViewController);
+    console->setTabTitle(QStringLiteral("Console"));
+    console->setTabImageName(QStringLiteral("tab_console.png"));
+    console->setActionSheetPresenter(window);
+    tabs->addTab(console);
+
+    window->setTabBarController(tabs);
+    return window;
+}
+
+ConsoleViewController* MainInterface::console(ApplicationWindow* window) {
+    if (!window || !window->tabBarController() || window->tabBarController()->viewControllers().isEmpty())
+        return nullptr;
+    return qobject_cast<ConsoleViewController*>(
+        window->tabBarController()->viewControllers().first()->rootViewController());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class ApplicationWindow;
+class ConsoleViewController;
+
+// The application's window as it is loaded at launch: the phone-shaped window whose tab bar holds
+// one navigation stack per root screen, the console first. Later root screens add their tab here.
+class MainInterface {
+public:
+    static ApplicationWindow* load();
+    // The console of a window made by load().
+    static ConsoleViewController* console(ApplicationWindow* window);
+};

@@ -1,0 +1,160 @@
+#include "screens/NavigationBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "screens/Artwork.h"
+
+namespace {
+QFont barFont(int pixelSize) {
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+const QColor buttonTop(0x7a, 0x92, 0xb0);
+const QColor buttonBottom(0x3f, 0x5d, 0x86);
+} // namespace
+
+NavigationBar::NavigationBar(QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(height);
+}
+
+void NavigationBar::setTitle(const QString& title) {
+    m_title = title;
+    update();
+}
+
+void NavigationBar::setBackTitle(const std::optional<QString>& backTitle) {
+    m_backTitle = backTitle;
+    update();
+}
+
+void NavigationBar::setRightItem(const std::optional<BarButtonItem>& item) {
+    m_rightItem = item;
+    update();
+}
+
+QRectF NavigationBar::backButtonRect() const {
+    if (!m_backTitle)
+        return {};
+    const QString text = m_backTitle->isEmpty() ? QStringLiteral("Back") : *m_backTitle;
+    const qreal width = qMin<qreal>(QFontMetricsF(barFont(12)).horizontalAdvance(text) + 24, 110);
+    return QRectF(5, 7, width, 30);
+}
+
+QRectF NavigationBar::rightButtonRect() const {
+    if (!m_rightItem)
+        return {};
+    qreal width = 40;
+    if (!m_rightItem->title.isEmpty())
+        width = QFontMetricsF(barFont(12)).horizontalAdvance(m_rightItem->title) + 20;
+    return QRectF(this->width() - 5 - width, 7, width, 30);
+}
+
+void NavigationBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, height);
+    fill.setColorAt(0, QColor(0xb0, 0xbc, 0xcd));
+    fill.setColorAt(0.5, QColor(0x88, 0x9b, 0xb3));
+    fill.setColorAt(0.51, QColor(0x80, 0x94, 0xae));
+    fill.setColorAt(1, QColor(0x6d, 0x84, 0xa2));
+    painter.fillRect(rect(), fill);
+    painter.setPen(QColor(0x2d, 0x36, 0x42));
+    painter.drawLine(QPointF(0, height - 0.5), QPointF(width(), height - 0.5));
+
+    auto drawButton = [&painter](const QPainterPath& shape) {
+        QLinearGradient button(shape.boundingRect().topLeft(), shape.boundingRect().bottomLeft());
+        button.setColorAt(0, buttonTop);
+        button.setColorAt(1, buttonBottom);
+        painter.fillPath(shape, button);
+        painter.setPen(QPen(QColor(0x37, 0x45, 0x5a), 1));
+        painter.drawPath(shape);
+    };
+
+    qreal leftEdge = 0;
+    qreal rightEdge = width();
+    if (m_backTitle) {
+        const QRectF r = backButtonRect();
+        QPainterPath arrow;
+        arrow.moveTo(r.left(), r.center().y());
+        arrow.lineTo(r.left() + 12, r.top());
+        arrow.lineTo(r.right() - 5, r.top());
+        arrow.quadTo(r.right(), r.top(), r.right(), r.top() + 5);
+        arrow.lineTo(r.right(), r.bottom() - 5);
+        arrow.quadTo(r.right(), r.bottom(), r.right() - 5, r.bottom());
+        arrow.lineTo(r.left() + 12, r.bottom());
+        arrow.closeSubpath();
+        drawButton(arrow);
+        painter.setFont(barFont(12));
+        painter.setPen(Qt::white);
+        const QString text = m_backTitle->isEmpty() ? QStringLiteral("Back") : *m_backTitle;
+        const QRectF label = r.adjusted(12, 0, -4, 0);
+        painter.drawText(label, Qt::AlignCenter,
+                         QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, label.width()));
+        leftEdge = r.right();
+    }
+    if (m_rightItem) {
+        const QRectF r = rightButtonRect();
+        QPainterPath shape;
+        shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        if (m_rightItem->bordered || m_rightItem->systemItem != BarButtonItem::SystemItem::None)
+            drawButton(shape);
+        if (!m_rightItem->title.isEmpty()) {
+            painter.setFont(barFont(12));
+            painter.setPen(Qt::white);
+            painter.drawText(r, Qt::AlignCenter, m_rightItem->title);
+        } else if (m_rightItem->systemItem == BarButtonItem::SystemItem::Action) {
+            // The standard action symbol: a box with an arrow leaving it.
+            const QPointF c = r.center();
+            painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(
+                QPolygonF(QVector<QPointF>{c + QPointF(-3, -3), c + QPointF(-8, -3), c + QPointF(-8, 9),
+                                           c + QPointF(8, 9), c + QPointF(8, 4)}));
+            painter.drawLine(c + QPointF(-3, 5), c + QPointF(7, -7));
+            painter.drawPolyline(
+                QPolygonF(QVector<QPointF>{c + QPointF(0, -7), c + QPointF(7, -7), c + QPointF(7, 0)}));
+        } else if (!m_rightItem->imageName.isEmpty()) {
+            const QImage image = Artwork::image(m_rightItem->imageName);
+            if (!image.isNull()) {
+                QSizeF size = image.size();
+                size.scale(qMin<qreal>(size.width(), 22), qMin<qreal>(size.height(), 22),
+                           Qt::KeepAspectRatio);
+                painter.drawImage(QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size),
+                                  image);
+            }
+        }
+        rightEdge = r.left();
+    }
+
+    // The title stays centred on the bar unless the buttons leave no room for that; then it uses
+    // the space between them.
+    painter.setFont(barFont(20));
+    const QFontMetricsF metrics(painter.font());
+    const qreal centred = qMax<qreal>(0, qMin(width() / 2.0 - leftEdge, rightEdge - width() / 2.0) - 6) * 2;
+    QRectF titleRect(width() / 2.0 - centred / 2, 0, centred, height);
+    if (metrics.horizontalAdvance(m_title) > centred)
+        titleRect = QRectF(leftEdge + 6, 0, qMax<qreal>(0, rightEdge - leftEdge - 12), height);
+    const QString title = metrics.elidedText(m_title, Qt::ElideRight, titleRect.width());
+    painter.setPen(QColor(0x4a, 0x5a, 0x70));
+    painter.drawText(titleRect.translated(0, -1), Qt::AlignCenter, title);
+    painter.setPen(Qt::white);
+    painter.drawText(titleRect, Qt::AlignCenter, title);
+}
+
+void NavigationBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_backTitle && backButtonRect().contains(event->pos())) {
+        if (m_backAction)
+            m_backAction();
+        return;
+    }
+    if (m_rightItem && rightButtonRect().contains(event->pos()) && m_rightItem->action) {
+        // The action may replace the button (a favourite star does): run a copy.
+        const auto action = m_rightItem->action;
+        action();
+    }
+}

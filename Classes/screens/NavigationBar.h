@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QRectF>
+#include <QWidget>
+
+#include "screens/BarButtonItem.h"
+
+// The bar at the top of a navigation stack: the top screen's title, a back button named after the
+// screen below it, and the top screen's right button.
+class NavigationBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 44;
+
+    explicit NavigationBar(QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const { return m_title; }
+    // No back button when the text is absent (the root screen).
+    void setBackTitle(const std::optional<QString>& backTitle);
+    std::optional<QString> backTitle() const { return m_backTitle; }
+    void setRightItem(const std::optional<BarButtonItem>& item);
+    const std::optional<BarButtonItem>& rightItem() const { return m_rightItem; }
+    void setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
+
+    QRectF backButtonRect() const;
+    QRectF rightButtonRect() const;
+    QSize sizeHint() const override { return {320, height}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_title;
+    std::optional<QString> m_backTitle;
+    std::optional<BarButtonItem> m_rightItem;
+    std::function<void()> m_backAction;
+};

@@ -1,0 +1,57 @@
+#include "screens/PrivacySettingsViewController.h"
+
+#include "app/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+#include "screens/NavigationController.h"
+
+PrivacySettingsViewController::PrivacySettingsViewController(QObject* parent)
+    : TableViewController(TableStyle::Grouped, parent) {
+    setTitle(QStringLiteral("Privacy Settings"));
+}
+
+int PrivacySettingsViewController::numberOfRowsInSection(int) const {
+    return 1;
+}
+
+TableCell PrivacySettingsViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
+    TableCell cell;
+    if (indexPath.section == 0) {
+        auto* self = const_cast<PrivacySettingsViewController*>(this);
+        cell.text = QStringLiteral("Report Location:");
+        cell.selectionStyle = TableCell::SelectionStyle::None;
+        TableCell::Switch toggle;
+        // The location reporter reports exactly when this setting is on.
+        toggle.on = SettingsStore::standard()->boolForKey(SettingsKeys::reportLocation).value_or(false);
+        toggle.changed = [self](bool on) { self->reportLocationChanged(on); };
+        cell.toggle = toggle;
+    } else {
+        cell.text = QStringLiteral("Clear Camera Caches");
+        cell.textAlignment = Qt::AlignHCenter;
+    }
+    return cell;
+}
+
+void PrivacySettingsViewController::viewWillAppear(bool animated) {
+    TableViewController::viewWillAppear(animated);
+    setTitle(QStringLiteral("Privacy Settings"));
+    if (navigationController())
+        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
+    setBackgroundTransparent(true);
+    reloadData();
+}
+
+void PrivacySettingsViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
+    if (indexPath.section == 1)
+        clearCameraCaches();
+    deselectRowAtIndexPath(indexPath, true);
+}
+
+void PrivacySettingsViewController::reportLocationChanged(bool on) {
+    SettingsStore::standard()->setBoolForKey(on, SettingsKeys::reportLocation);
+    SettingsStore::standard()->synchronize();
+}
+
+void PrivacySettingsViewController::clearCameraCaches() {
+    // Cameras keep their photos on disk; the home model holds no camera kind yet, so there is
+    // nothing to clear until cameras are reported.
+}

@@ -1,0 +1,170 @@
+#include "screens/ScreenshotTour.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "model/Device.h"
+#include "model/Site.h"
+#include "platform/XmlDocument.h"
+#include "platform/AlertPresenter.h"
+#include "platform/CredentialStore.h"
+#include "platform/DeviceInfo.h"
+#include "platform/SettingsStore.h"
+#include "screens/AboutTableViewController.h"
+#include "screens/ApplicationWindow.h"
+#include "screens/ConsoleView.h"
+#include "screens/ConsoleViewController.h"
+#include "screens/DisplaySettingsViewController.h"
+#include "screens/MainInterface.h"
+#include "screens/NavigationController.h"
+#include "screens/OnlineViewController.h"
+#include "screens/PrivacySettingsViewController.h"
+#include "screens/SettingsViewController.h"
+#include "screens/TabBarController.h"
+#include "screens/TableView.h"
+#include "screens/WebViewController.h"
+
+Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
+
+namespace {
+// Lets layouts, animations and deferred deletions settle.
+void settle(int milliseconds = 50) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (timer.elapsed() < milliseconds);
+}
+
+// A small home of two sites for the screens to show.
+void loadDemoHome() {
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const QByteArray devices = R"(<ds>
+        <d t="Lamp" i="demo-lamp-1" n="Hall Lamp" l="Hall" p="X10" lv="128" s="Home"/>
+        <d t="Appliance" i="demo-fan-1" n="Porch Fan" l="Porch" p="X10" lv="0" s="Home"/>
+        <d t="Controller" i="demo-cm15" n="CM15A" p="X10" m="CM15A" lv="255" s="Home"/>
+        <d t="Lamp" i="demo-lamp-2" n="Dock Light" l="Dock" p="Insteon" lv="0" s="Lake House"/>
+      </ds>)";
+    const XmlDocument document = XmlDocument::parse(devices);
+    for (xmlNodePtr element : XmlDocument::childElements(document.root(), "d")) {
+        if (auto device = Device::deviceForXmlElement(element)) {
+            device->setSite(XmlDocument::attribute(element, "s").value_or(QString()));
+            model->addDevice(device);
+        }
+    }
+    for (const char* name : {"Home", "Lake House"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QString::fromUtf8(name));
+        model->addSite(site);
+    }
+}
+
+class Tour {
+public:
+    explicit Tour(const QString& directory)
+        : m_directory(directory) {}
+
+    bool save(QWidget* widget, const QString& name) {
+        settle();
+        const QString path = m_directory.filePath(name + QStringLiteral(".png"));
+        if (!widget->grab().save(path)) {
+            qCWarning(lcTour) << "cannot write" << path;
+            return false;
+        }
+        m_written << path;
+        return true;
+    }
+    QStringList written() const { return m_written; }
+
+private:
+    QDir m_directory;
+    QStringList m_written;
+};
+} // namespace
+
+QStringList ScreenshotTour::run(const QString& directory) {
+    if (!QDir().mkpath(directory))
+        return {};
+    Tour tour(directory);
+    // The tour writes settings (the display switches): it keeps them in a folder of its own.
+    QTemporaryDir settingsFolder;
+    if (!settingsFolder.isValid())
+        return {};
+    const QString previousSettings = SettingsStore::storageDirectory();
+    SettingsStore::setStorageDirectory(settingsFolder.path());
+    CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote (screenshots)"));
+    DeviceInfo::current().setName(QStringLiteral("Demo Phone"));
+
+    loadDemoHome();
+    XMPPManager* manager = XMPPManager::sharedManager();
+    manager->setConnectionStatus(QStringLiteral("Discovering online sites..."));
+    manager->setConnected(true);
+
+    ApplicationWindow* window = MainInterface::load();
+    AlertPresenter::setCurrent(window);
+    NavigationController* navigation = window->tabBarController()->selectedViewController();
+    ConsoleViewController* console = MainInterface::console(window);
+
+    // The feed is not fetched for the tour: its items are the demo's.
+    const QDateTime now = QDateTime::currentDateTime();
+    console->appendNewsItem(
+        {{QStringLiteral("title"), QStringLiteral("Velmo Online maintenance tonight")},
+         {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/maintenance")},
+         {QStringLiteral("date"), now.addSecs(-3725)}});
+    console->appendNewsItem({{QStringLiteral("title"), QStringLiteral("New: thermostat schedules")},
+                             {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/schedules")},
+                             {QStringLiteral("date"), now.addDays(-3)}});
+    console->appendNewsItem(ConsoleViewController::failureItem());
+    window->show();
+    if (!tour.save(window, QStringLiteral("01-console")))
+        return {};
+
+    auto push = [&](ViewController* screen, const QString& name) {
+        navigation->pushViewController(screen, false);
+        tour.save(window, name);
+    };
+    push(new SettingsViewController, QStringLiteral("02-settings"));
+    push(new OnlineViewController, QStringLiteral("03-account"));
+    navigation->popViewController(false);
+    auto* display = new DisplaySettingsViewController;
+    push(display, QStringLiteral("04-display-settings"));
+    if (auto* toggle = qobject_cast<QAbstractButton*>(display->tableView()->controlForRow({0, 1})))
+        toggle->click();
+    tour.save(window, QStringLiteral("05-restart-alert"));
+    window->dismissOverlays();
+    navigation->popViewController(false);
+    push(new PrivacySettingsViewController, QStringLiteral("06-privacy-settings"));
+    navigation->popViewController(false);
+    push(new AboutTableViewController, QStringLiteral("07-credits"));
+    navigation->popToRootViewController(false);
+
+    // The web screen needs OpenGL, which the offscreen platform does not have.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        auto* web = new WebViewController;
+        web->setTitle(QStringLiteral("Velmo Online maintenance tonight"));
+        web->setUrlString(QStringLiteral("https://velmo.online/news/maintenance"));
+        push(web, QStringLiteral("08-web"));
+        web->webActions();
+        tour.save(window, QStringLiteral("09-web-actions"));
+        navigation->popToRootViewController(false);
+    }
+
+    ConsoleView consoleView;
+    consoleView.resize(320, 180);
+    consoleView.show();
+    tour.save(&consoleView, QStringLiteral("10-console-view"));
+
+    AlertPresenter::setCurrent(nullptr);
+    delete window;
+    settle();
+    SettingsStore::setStorageDirectory(previousSettings);
+    return tour.written();
+}

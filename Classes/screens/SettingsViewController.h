@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QUrl>
+
+#include "screens/TableViewController.h"
+
+// The settings menu: the account, display and privacy screens, feedback by e-mail and the credits.
+class SettingsViewController : public TableViewController {
+    Q_OBJECT
+public:
+    explicit SettingsViewController(QObject* parent = nullptr);
+
+    int numberOfRowsInSection(int section) const override;
+    TableCell cellForRowAtIndexPath(const IndexPath& indexPath) const override;
+    void didSelectRowAtIndexPath(const IndexPath& indexPath) override;
+    void viewWillAppear(bool animated) override;
+
+    // The "mailto:" address handed to the mail program: feedback address, subject and body.
+    static QUrl feedbackMailUrl();
+    void sendFeedback();
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class NavigationController;
+
+// The window's content: one navigation stack per tab and the tab bar along the bottom, each tab
+// showing its stack's title and icon.
+class TabBarController : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int tabBarHeight = 49;
+
+    explicit TabBarController(QWidget* parent = nullptr);
+
+    void addTab(NavigationController* navigationController);
+    QList<NavigationController*> viewControllers() const { return m_tabs; }
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+    NavigationController* selectedViewController() const;
+    QRect tabRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void layoutTabs();
+
+    QList<NavigationController*> m_tabs;
+    int m_selected = -1;
+    // Whether the selected stack was told it appears (the bar is on screen).
+    bool m_appeared = false;
+};

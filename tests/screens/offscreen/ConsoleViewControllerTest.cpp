@@ -1,0 +1,302 @@
+// The console: its four sections, the news feed from a local server, the age lines, and opening
+// the account screen when credentials are asked for.
+#include <QPointer>
+#include <QTest>
+
+#include "ScreenTest.h"
+#include "app/NotificationNames.h"
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
+#include "screens/NavigationController.h"
+#include "screens/OnlineViewController.h"
+#include "screens/TableView.h"
+#include "screens/SettingsViewController.h"
+#include "support/LocalHttpServer.h"
+
+namespace {
+QByteArray feedWithItems(int count) {
+    QByteArray items;
+    for (int i = 1; i <= count; ++i) {
+        items += "<item><title>Item " + QByteArray::number(i) + "</title><link>https://velmo.online/news/" +
+                 QByteArray::number(i) + "</link><pubDate>Mon, 14 Dec 2026 10:00:00 -0800</pubDate></item>";
+    }
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Velmo Online</title>" + items +
+           "</channel></rss>";
+}
+
+class ConsoleTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(server.listen());
+    }
+
+    // The console at the root of a shown stack, appeared once.
+    ConsoleViewController* showConsole() {
+        console = new ConsoleViewController;
+        navigation = std::make_unique<NavigationController>(console);
+        navigation->resize(320, 411);
+        navigation->show();
+        navigation->stackWillAppear();
+        return console;
+    }
+    void serveFeed(const QByteArray& document, int status = 200) {
+        server.setResponse(QStringLiteral("/feed.xml"), {status, document, "application/rss+xml", {}});
+        ConsoleViewController::setDefaultNewsUrl(server.url(QStringLiteral("/feed.xml")));
+    }
+    bool waitForFetch() {
+        return QTest::qWaitFor([this] { return !console->isFetching(); }, 5000);
+    }
+
+    LocalHttpServer server;
+    ConsoleViewController* console = nullptr;
+    std::unique_ptr<NavigationController> navigation;
+};
+} // namespace
+
+TEST_F(ConsoleTest, NotConnectedWithoutSitesShowsRedStatusAndTheNoneRow) {
+    XMPPManager::sharedManager()->setConnectionStatus(QStringLiteral("Unable to connect to service."));
+    showConsole();
+    ASSERT_EQ(console->numberOfSections(), 4);
+
+    const TableCell status = console->cell(0, 0);
+    EXPECT_EQ(status.text, QStringLiteral("Unable to connect to service."));
+    EXPECT_EQ(status.textColor, QColor(Qt::white));
+    EXPECT_EQ(status.backgroundColor, QColor::fromRgbF(0.5, 0, 0));
+    EXPECT_FALSE(status.highlightsWhenTouched());
+
+    ASSERT_EQ(console->numberOfRowsInSection(1), 2);
+    const TableCell title = console->cell(1, 0);
+    EXPECT_EQ(title.text, QStringLiteral("Connected Sites"));
+    EXPECT_EQ(title.backgroundColor, QColor::fromRgbF(2.0 / 3, 2.0 / 3, 2.0 / 3));
+    EXPECT_EQ(console->heightForRowAtIndexPath({1, 0}), TableViewController::defaultRowHeight / 2);
+    const TableCell none = console->cell(1, 1);
+    EXPECT_EQ(none.style, TableCell::Style::Subtitle);
+    EXPECT_EQ(none.text, QStringLiteral("None"));
+    EXPECT_EQ(none.detail, QStringLiteral("No sites connected."));
+    EXPECT_EQ(none.imageName, QStringLiteral("console_no_sites.png"));
+    EXPECT_FALSE(none.hasDisclosureIndicator());
+
+    const TableCell settings = console->cell(3, 0);
+    EXPECT_EQ(settings.text, QStringLiteral("Preferences & Settings"));
+    EXPECT_EQ(settings.imageName, QStringLiteral("settings.png"));
+    EXPECT_TRUE(settings.hasDisclosureIndicator());
+}
+
+TEST_F(ConsoleTest, ConnectedStatusIsGreenAndFollowsXmppUpdated) {
+    showConsole();
+    XMPPManager::sharedManager()->setConnected(true);
+    XMPPManager::sharedManager()->setConnectionStatus(QStringLiteral("Discovering online sites..."));
+    const int reloads = console->reloadCount();
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
+    EXPECT_GT(console->reloadCount(), reloads);
+    const auto& rows = console->tableView()->rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().cell.text, QStringLiteral("Discovering online sites..."));
+    EXPECT_EQ(rows.front().cell.backgroundColor, QColor::fromRgbF(0, 0.5, 0));
+}
+
+TEST_F(ConsoleTest, FeedOfFiveItemsGivesThreeRowsInFeedOrder) {
+    serveFeed(feedWithItems(5));
+    showConsole();
+    EXPECT_TRUE(console->isFetching());
+    EXPECT_TRUE(NetworkActivityIndicator::shared()->isVisible());
+    const TableCell placeholder = console->cell(2, 1);
+    EXPECT_EQ(placeholder.text, QStringLiteral("Connecting to Velmo Online"));
+    EXPECT_EQ(placeholder.detail, QStringLiteral("Fetching the latest service updates..."));
+    EXPECT_EQ(placeholder.imageName, QStringLiteral("fetching_news.png"));
+
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+    ASSERT_EQ(console->numberOfRowsInSection(2), 4);
+    EXPECT_EQ(console->cell(2, 0).text, QStringLiteral("Velmo Online"));
+    for (int row = 1; row <= 3; ++row) {
+        const TableCell cell = console->cell(2, row);
+        EXPECT_EQ(cell.text, QStringLiteral("Item %1").arg(row));
+        EXPECT_EQ(cell.imageName, QStringLiteral("news_item.png"));
+        EXPECT_TRUE(cell.hasDisclosureIndicator());
+    }
+    EXPECT_EQ(console->newsItems().at(0).value(QStringLiteral("date")).toDateTime(),
+              QDateTime(QDate(2026, 12, 14), QTime(18, 0), Qt::UTC));
+
+    EXPECT_EQ(console->newsItems().at(1).value(QStringLiteral("link")).toString(),
+              QStringLiteral("https://velmo.online/news/2"));
+    // (Selecting a news row opens the web screen: tested on a display, where the web engine runs.)
+
+    // Later appearances do not fetch again.
+    navigation->stackWillDisappear();
+    navigation->stackWillAppear();
+    EXPECT_FALSE(console->isFetching());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
+}
+
+TEST_F(ConsoleTest, HttpFailureShowsTheFailureItemAndIsNotRetried) {
+    serveFeed("server trouble", 500);
+    showConsole();
+    ASSERT_TRUE(waitForFetch());
+    ASSERT_EQ(console->numberOfRowsInSection(2), 2);
+    const TableCell failure = console->cell(2, 1);
+    EXPECT_EQ(failure.text, QStringLiteral("Unable to fetch updates"));
+    EXPECT_EQ(failure.detail, QStringLiteral("Please check your network connection."));
+    EXPECT_FALSE(failure.hasDisclosureIndicator());
+    EXPECT_FALSE(failure.highlightsWhenTouched());
+    console->selectRowAtIndexPath({2, 1});
+    EXPECT_EQ(navigation->topViewController(), console);
+
+    navigation->stackWillDisappear();
+    navigation->stackWillAppear();
+    EXPECT_FALSE(console->isFetching());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
+    EXPECT_EQ(console->numberOfRowsInSection(2), 2);
+}
+
+TEST_F(ConsoleTest, UnreachableServiceShowsTheFailureItem) {
+    showConsole(); // the fixture's feed address refuses connections
+    ASSERT_TRUE(waitForFetch());
+    ASSERT_EQ(console->newsItems().size(), 1);
+    EXPECT_EQ(console->newsItems().front(), ConsoleViewController::failureItem());
+}
+
+TEST_F(ConsoleTest, RedirectIsFollowed) {
+    server.setResponse(QStringLiteral("/old.xml"),
+                       {302, {}, "text/plain", server.url(QStringLiteral("/feed.xml")).toEncoded()});
+    server.setResponse(QStringLiteral("/feed.xml"), {200, feedWithItems(2), "application/rss+xml", {}});
+    ConsoleViewController::setDefaultNewsUrl(server.url(QStringLiteral("/old.xml")));
+    showConsole();
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(server.requests(), (QList<QString>{QStringLiteral("/old.xml"), QStringLiteral("/feed.xml")}));
+    ASSERT_EQ(console->newsItems().size(), 2);
+    EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Item 1"));
+}
+
+TEST_F(ConsoleTest, UnreadableFeedAddsNothingAndIsFetchedAgainOnTheNextAppearance) {
+    serveFeed("<rss><channel><item>");
+    showConsole();
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_TRUE(console->newsItems().isEmpty());
+    EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Connecting to Velmo Online"));
+
+    navigation->stackWillDisappear();
+    navigation->stackWillAppear();
+    EXPECT_TRUE(console->isFetching());
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 2);
+}
+
+TEST_F(ConsoleTest, ItemFieldsFollowTheFeed) {
+    // Bad date, no link, markup in the title, a non-web link, several titles (the last one counts).
+    serveFeed("<rss><channel>"
+              "<item><title>Bad date</title><pubDate>14 Dec "
+              "2026</pubDate><link>https://velmo.online/a</link></item>"
+              "<item><title><![CDATA[<b>Bold</b> <img src=\"http://tracker/x.png\"> & more]]></title></item>"
+              "<item><title>first</title><title>Script link</title><link>javascript:alert(1)</link></item>"
+              "</channel></rss>");
+    showConsole();
+    ASSERT_TRUE(waitForFetch());
+    ASSERT_EQ(console->newsItems().size(), 3);
+
+    const TableCell badDate = console->cell(2, 1);
+    EXPECT_EQ(badDate.text, QStringLiteral("Bad date"));
+    EXPECT_TRUE(badDate.detail.isEmpty()) << "no age line";
+    EXPECT_FALSE(console->newsItems().at(0).contains(QStringLiteral("date")));
+
+    const TableCell markup = console->cell(2, 2);
+    EXPECT_EQ(markup.text, QStringLiteral("<b>Bold</b> <img src=\"http://tracker/x.png\"> & more"))
+        << "titles are plain text";
+    EXPECT_FALSE(markup.hasDisclosureIndicator());
+    EXPECT_FALSE(markup.highlightsWhenTouched());
+
+    const TableCell script = console->cell(2, 3);
+    EXPECT_EQ(script.text, QStringLiteral("Script link"));
+    EXPECT_FALSE(script.hasDisclosureIndicator()) << "only http and https links open";
+    console->selectRowAtIndexPath({2, 3});
+    EXPECT_EQ(navigation->topViewController(), console);
+}
+
+TEST(ConsoleAgeTest, AgeLines) {
+    const QDateTime now(QDate(2026, 12, 15), QTime(12, 0), Qt::LocalTime);
+    struct Case {
+        QDateTime date;
+        QString expected;
+    };
+    const Case cases[] = {
+        {now.addSecs(-3725), QStringLiteral("1 hours, 2 minutes ago")},
+        {now.addSecs(-59), QStringLiteral("0 minutes ago")},
+        {now.addSecs(-7200), QStringLiteral("2 hours, 0 minutes ago")},
+        {now.addSecs(-3 * 3600), QStringLiteral("3 hours, 0 minutes ago")},
+        // The day before, however few hours ago.
+        {QDateTime(QDate(2026, 12, 14), QTime(23, 30), Qt::LocalTime), QStringLiteral("December 14, 2026")},
+        {QDateTime(QDate(2026, 1, 2), QTime(8, 0), Qt::LocalTime), QStringLiteral("January 2, 2026")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConsoleViewController::ageOfDate(c.date, now), c.expected)
+            << c.date.toString(Qt::ISODate).toStdString();
+
+    const QDateTime justAfterMidnight(QDate(2026, 12, 15), QTime(0, 10), Qt::LocalTime);
+    EXPECT_EQ(ConsoleViewController::ageOfDate(QDateTime(QDate(2026, 12, 14), QTime(23, 50), Qt::LocalTime),
+                                               justAfterMidnight),
+              QStringLiteral("December 14, 2026"));
+}
+
+TEST_F(ConsoleTest, NewsRowShowsTheAgeOfItsItem) {
+    serveFeed(feedWithItems(1));
+    showConsole();
+    console->setClockForTesting(
+        [] { return QDateTime(QDate(2026, 12, 14), QTime(11, 1, 5), Qt::LocalTime); });
+    ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(console->cell(2, 1).detail, QStringLiteral("1 hours, 1 minutes ago"));
+}
+
+TEST_F(ConsoleTest, FetchCredentialsTwicePushesOneAccountScreen) {
+    showConsole();
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
+    ASSERT_EQ(navigation->viewControllers().size(), 2);
+    EXPECT_NE(qobject_cast<OnlineViewController*>(navigation->topViewController()), nullptr);
+}
+
+TEST_F(ConsoleTest, SettingsRowOpensTheSettings) {
+    showConsole();
+    console->selectRowAtIndexPath({3, 0});
+    EXPECT_NE(qobject_cast<SettingsViewController*>(navigation->topViewController()), nullptr);
+}
+
+TEST_F(ConsoleTest, DestroyedConsoleStopsObserving) {
+    showConsole();
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(NotificationNames::fetchCredentials), 1);
+    navigation.reset();
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(NotificationNames::fetchCredentials), 0);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
+}
+
+TEST_F(ConsoleTest, ConnectedSitesAreListedByName) {
+    for (const char* name : {"Lake House", "Home"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QString::fromUtf8(name));
+        ApplicationModel::sharedModel()->addSite(site);
+    }
+    showConsole();
+    ASSERT_EQ(console->numberOfRowsInSection(1), 3);
+    const SiteList sites = ApplicationModel::sharedModel()->connectedSites();
+    ASSERT_EQ(sites.size(), 2);
+    const QStringList names{QStringLiteral("Home"), QStringLiteral("Lake House")};
+    for (int row = 1; row <= 2; ++row) {
+        const TableCell cell = console->cell(1, row);
+        const auto& site = sites.at(row - 1);
+        EXPECT_EQ(site->name(), names.at(row - 1));
+        EXPECT_EQ(cell.style, TableCell::Style::Subtitle);
+        EXPECT_EQ(cell.text, QStringLiteral("%1: %2").arg(names.at(row - 1), QStringLiteral("0 devices")));
+        EXPECT_EQ(cell.detail, QStringLiteral("Network Status: Unknown"));
+        EXPECT_FALSE(cell.image.isNull()) << "the site's image";
+        EXPECT_TRUE(cell.hasDisclosureIndicator());
+        EXPECT_EQ(console->siteForRow(row), site);
+    }
+    EXPECT_EQ(console->siteForRow(0), nullptr);
+
+    // A new site shows once the model says so.
+    auto third = std::make_shared<Site>();
+    third->setName(QStringLiteral("Cabin"));
+    ApplicationModel::sharedModel()->addSite(third);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated);
+    EXPECT_EQ(console->tableView()->rows().size(), size_t(1 + 4 + 2 + 1));
+}

@@ -1,0 +1,155 @@
+// Settings, display, privacy and credits screens.
+#include <QAbstractButton>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "ScreenTest.h"
+#include "app/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+#include "screens/AboutTableViewController.h"
+#include "screens/DisplaySettingsViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/OnlineViewController.h"
+#include "screens/PrivacySettingsViewController.h"
+#include "screens/SettingsViewController.h"
+#include "screens/TableView.h"
+
+namespace {
+class SettingsScreensTest : public ScreenTest {
+protected:
+    template <typename Screen> Screen* show() {
+        auto* screen = new Screen;
+        navigation = std::make_unique<NavigationController>(screen);
+        navigation->resize(320, 411);
+        navigation->show();
+        navigation->stackWillAppear();
+        return screen;
+    }
+    static QAbstractButton* switchOf(TableViewController* screen, IndexPath indexPath) {
+        return qobject_cast<QAbstractButton*>(screen->tableView()->controlForRow(indexPath));
+    }
+
+    std::unique_ptr<NavigationController> navigation;
+};
+} // namespace
+
+TEST_F(SettingsScreensTest, SettingsRowsOpenTheirScreens) {
+    auto* settings = show<SettingsViewController>();
+    EXPECT_EQ(settings->title(), QStringLiteral("Settings"));
+    EXPECT_EQ(navigation->backgroundImageName(), QStringLiteral("cloth.png"));
+    EXPECT_TRUE(settings->backgroundTransparent());
+    const QStringList texts{QStringLiteral("Velmo Online Settings"), QStringLiteral("Display Settings"),
+                            QStringLiteral("Privacy Settings"), QStringLiteral("Send Feedback"),
+                            QStringLiteral("About Velmo Remote")};
+    ASSERT_EQ(settings->numberOfRowsInSection(0), 5);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(settings->cell(0, row).text, texts.at(row));
+        EXPECT_TRUE(settings->cell(0, row).hasDisclosureIndicator());
+    }
+
+    auto opens = [&](int row) {
+        settings->selectRowAtIndexPath({0, row});
+        ViewController* top = navigation->topViewController();
+        navigation->popViewController(false);
+        return top;
+    };
+    EXPECT_NE(qobject_cast<OnlineViewController*>(opens(0)), nullptr);
+    EXPECT_NE(qobject_cast<DisplaySettingsViewController*>(opens(1)), nullptr);
+    EXPECT_NE(qobject_cast<PrivacySettingsViewController*>(opens(2)), nullptr);
+    EXPECT_NE(qobject_cast<AboutTableViewController*>(opens(4)), nullptr);
+}
+
+TEST_F(SettingsScreensTest, SendFeedbackHandsAMailToTheMailProgram) {
+    auto* settings = show<SettingsViewController>();
+    settings->selectRowAtIndexPath({0, 3});
+    ASSERT_EQ(openedUrls.size(), 1);
+    const QUrl mail = openedUrls.front();
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QStringLiteral("feedback@velmo.online"));
+    const QUrlQuery query(mail);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QStringLiteral("Velmo Remote Feedback"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              QStringLiteral("Please enter your feedback here."));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_EQ(navigation->topViewController(), settings);
+    EXPECT_FALSE(settings->indexPathForSelectedRow().has_value());
+
+    urlOpenerAccepts = false; // no mail program
+    settings->selectRowAtIndexPath({0, 3});
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Email"));
+}
+
+TEST_F(SettingsScreensTest, DisplaySwitchesStartFromTheirDefaults) {
+    auto* display = show<DisplaySettingsViewController>();
+    EXPECT_EQ(display->title(), QStringLiteral("Display Settings"));
+    EXPECT_EQ(display->cell(0, 0).text, QStringLiteral("Show Controls:"));
+    EXPECT_EQ(display->cell(0, 1).text, QStringLiteral("Show Mobile Clients:"));
+    EXPECT_TRUE(switchOf(display, {0, 0})->isChecked()) << "unset counts as on";
+    EXPECT_FALSE(switchOf(display, {0, 1})->isChecked()) << "unset counts as off";
+    EXPECT_FALSE(display->cell(0, 0).highlightsWhenTouched());
+    EXPECT_FALSE(SettingsStore::standard()->contains(SettingsKeys::showControls)) << "showing writes nothing";
+}
+
+TEST_F(SettingsScreensTest, DisplaySwitchesStoreTheirStateAndMobileClientsAsksForARestart) {
+    auto* display = show<DisplaySettingsViewController>();
+    switchOf(display, {0, 0})->click();
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showControls), false);
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+
+    switchOf(display, {0, 1})->click();
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients), true);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Restart Velmo Remote"));
+    EXPECT_EQ(alerts.alerts.front().message,
+              QStringLiteral("Please restart Velmo Remote for these changes to take effect."));
+    EXPECT_EQ(alerts.alerts.front().button, QStringLiteral("Ok"));
+
+    switchOf(display, {0, 1})->click(); // switching it off again asks again
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients), false);
+    EXPECT_EQ(alerts.alerts.size(), 2);
+
+    // Written through to storage at once: a relaunch reads the values.
+    relaunchSettings();
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showControls), false);
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients), false);
+}
+
+TEST_F(SettingsScreensTest, PrivacySwitchFollowsReportLocation) {
+    SettingsStore::standard()->setBoolForKey(true, SettingsKeys::reportLocation);
+    auto* privacy = show<PrivacySettingsViewController>();
+    EXPECT_EQ(privacy->cell(0, 0).text, QStringLiteral("Report Location:"));
+    ASSERT_NE(switchOf(privacy, {0, 0}), nullptr);
+    EXPECT_TRUE(switchOf(privacy, {0, 0})->isChecked());
+    switchOf(privacy, {0, 0})->click();
+    relaunchSettings();
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::reportLocation), false);
+}
+
+TEST_F(SettingsScreensTest, ClearCameraCachesWithoutCamerasOnlyRemovesTheHighlight) {
+    auto* privacy = show<PrivacySettingsViewController>();
+    const TableCell clear = privacy->cell(1, 0);
+    EXPECT_EQ(clear.text, QStringLiteral("Clear Camera Caches"));
+    EXPECT_EQ(clear.textAlignment, Qt::AlignHCenter);
+    privacy->selectRowAtIndexPath({1, 0});
+    EXPECT_FALSE(privacy->indexPathForSelectedRow().has_value());
+    EXPECT_EQ(navigation->topViewController(), privacy);
+}
+
+TEST_F(SettingsScreensTest, CreditsAreSubtitleRowsThatDoNothing) {
+    auto* about = show<AboutTableViewController>();
+    EXPECT_EQ(about->title(), QStringLiteral("Credits"));
+    EXPECT_EQ(about->cell(0, 0).detail, QStringLiteral("Creator"));
+    ASSERT_EQ(about->numberOfRowsInSection(1), int(AboutTableViewController::credits().size()));
+    bool creditsIcons = false;
+    for (int row = 0; row < about->numberOfRowsInSection(1); ++row) {
+        const TableCell cell = about->cell(1, row);
+        EXPECT_EQ(cell.style, TableCell::Style::Subtitle);
+        EXPECT_FALSE(cell.highlightsWhenTouched());
+        creditsIcons = creditsIcons || cell.detail.contains(QStringLiteral("Adwaita"));
+    }
+    EXPECT_TRUE(creditsIcons) << "the icon theme is credited";
+    about->selectRowAtIndexPath({1, 0});
+    EXPECT_EQ(navigation->topViewController(), about);
+}
