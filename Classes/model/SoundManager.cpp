@@ -98,13 +98,13 @@ void SoundManager::play(const QString& name) {
                 if (error != QMediaPlayer::NoError)
                     release(player, name);
             });
+    emit started(name);
     if (!player->isAvailable()) {
-        // No media service (or no audio output) on this machine.
+        // No media service (or no audio output) on this machine: nothing plays.
         qCInfo(lcSound) << "cannot play" << name << "no media service";
-        delete player;
+        release(player, name);
         return;
     }
-    emit started(name);
     player->setMedia(QMediaContent(hint), buffer);
 #endif
     if (player->parent() == this)

@@ -30,9 +30,10 @@ public:
     static void setResourceDirectory(const QString& directory);
 
 signals:
-    // A player for the sound was created and told to play.
+    // The sound was read and handed to a player of its own.
     void started(const QString& name);
-    // Its player was released: played to the end, or failed (no audio output, undecodable data).
+    // Its player was released: played to the end, or could not play (no media service or audio
+    // output, undecodable data).
     void released(const QString& name);
 
 private:

@@ -41,15 +41,13 @@ TEST_F(SoundManagerTest, BeaconPlayerIsKeptUntilItFinishes) {
     QSignalSpy started(sound, &SoundManager::started);
     QSignalSpy released(sound, &SoundManager::released);
     sound->play(QStringLiteral("beacon"));
-    if (started.isEmpty()) {
-        // No media service on this machine: nothing was played and nothing is held.
-        EXPECT_EQ(sound->activePlayerCount(), 0);
-        return;
-    }
+    ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first().first().toString(), QStringLiteral("beacon"));
-    EXPECT_TRUE(released.isEmpty());
-    EXPECT_EQ(sound->activePlayerCount(), 1);
-    ASSERT_TRUE(released.wait(10000));
+    if (released.isEmpty()) {
+        // Playing: the player is held until it reports the end.
+        EXPECT_EQ(sound->activePlayerCount(), 1);
+        ASSERT_TRUE(released.wait(10000));
+    }
     EXPECT_EQ(released.first().first().toString(), QStringLiteral("beacon"));
     EXPECT_EQ(sound->activePlayerCount(), 0);
 }
@@ -76,8 +74,7 @@ TEST_F(SoundManagerTest, UndecodableSoundIsReleasedWithoutCrashing) {
     QSignalSpy started(sound, &SoundManager::started);
     QSignalSpy released(sound, &SoundManager::released);
     sound->play(QStringLiteral("beacon"));
-    if (started.isEmpty())
-        return; // no media service: nothing to release
+    ASSERT_EQ(started.size(), 1);
     ASSERT_TRUE(released.count() == 1 || released.wait(10000));
     EXPECT_EQ(sound->activePlayerCount(), 0);
 }
