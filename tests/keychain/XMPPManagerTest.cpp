@@ -117,7 +117,7 @@ protected:
     }
 
     static std::shared_ptr<Device> device(const QString& identifier) {
-        auto record = std::make_shared<Device>();
+        auto record = std::make_shared<Device>(nullptr);
         record->setObjectForKey(identifier, QStringLiteral("device_identifier"));
         return record;
     }
@@ -375,13 +375,13 @@ TEST_F(XMPPManagerTest, RoutingFollowsTheSiteMapAndFansOutOtherwise) {
     const QString noDevice = ScriptCommand::beaconMobileDevice(QStringLiteral("PHONE-2"));
     manager->sendCommandForDevice(noDevice, nullptr);
 
-    auto snapshot = std::make_shared<Snapshot>();
+    auto snapshot = std::make_shared<Snapshot>(nullptr);
     snapshot->setObjectForKey(QStringLiteral("scene"), QStringLiteral("snapshot_identifier"));
-    auto lostSnapshot = std::make_shared<Snapshot>();
+    auto lostSnapshot = std::make_shared<Snapshot>(nullptr);
     lostSnapshot->setObjectForKey(QStringLiteral("gone"), QStringLiteral("snapshot_identifier"));
-    auto trigger = std::make_shared<Trigger>();
+    auto trigger = std::make_shared<Trigger>(nullptr);
     trigger->setObjectForKey(QStringLiteral("alarm"), QStringLiteral("trigger_identifier"));
-    auto lostTrigger = std::make_shared<Trigger>();
+    auto lostTrigger = std::make_shared<Trigger>(nullptr);
     lostTrigger->setObjectForKey(QStringLiteral("gone"), QStringLiteral("trigger_identifier"));
     manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(QStringLiteral("scene")), snapshot);
     manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(QStringLiteral("gone")), lostSnapshot);
