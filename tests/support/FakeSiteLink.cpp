@@ -2,19 +2,15 @@
 
 #include "link/VelmoMessage.h"
 #include "link/XMPPManager.h"
+#include "link/XMPPManagerTesting.h"
 #include "platform/XmlDocument.h"
 #include "support/FakeXmppClient.h"
 
 FakeSiteLink::FakeSiteLink(const QStringList& siteResources) {
     XMPPManager::resetSharedForTesting();
-    XMPPManager::setClientFactory([this] {
-        auto client = std::make_unique<FakeXmppClient>();
-        m_client = client.get();
-        return client;
-    });
-    // Without stored credentials go() only creates the client; the fake then signs in by itself.
-    XMPPManager* manager = XMPPManager::sharedManager();
-    manager->go();
+    auto client = std::make_unique<FakeXmppClient>();
+    m_client = client.get();
+    XMPPManagerTesting::installClient(*XMPPManager::sharedManager(), std::move(client));
     QList<XmppClient::RosterContact> contacts;
     for (const QString& resource : siteResources)
         contacts.append({resource.section(QLatin1Char('/'), 0, 0), {resource}});
@@ -23,7 +19,6 @@ FakeSiteLink::FakeSiteLink(const QStringList& siteResources) {
 
 FakeSiteLink::~FakeSiteLink() {
     XMPPManager::resetSharedForTesting();
-    XMPPManager::setClientFactory(nullptr);
 }
 
 QList<FakeSiteLink::Request> FakeSiteLink::requests() const {
