@@ -74,7 +74,9 @@ EventRecord ReportProcessor::eventRecordForElement(const xmlNode* element) {
     EventRecord record;
     insertAttributes(record, element);
     if (const auto dt = XmlDocument::attribute(element, "dt")) {
-        const QDateTime date = eventDateFormat().parse(*dt);
+        // Kept in UTC: events are sorted by it, and local-time date-times cost a time-zone
+        // lookup at every comparison.
+        const QDateTime date = eventDateFormat().parseUtc(*dt);
         if (date.isValid())
             record.insert(QStringLiteral("date"), date);
     }

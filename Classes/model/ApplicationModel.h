@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,8 @@ public:
     SnapshotList snapshotsAtSite(const QString& site) const;
     QStringList allCategories() const;
 
+    // All triggers, sorted by "trigger_name".
+    TriggerList allTriggers() const;
     // Distinct trigger types, sorted case-sensitively.
     QStringList triggerTypes() const;
     TriggerList triggersForType(const QString& type) const;
@@ -80,4 +83,9 @@ private:
     SnapshotList m_snapshots;
     TriggerList m_triggers;
     SiteList m_sites;
+    // Indexes that spare the additions a walk of the whole collection: how many snapshots and
+    // triggers hold each identifier, and the location of each name.
+    QHash<QString, int> m_snapshotIdentifiers;
+    QHash<QString, int> m_triggerIdentifiers;
+    QHash<QString, std::shared_ptr<Location>> m_locationsByName;
 };
