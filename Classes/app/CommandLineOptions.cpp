@@ -9,7 +9,9 @@
 
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
+#include "model/LocationManager.h"
 #include "platform/CredentialStore.h"
+#include "platform/NmeaReplaySource.h"
 #include "platform/SettingsStore.h"
 
 bool CommandLineOptions::parse(int argc, char** argv) {
@@ -54,8 +56,11 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     const QCommandLineOption screenshotsOption(
         QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),
         QStringLiteral("DIR"));
+    const QCommandLineOption nmeaOption(
+        QStringLiteral("nmea-file"),
+        QStringLiteral("Replay the NMEA track in FILE as this phone's position."), QStringLiteral("FILE"));
     parser.addOptions({help, settingsDirOption, domainOption, hostOption, portOption, caOption, newsOption,
-                       usernameOption, passwordOption, probeOption, screenshotsOption});
+                       usernameOption, passwordOption, probeOption, screenshotsOption, nmeaOption});
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
         return false;
@@ -77,6 +82,7 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     newsUrl = text(newsOption);
     screenshotsDir = text(screenshotsOption);
     username = text(usernameOption);
+    nmeaFile = text(nmeaOption);
     passwordStdin = parser.isSet(passwordOption);
     if (parser.isSet(portOption)) {
         bool ok = false;
@@ -146,4 +152,12 @@ bool CommandLineOptions::storeAccount(QString* error) const {
         return false;
     }
     return true;
+}
+
+void CommandLineOptions::applyLocation() const {
+    if (!nmeaFile)
+        return;
+    const QString track = *nmeaFile;
+    LocationManager::setPositionSourceFactory(
+        [track](QObject* parent) { return new NmeaReplaySource(track, 1.0, parent); });
 }

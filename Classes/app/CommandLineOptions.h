@@ -29,11 +29,15 @@ public:
     std::optional<int> probeSeconds;
     // Folder for the screenshot tour: every screen rendered to PNG, then quit.
     std::optional<QString> screenshotsDir;
+    // A recorded NMEA track replayed as this phone's position.
+    std::optional<QString> nmeaFile;
 
     // Applies the storage and service options: the isolated settings folder (with its own
     // keychain service name) and the service the connection manager signs in to.
     void applyStorage() const;
     void applyService() const;
+    // Makes the location reporter replay --nmea-file instead of asking the system.
+    void applyLocation() const;
     // Stores --username and the password read from standard input, as the account screen does.
     // False with an error text when the password cannot be read or stored.
     bool storeAccount(QString* error) const;

@@ -16,7 +16,7 @@ void nameApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
 }
 
-// Settings folder, account (--username / --password-stdin) and service, in that order.
+// Settings folder, account (--username / --password-stdin), service and position source, in that order.
 bool applyOptions(const CommandLineOptions& options) {
     options.applyStorage();
     QString error;
@@ -25,6 +25,7 @@ bool applyOptions(const CommandLineOptions& options) {
         return false;
     }
     options.applyService();
+    options.applyLocation();
     if (options.newsUrl)
         ConsoleViewController::setDefaultNewsUrl(QUrl(*options.newsUrl));
     return true;

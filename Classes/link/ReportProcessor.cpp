@@ -4,6 +4,11 @@
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
+#include "model/MobileDevice.h"
+#include "model/SoundManager.h"
+#include "model/Tivo.h"
+#include "platform/DeviceInfo.h"
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
@@ -23,6 +28,30 @@ void forEachListedChild(const xmlNode* element, const char* list, const char* na
         for (const xmlNodePtr child : XmlDocument::childElements(listElement, name))
             visit(child);
     }
+}
+
+const DateFormatter& recordedDateFormat() {
+    static const DateFormatter format(QStringLiteral("yyyy-MM-dd HH:mm:ss ZZZ"));
+    return format;
+}
+
+// The camera a photo report is for; none when the identifier names no camera.
+std::shared_ptr<Camera> cameraFor(const xmlNode* payload) {
+    const std::optional<QString> identifier = XmlDocument::attribute(payload, "camera");
+    if (!identifier)
+        return nullptr;
+    return std::dynamic_pointer_cast<Camera>(
+        ApplicationModel::sharedModel()->deviceForIdentifier(*identifier));
+}
+
+// Base64 as sites write it: characters outside the alphabet (line breaks, spaces) are skipped and
+// decoding ends at the first "=".
+QByteArray decodePhotoText(const QString& text) {
+    QByteArray ascii = text.toLatin1();
+    const qsizetype padding = ascii.indexOf('=');
+    if (padding >= 0)
+        ascii.truncate(padding);
+    return QByteArray::fromBase64(ascii);
 }
 
 const DateFormatter& eventDateFormat() {
@@ -188,17 +217,82 @@ void ReportProcessor::processEvent(const xmlNode* payload) {
     }
 }
 
-// --- Reports of the phones, cameras and recorder: handled where those kinds live. ---
+void ReportProcessor::processBeacon(const xmlNode* payload) {
+    const std::optional<QString> identifier = XmlDocument::attribute(payload, "id");
+    if (identifier && *identifier == DeviceInfo::current().uniqueIdentifier())
+        SoundManager::sharedManager()->play(QStringLiteral("beacon"));
+}
 
-void ReportProcessor::processBeacon(const xmlNode*) {}
+void ReportProcessor::processPhotoList(const xmlNode* payload) {
+    const std::shared_ptr<Camera> camera = cameraFor(payload);
+    if (!camera)
+        return;
+    QStringList identifiers;
+    for (const xmlNodePtr photo : XmlDocument::childElements(payload, "photo")) {
+        if (const auto identifier = XmlDocument::attribute(photo, "id"))
+            identifiers.append(*identifier);
+    }
+    camera->setPhotoList(identifiers);
+}
 
-void ReportProcessor::processPhotoList(const xmlNode*) {}
+void ReportProcessor::processPhoto(const xmlNode* payload) {
+    const std::shared_ptr<Camera> camera = cameraFor(payload);
+    if (!camera)
+        return;
+    const QString text = XmlDocument::textContent(payload);
+    // Base64 takes four characters for three bytes; allow as much again for line breaks. Larger
+    // texts are not even decoded (the camera refuses photos above its limit in any case).
+    if (text.size() > Camera::maximumPhotoBytes / 3 * 4 * 2)
+        return;
+    PhotoRecord photo;
+    photo.insert(QStringLiteral("id"), XmlDocument::attribute(payload, "id").value_or(QString()));
+    photo.insert(QStringLiteral("date"), XmlDocument::attribute(payload, "date").value_or(QString()));
+    photo.insert(QStringLiteral("data"), decodePhotoText(text));
+    camera->addPhoto(photo);
+}
 
-void ReportProcessor::processPhoto(const xmlNode*) {}
+void ReportProcessor::processRecordings(const xmlNode* payload) {
+    const std::optional<QString> identifier = XmlDocument::attribute(payload, "recorder");
+    const auto recorder = identifier ? std::dynamic_pointer_cast<Tivo>(
+                                           ApplicationModel::sharedModel()->deviceForIdentifier(*identifier))
+                                     : nullptr;
+    if (recorder) {
+        recorder->clearShows();
+        for (const xmlNodePtr recording : XmlDocument::childElements(payload, "recording"))
+            recorder->addShow(dictForRecording(recording));
+        for (const xmlNodePtr folder : XmlDocument::childElements(payload, "folder"))
+            recorder->addShow(dictForRecording(folder));
+    }
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated);
+}
 
-void ReportProcessor::processRecordings(const xmlNode*) {}
+ShowRecord ReportProcessor::dictForRecording(const xmlNode* element) {
+    ShowRecord show;
+    if (hasName(element, "folder")) {
+        if (const auto title = XmlDocument::attribute(element, "title"))
+            show.insert(QStringLiteral("title"), *title);
+        // Recordings first, then folders, each in document order, at every level.
+        QVariantList children;
+        for (const xmlNodePtr recording : XmlDocument::childElements(element, "recording"))
+            children.append(dictForRecording(recording));
+        for (const xmlNodePtr folder : XmlDocument::childElements(element, "folder"))
+            children.append(dictForRecording(folder));
+        show.insert(QStringLiteral("children"), children);
+        return show;
+    }
+    for (const char* name : {"station", "title", "episode", "episode_number", "high_definition", "synopsis",
+                             "rating", "duration"}) {
+        if (const auto value = XmlDocument::attribute(element, name))
+            show.insert(QString::fromLatin1(name), *value);
+    }
+    if (const auto recorded = XmlDocument::attribute(element, "recorded")) {
+        const QDateTime date = recordedDateFormat().parse(*recorded);
+        if (date.isValid())
+            show.insert(QStringLiteral("recorded"), date);
+    }
+    return show;
+}
 
-bool ReportProcessor::isMobileDevice(const Device&) {
-    // No mobile device kind yet: every reported device is kept.
-    return false;
+bool ReportProcessor::isMobileDevice(const Device& device) {
+    return dynamic_cast<const MobileDevice*>(&device) != nullptr;
 }

@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include "model/Device.h"
+#include "model/Tivo.h"
 
 class XMPPManager;
 
@@ -24,6 +25,8 @@ public:
     // The event record of an "e" or "event" element: every attribute as text, then "date" parsed
     // from "dt" (left out when it does not parse).
     static EventRecord eventRecordForElement(const xmlNode* element);
+    // The show record of a "recording" or "folder" element (a folder with all it holds).
+    static ShowRecord dictForRecording(const xmlNode* element);
     // The sender's address without its resource.
     static QString bareJid(const QString& fullJid);
 

@@ -8,6 +8,9 @@
 #include <typeinfo>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
 #include <QJsonArray>
 #include <QVariant>
 
@@ -15,6 +18,10 @@
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
+#include "model/MobileDevice.h"
+#include "model/Phone.h"
+#include "model/Tivo.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -63,6 +70,72 @@ QJsonArray colorValue(const QColor& color) {
     return QJsonArray{round(color.redF()), round(color.greenF()), round(color.blueF())};
 }
 
+// A show record as JSON, folders with their children, in the recorder's order.
+QJsonObject describeShow(const ShowRecord& show) {
+    QJsonObject object;
+    for (auto it = show.cbegin(); it != show.cend(); ++it) {
+        if (it.key() == QLatin1String("children")) {
+            QJsonArray children;
+            const QVariantList list = it.value().toList();
+            for (const QVariant& child : list)
+                children.append(describeShow(child.toMap()));
+            object.insert(it.key(), children);
+        } else {
+            object.insert(it.key(), jsonValue(it.value()));
+        }
+    }
+    return object;
+}
+
+// What the phone, camera and recorder kinds hold beyond their record, read without asking
+// their sites for anything.
+void describeKind(const Device& device, QJsonObject& object) {
+    if (const auto* camera = dynamic_cast<const Camera*>(&device)) {
+        QJsonArray photos;
+        for (const PhotoRecord& photo : camera->storedPhotos()) {
+            const QImage thumbnail = photo.value(QStringLiteral("uiimage")).value<QImage>();
+            photos.append(QJsonObject{
+                {QStringLiteral("id"), photo.value(QStringLiteral("id")).toString()},
+                {QStringLiteral("date"), dateValue(photo.value(QStringLiteral("date")).toDateTime())},
+                // The cache folder differs from run to run: the file's name says enough.
+                {QStringLiteral("file"),
+                 QFileInfo(QUrl(photo.value(QStringLiteral("url")).toString()).toLocalFile()).fileName()},
+                {QStringLiteral("thumbnail"),
+                 thumbnail.isNull() ? QJsonValue::Null
+                                    : QJsonValue(QJsonArray{thumbnail.width(), thumbnail.height()})}});
+        }
+        object.insert(QStringLiteral("photos"), photos);
+        const auto& pending = camera->pendingPhotos();
+        object.insert(QStringLiteral("pendingPhotos"),
+                      pending ? QJsonValue(QJsonArray::fromStringList(*pending)) : QJsonValue::Null);
+        object.insert(QStringLiteral("fetchScheduled"), camera->fetchScheduled());
+    } else if (const auto* tivo = dynamic_cast<const Tivo*>(&device)) {
+        QJsonArray shows;
+        for (const ShowRecord& show : tivo->shows())
+            shows.append(describeShow(show));
+        object.insert(QStringLiteral("shows"), shows);
+        object.insert(QStringLiteral("showCount"), tivo->showCount());
+    } else if (const auto* phone = dynamic_cast<const MobileDevice*>(&device)) {
+        object.insert(QStringLiteral("status"), phone->status());
+        const QVariant latitude = phone->objectForKey(QStringLiteral("latitude"));
+        const QVariant longitude = phone->objectForKey(QStringLiteral("longitude"));
+        object.insert(QStringLiteral("position"),
+                      latitude.isValid() || longitude.isValid()
+                          ? QJsonValue(QJsonArray{jsonValue(latitude), jsonValue(longitude)})
+                          : QJsonValue::Null);
+    } else if (const auto* line = dynamic_cast<const Phone*>(&device)) {
+        QJsonArray calls;
+        // Newest first, as the line lists them.
+        for (const EventRecord& call : line->storedEvents()) {
+            QJsonObject entry;
+            for (auto it = call.cbegin(); it != call.cend(); ++it)
+                entry.insert(it.key(), jsonValue(it.value()));
+            calls.prepend(entry);
+        }
+        object.insert(QStringLiteral("calls"), calls);
+    }
+}
+
 QJsonObject describeDevice(const Device& device) {
     QJsonObject object;
     object.insert(QStringLiteral("kind"), kindName(device));
@@ -76,6 +149,7 @@ QJsonObject describeDevice(const Device& device) {
     // Read without asking the site for history, unlike events().
     object.insert(QStringLiteral("eventCount"), int(device.storedEvents().size()));
     object.insert(QStringLiteral("lastUpdate"), dateValue(device.lastUpdate()));
+    describeKind(device, object);
     return object;
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "model/ApertureSensor.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
 #include "model/Chime.h"
 #include "model/Controller.h"
 #include "model/FavoritesManager.h"
@@ -19,10 +20,13 @@
 #include "model/Lamp.h"
 #include "model/Location.h"
 #include "model/Lock.h"
+#include "model/MobileDevice.h"
 #include "model/MotionSensor.h"
+#include "model/Phone.h"
 #include "model/PowerMeterSensor.h"
 #include "model/PowerSensor.h"
 #include "model/Thermostat.h"
+#include "model/Tivo.h"
 #include "platform/HtmlEntityDecoder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/XmlDocument.h"
@@ -42,14 +46,19 @@ const KindRow kindTable[] = {
     {"Appliance", make<Appliance>},
     {"Lamp", make<Lamp>},
     {"Thermostat", make<Thermostat>},
+    {"Phone", make<Phone>},
+    {"TiVo Digital Video Recorder", make<Tivo>},
     {"Controller", make<Controller>},
     {"Motion Sensor", make<MotionSensor>},
+    {"Telephone / Modem", make<Phone>},
     {"House", make<House>},
     {"Chime", make<Chime>},
+    {"Mobile Device", make<MobileDevice>},
     {"Aperture Sensor", make<ApertureSensor>},
     {"Power Sensor", make<PowerSensor>},
     {"Lock", make<Lock>},
     {"Power Meter Sensor", make<PowerMeterSensor>},
+    {"Camera", make<Camera>},
 };
 
 std::optional<QString> decodedAttribute(const xmlNode* element, const char* name) {

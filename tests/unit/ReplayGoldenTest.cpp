@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
+#include "platform/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -79,6 +81,10 @@ TEST_P(ReplayGolden, ModelMatchesTheExpectedDump) {
     ASSERT_EQ(arguments[0], "--roster");
     QList<ReportReplay::Payload> payloads;
     for (const QString& argument : arguments.mid(2)) {
+        if (argument == QLatin1String("--show-mobile-clients")) {
+            SettingsStore::standard()->setBoolForKey(true, SettingsKeys::showMobileClients);
+            continue;
+        }
         const qsizetype equals = argument.indexOf(u'=');
         QString error;
         const auto payload =
@@ -120,6 +126,21 @@ TEST_F(ReplayTool, PrintsTheSmallHome) {
     QByteArray out;
     ASSERT_EQ(run(caseArguments(QStringLiteral("small-home")), &out), 0);
     EXPECT_EQ(out, expectedDump(QStringLiteral("small-home")));
+}
+
+TEST_F(ReplayTool, PrintsPhonesCamerasAndTheRecorder) {
+    QByteArray out;
+    ASSERT_EQ(run(caseArguments(QStringLiteral("phones-cameras-recorder")), &out), 0);
+    EXPECT_EQ(out, expectedDump(QStringLiteral("phones-cameras-recorder")));
+}
+
+TEST_F(ReplayTool, ShowingMobileClientsNeedsItsOwnSettings) {
+    QProcess process;
+    process.start(replayTool, {QStringLiteral("--roster"), QStringLiteral("home@velmo.online"),
+                               QStringLiteral("--show-mobile-clients")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("--show-mobile-clients needs --settings-dir"));
 }
 
 TEST_F(ReplayTool, ReportsBadInputClearly) {

@@ -1,25 +1,28 @@
 // velmo-replay: feeds site report payloads, in order, through the connection manager's report
 // processing exactly as the app would, and prints the resulting home model as JSON.
 //
-//   velmo-replay --roster BARE[,BARE...] [--settings-dir DIR] FULL-ADDRESS=FILE ...
+//   velmo-replay --roster BARE[,BARE...] [--settings-dir DIR [--show-mobile-clients]] FULL-ADDRESS=FILE ...
 //
 // Each FILE holds one payload (or a whole IQ stanza, whose last child is the payload) sent by
 // FULL-ADDRESS. The phone's roster holds the BARE addresses; reports from anyone else are ignored,
 // as in the app. Without --settings-dir the application's own settings are read.
+// --show-mobile-clients keeps the account's other phones in the model, as the display setting of
+// that name does; it is written to the settings, so it needs --settings-dir.
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QStringList>
 
+#include "app/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "platform/SettingsStore.h"
 
 namespace {
 int usage(const QString& problem) {
     std::fprintf(stderr,
-                 "velmo-replay: %s\nusage: velmo-replay --roster BARE[,BARE...] [--settings-dir DIR] "
-                 "FULL-ADDRESS=FILE ...\n",
+                 "velmo-replay: %s\nusage: velmo-replay --roster BARE[,BARE...] [--settings-dir DIR "
+                 "[--show-mobile-clients]] FULL-ADDRESS=FILE ...\n",
                  qPrintable(problem));
     return 2;
 }
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
     QStringList roster;
     bool haveRoster = false;
     QString settingsDirectory;
+    bool showMobileClients = false;
     QList<std::pair<QString, QString>> sources;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -47,6 +51,8 @@ int main(int argc, char** argv) {
             } else {
                 settingsDirectory = value;
             }
+        } else if (argument == QLatin1String("--show-mobile-clients")) {
+            showMobileClients = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             return usage(QStringLiteral("unknown option %1").arg(argument));
         } else {
@@ -59,8 +65,13 @@ int main(int argc, char** argv) {
     if (!haveRoster)
         return usage(QStringLiteral("--roster is required"));
 
+    if (showMobileClients && settingsDirectory.isEmpty())
+        return usage(QStringLiteral("--show-mobile-clients needs --settings-dir"));
+
     if (!settingsDirectory.isEmpty())
         SettingsStore::setStorageDirectory(settingsDirectory);
+    if (showMobileClients)
+        SettingsStore::standard()->setBoolForKey(true, SettingsKeys::showMobileClients);
 
     // Every file is read before anything is replayed, so a bad path fails fast and cleanly.
     QList<ReportReplay::Payload> payloads;

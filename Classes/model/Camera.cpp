@@ -1,0 +1,308 @@
+#include "model/Camera.h"
+
+#include <algorithm>
+
+#include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/NotificationNames.h"
+#include "link/ScriptCommand.h"
+#include "link/XMPPManager.h"
+#include "platform/DateFormatter.h"
+#include "platform/DeviceInfo.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SafeFileName.h"
+#include "platform/SettingsStore.h"
+
+Q_LOGGING_CATEGORY(lcCamera, "velmo.model.camera")
+
+namespace {
+const QString idKey = QStringLiteral("id");
+const QString dateKey = QStringLiteral("date");
+const QString urlKey = QStringLiteral("url");
+const QString dataKey = QStringLiteral("data");
+const QString thumbnailKey = QStringLiteral("uiimage");
+
+// The record file: a tag, a format version, then the identifier, the date (when there is one)
+// and the image file's URL.
+constexpr quint32 recordTag = 0x56435052; // "VCPR"
+constexpr quint16 recordVersion = 1;
+constexpr qint64 maximumRecordFileBytes = 64 * 1024;
+// Images larger than this are not decoded for a thumbnail.
+constexpr qint64 maximumThumbnailSourcePixels = 64LL * 1024 * 1024;
+
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcCamera) << "cannot write" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray serialise(const PhotoRecord& record) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    const QDateTime date = record.value(dateKey).toDateTime();
+    out << recordTag << recordVersion << record.value(idKey).toString() << date.isValid() << date.toUTC()
+        << record.value(urlKey).toString();
+    return bytes;
+}
+
+std::optional<PhotoRecord> restore(const QString& path) {
+    QFile file(path);
+    if (file.size() > maximumRecordFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint32 tag = 0;
+    quint16 version = 0;
+    QString identifier;
+    bool hasDate = false;
+    QDateTime date;
+    QString url;
+    in >> tag >> version;
+    if (in.status() != QDataStream::Ok || tag != recordTag || version != recordVersion)
+        return std::nullopt;
+    in >> identifier >> hasDate >> date >> url;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    PhotoRecord record;
+    record.insert(idKey, identifier);
+    if (hasDate && date.isValid())
+        record.insert(dateKey, date);
+    record.insert(urlKey, url);
+    return record;
+}
+
+// A thumbnail `height` points high with the width in proportion, or a null image when the file
+// is not an image this machine can decode.
+QImage thumbnail(const QString& path, int height) {
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() ||
+        qint64(size.width()) * size.height() > maximumThumbnailSourcePixels)
+        return {};
+    const double scale = double(height) / size.height();
+    reader.setScaledSize(QSize(std::max(1, qRound(size.width() * scale)), height));
+    return reader.read();
+}
+} // namespace
+
+Camera::Camera(const xmlNode* element)
+    : Device(element) {
+    // Restores the disk cache and asks the site for the photo list.
+    photos();
+}
+
+Camera::~Camera() = default;
+
+std::shared_ptr<Device> Camera::self() {
+    if (std::shared_ptr<Device> owned = weak_from_this().lock())
+        return owned;
+    // While the camera is being built no one owns it yet; the request only needs its identifier.
+    return std::shared_ptr<Device>(std::shared_ptr<Device>(), this);
+}
+
+QString Camera::documentsDirectory() {
+    return SettingsStore::storageDirectory() + QStringLiteral("/Documents");
+}
+
+QString Camera::photoPath() const {
+    const QString path = documentsDirectory() + QLatin1Char('/') + SafeFileName::forIdentifier(identifier()) +
+                         QStringLiteral("/camera-images");
+    QDir directory(path);
+    if (!directory.exists())
+        directory.mkpath(QStringLiteral("."));
+    return path;
+}
+
+QString Camera::imageFilePath(const QString& photoIdentifier) const {
+    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) +
+           QStringLiteral(".jpg");
+}
+
+QString Camera::recordFilePath(const QString& photoIdentifier) const {
+    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) +
+           QStringLiteral(".data");
+}
+
+bool Camera::isCached(const QString& photoIdentifier) const {
+    return QFileInfo::exists(imageFilePath(photoIdentifier)) &&
+           QFileInfo::exists(recordFilePath(photoIdentifier));
+}
+
+const PhotoList& Camera::photos() {
+    if (m_photos.isEmpty()) {
+        loadCachedPhotos();
+        sortPhotos();
+        // Until the first photo is held, every read asks again (a request still waiting is not
+        // repeated).
+        fetchPhotoList();
+    }
+    makeThumbnails();
+    return m_photos;
+}
+
+void Camera::loadCachedPhotos() {
+    QDirIterator files(photoPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (files.fileInfo().suffix() != QLatin1String("data"))
+            continue;
+        std::optional<PhotoRecord> record = restore(path);
+        if (!record) {
+            qCWarning(lcCamera) << "cannot restore" << path;
+            continue;
+        }
+        m_photos.append(*record);
+        NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
+    }
+}
+
+void Camera::makeThumbnails() {
+    for (PhotoRecord& record : m_photos) {
+        if (record.contains(thumbnailKey))
+            continue;
+        const QImage image = thumbnail(QUrl(record.value(urlKey).toString()).toLocalFile(), thumbnailHeight);
+        // A photo that does not decode gets no thumbnail now and is tried again on the next read.
+        if (!image.isNull())
+            record.insert(thumbnailKey, image);
+    }
+}
+
+void Camera::sortPhotos() {
+    // Newest first; photos without a date after all dated ones.
+    std::stable_sort(m_photos.begin(), m_photos.end(), [](const PhotoRecord& a, const PhotoRecord& b) {
+        const QDateTime first = a.value(dateKey).toDateTime();
+        const QDateTime second = b.value(dateKey).toDateTime();
+        if (!second.isValid())
+            return first.isValid();
+        return first.isValid() && first > second;
+    });
+}
+
+void Camera::setPhotoList(const QStringList& identifiers) {
+    if (!m_pendingPhotos) {
+        m_pendingPhotos = identifiers;
+    } else {
+        for (const QString& identifier : identifiers) {
+            if (!m_pendingPhotos->contains(identifier))
+                m_pendingPhotos->append(identifier);
+        }
+    }
+    while (m_pendingPhotos->size() > maximumPendingPhotos)
+        m_pendingPhotos->removeFirst();
+    if (!fetchScheduled() && !m_pendingPhotos->isEmpty())
+        scheduleFetch();
+}
+
+bool Camera::fetchScheduled() const {
+    return m_loadPhotos && m_loadPhotos->isActive();
+}
+
+void Camera::scheduleFetch() {
+    if (!m_loadPhotos) {
+        m_loadPhotos = std::make_unique<QTimer>();
+        m_loadPhotos->setSingleShot(true);
+        m_loadPhotos->setInterval(fetchIntervalMs);
+        QObject::connect(m_loadPhotos.get(), &QTimer::timeout, m_loadPhotos.get(),
+                         [this] { fetchNextPhoto(); });
+    }
+    if (!m_loadPhotos->isActive())
+        m_loadPhotos->start();
+}
+
+void Camera::fireLoadPhotosTimerForTesting() {
+    if (!fetchScheduled())
+        return;
+    m_loadPhotos->stop();
+    fetchNextPhoto();
+}
+
+void Camera::fetchNextPhoto() {
+    // The one-shot timer has fired (or never ran): nothing is scheduled now.
+    if (!m_pendingPhotos || m_pendingPhotos->isEmpty())
+        return;
+    const QString photo = m_pendingPhotos->constLast();
+    if (!isCached(photo)) {
+        const QSize screen = DeviceInfo::current().screenSize();
+        XMPPManager::sharedManager()->sendCommandForDevice(
+            ScriptCommand::fetchPhotoForCameraWidthHeight(photo, identifier(), screen.width(),
+                                                          screen.height()),
+            self());
+    }
+    // Not waited for and not repeated: a photo whose answer never comes is asked for again only
+    // when a later list names it again.
+    m_pendingPhotos->removeLast();
+    if (!m_pendingPhotos->isEmpty())
+        scheduleFetch();
+}
+
+void Camera::addPhoto(const PhotoRecord& photo) {
+    const QByteArray data = photo.value(dataKey).toByteArray();
+    if (data.size() > maximumPhotoBytes) {
+        qCWarning(lcCamera) << "photo" << photo.value(idKey).toString() << "too large:" << data.size()
+                            << "bytes";
+        return;
+    }
+    PhotoRecord record = photo;
+    const QString photoIdentifier = record.value(idKey).toString();
+    const QString imagePath = imageFilePath(photoIdentifier);
+    // A failed write is not reported; the photo is still shown for this run.
+    writeAtomically(imagePath, data);
+
+    const QDateTime date =
+        DateFormatter(QStringLiteral("yyyy-MM-dd kk:mm:ss z")).parse(record.value(dateKey).toString());
+    if (date.isValid())
+        record.insert(dateKey, date);
+    else
+        record.remove(dateKey);
+    record.remove(dataKey);
+    record.insert(urlKey, QUrl::fromLocalFile(imagePath).toString());
+
+    m_photos.append(record);
+    sortPhotos();
+    writeAtomically(recordFilePath(photoIdentifier), serialise(record));
+
+    // Keeps the chain going when a photo arrives while nothing was scheduled.
+    if (!fetchScheduled())
+        scheduleFetch();
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
+}
+
+void Camera::fetchPhotoList() {
+    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::fetchPhotoListForCamera(identifier()),
+                                                       self(), XMPPManager::Merge::WithIdenticalWaiting);
+}
+
+void Camera::captureImage() {
+    // A user's command: never merged with an earlier one.
+    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::captureImageWithCamera(identifier()),
+                                                       self());
+}
+
+void Camera::clearPhotos() {
+    if (photos().isEmpty())
+        return;
+    QDir(photoPath()).removeRecursively();
+    m_photos.clear();
+}
+
+QString Camera::description() const {
+    // Reading the description reads the photos, as the lists that show it expect.
+    const qsizetype count = const_cast<Camera*>(this)->photos().size();
+    if (count == 1)
+        return QStringLiteral("1 photo");
+    return QStringLiteral("%1 photos").arg(count);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "model/Device.h"
+
+class QTimer;
+
+// A photo of a camera: "id" (the site's identifier), "date" (point in time; absent when the
+// site's text did not parse), "url" (file URL of the cached image) and, once made, "uiimage"
+// (a 44-point-high thumbnail, kept in memory only).
+using PhotoRecord = QVariantMap;
+using PhotoList = QList<PhotoRecord>;
+
+// A camera of a site. The site keeps the photos; the camera asks for their list, fetches the ones
+// it does not have, one every 2.5 seconds from the newest back, and keeps every photo it received
+// on disk, so that the next start shows them at once.
+//
+// The disk cache is <documents>/<camera>/camera-images/ with "<photo>.jpg" (the bytes as received)
+// and "<photo>.data" (the record) per photo. Camera and photo identifiers come from sites: they
+// become file names through SafeFileName, so an ordinary identifier keeps its name (A17.jpg) and
+// nothing a site sends can name a file outside the camera's folder.
+class Camera : public Device {
+public:
+    // At most this many photos wait to be fetched; the newest are kept.
+    static constexpr int maximumPendingPhotos = 50;
+    static constexpr int fetchIntervalMs = 2500;
+    // Photos larger than this are not taken in (a screen-sized photo is a few hundred kilobytes).
+    static constexpr qsizetype maximumPhotoBytes = 8 * 1024 * 1024;
+    static constexpr int thumbnailHeight = 44;
+
+    explicit Camera(const xmlNode* element);
+    ~Camera() override;
+
+    // The photos, newest first. The first read (and every read while there are none) restores the
+    // disk cache and asks the site for the photo list; records without a thumbnail get one made.
+    const PhotoList& photos();
+    // The photos as held, without loading or asking for anything.
+    const PhotoList& storedPhotos() const { return m_photos; }
+
+    // A photo list from the site: merged into the identifiers still to fetch.
+    void setPhotoList(const QStringList& identifiers);
+    // A photo from the site: "id", "date" (text, "yyyy-MM-dd kk:mm:ss z") and "data" (the bytes).
+    void addPhoto(const PhotoRecord& photo);
+    void fetchPhotoList();
+    // The pacing timer's action: fetches the newest identifier still pending, unless cached.
+    void fetchNextPhoto();
+    // Asks the camera to take a photo now.
+    void captureImage();
+    // Deletes the disk cache and forgets the photos (when there are any).
+    void clearPhotos();
+    // The camera's cache folder, created when missing.
+    QString photoPath() const;
+
+    // Identifiers still to fetch, oldest first; none before the first photo list.
+    const std::optional<QStringList>& pendingPhotos() const { return m_pendingPhotos; }
+    bool fetchScheduled() const;
+    // Test support: the pacing timer (null until first scheduled), and firing it without the wait.
+    const QTimer* loadPhotosTimer() const { return m_loadPhotos.get(); }
+    void fireLoadPhotosTimerForTesting();
+
+    // The files of one photo in the cache folder.
+    QString imageFilePath(const QString& photoIdentifier) const;
+    QString recordFilePath(const QString& photoIdentifier) const;
+    bool isCached(const QString& photoIdentifier) const;
+
+    // The documents folder every camera's cache lives in.
+    static QString documentsDirectory();
+
+    QString type() const override { return QStringLiteral("Camera"); }
+    // "1 photo", "%d photos". Reads the photos (and so may ask the site for the list).
+    QString description() const override;
+
+private:
+    void scheduleFetch();
+    void loadCachedPhotos();
+    void makeThumbnails();
+    void sortPhotos();
+    std::shared_ptr<Device> self();
+
+    PhotoList m_photos;
+    std::optional<QStringList> m_pendingPhotos;
+    std::unique_ptr<QTimer> m_loadPhotos;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QMediaPlayer;
+
+// Plays the application's sounds (the "beacon" a site asks this phone to make). Each sound gets a
+// player of its own, kept until it has finished playing; a sound that cannot be read or played is
+// silently dropped.
+class SoundManager : public QObject {
+    Q_OBJECT
+public:
+    static SoundManager* sharedManager();
+    static void resetSharedForTesting();
+
+    SoundManager();
+    ~SoundManager() override;
+    SoundManager(const SoundManager&) = delete;
+    SoundManager& operator=(const SoundManager&) = delete;
+
+    // Plays the resource `name`.mp3.
+    void play(const QString& name);
+
+    // Players started and not yet released.
+    int activePlayerCount() const;
+
+    // Where the sound resources are looked up; the compiled-in ":/sounds" unless changed (tests).
+    static QString resourceDirectory();
+    static void setResourceDirectory(const QString& directory);
+
+signals:
+    // The sound was read and handed to a player of its own.
+    void started(const QString& name);
+    // Its player was released: played to the end, or could not play (no media service or audio
+    // output, undecodable data).
+    void released(const QString& name);
+
+private:
+    void release(QMediaPlayer* player, const QString& name);
+};

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/NotificationNames.h"
+#include "link/XMPPManager.h"
+#include "model/Camera.h"
+#include "platform/DeviceInfo.h"
+#include "platform/NotificationCenter.h"
+#include "support/FakeSiteLink.h"
+#include "support/ModelFixtures.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+const QString site = QStringLiteral("home@velmo.online/site");
+const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
+const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
+
+QByteArray jpeg(int width, int height, Qt::GlobalColor colour = Qt::red) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+PhotoRecord photo(const QString& id, const QString& date, const QByteArray& data) {
+    PhotoRecord record;
+    record.insert(QStringLiteral("id"), id);
+    record.insert(QStringLiteral("date"), date);
+    record.insert(QStringLiteral("data"), data);
+    return record;
+}
+
+QString fetchOf(const QString& photoId, const QString& camera = QStringLiteral("cam-1")) {
+    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)")
+        .arg(photoId, camera);
+}
+
+QStringList numbered(int from, int to) {
+    QStringList ids;
+    for (int i = from; i <= to; ++i)
+        ids.append(QStringLiteral("p%1").arg(i));
+    return ids;
+}
+
+class CameraTest : public TestEnvironment {
+protected:
+    void SetUp() override {
+        TestEnvironment::SetUp();
+        DeviceInfo::current().setScreenSize(QSize(320, 480));
+        link = std::make_unique<FakeSiteLink>(QStringList{site, QStringLiteral("cabin@velmo.online/site")});
+        link->clear();
+        XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("cam-1"), site);
+    }
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        link.reset();
+        TestEnvironment::TearDown();
+    }
+
+    std::shared_ptr<Camera> makeCamera(const char* xml = "<d t='Camera' i='cam-1' n='Porch'/>") {
+        return ModelFixtures::deviceOf<Camera>(xml);
+    }
+    int countModelUpdates() {
+        NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated,
+                                                        [this](const NotificationCenter::Notification& n) {
+                                                            ++modelUpdates;
+                                                            lastObject = n.object;
+                                                        });
+        return 0;
+    }
+
+    std::unique_ptr<FakeSiteLink> link;
+    int modelUpdates = 0;
+    const void* lastObject = nullptr;
+};
+} // namespace
+
+TEST_F(CameraTest, FactoryMakesACameraThatAsksForItsPhotoList) {
+    auto camera = makeCamera();
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->type(), QStringLiteral("Camera"));
+    EXPECT_EQ(camera->color(), Device::grey());
+    EXPECT_EQ(camera->intensity(), 1);
+    EXPECT_FALSE(camera->editable());
+    EXPECT_EQ(camera->description(), QStringLiteral("0 photos"));
+    EXPECT_EQ(camera->shortDescription(), QStringLiteral("0 photos"));
+    // Routed to the camera's site only.
+    const auto requests = link->requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().to, site);
+    EXPECT_EQ(requests.first().script, QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")"));
+}
+
+// Empty cameras are read by every reload of every list; the site is asked again only once the
+// earlier request has left the queue.
+TEST_F(CameraTest, EmptyCameraDoesNotQueueASecondIdenticalListRequest) {
+    auto camera = makeCamera();
+    camera->photos();
+    camera->description();
+    camera->photos();
+    EXPECT_EQ(link->scripts(listCommand).size(), 1);
+    EXPECT_EQ(XMPPManager::sharedManager()->pendingIqs().size(), 1u);
+
+    XMPPManager::sharedManager()->sendNextIq(); // the request leaves the queue
+    camera->photos();
+    EXPECT_EQ(link->scripts(listCommand).size(), 2);
+}
+
+TEST_F(CameraTest, CaptureRequestsAreNeverMerged) {
+    auto camera = makeCamera();
+    link->clear();
+    camera->captureImage();
+    camera->captureImage();
+    const QString capture = QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")");
+    EXPECT_EQ(link->scripts(QStringLiteral("velmo:captureImage")), (QStringList{capture, capture}));
+}
+
+TEST_F(CameraTest, ListOfSixtyKeepsTheLastFiftyAndFetchesNewestFirstEveryTwoAndAHalfSeconds) {
+    auto camera = makeCamera();
+    link->clear();
+    camera->setPhotoList(numbered(1, 60));
+    ASSERT_TRUE(camera->pendingPhotos());
+    EXPECT_EQ(*camera->pendingPhotos(), numbered(11, 60));
+
+    const QTimer* timer = camera->loadPhotosTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(timer->isSingleShot());
+    EXPECT_EQ(timer->interval(), 2500);
+    EXPECT_TRUE(link->scripts(photoCommand).isEmpty()); // nothing before the first 2.5 s
+
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p60"))});
+    EXPECT_EQ(link->requests().last().to, site);
+    EXPECT_EQ(camera->loadPhotosTimer(), timer); // the one timer, scheduled again
+    EXPECT_TRUE(timer->isActive());
+
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand),
+              (QStringList{fetchOf(QStringLiteral("p60")), fetchOf(QStringLiteral("p59"))}));
+    EXPECT_EQ(camera->pendingPhotos()->size(), 48);
+}
+
+TEST_F(CameraTest, PacingTimerReallyWaitsTwoAndAHalfSeconds) {
+    auto camera = makeCamera();
+    link->clear();
+    QElapsedTimer clock;
+    clock.start();
+    camera->setPhotoList({QStringLiteral("a"), QStringLiteral("b")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->scripts(photoCommand).isEmpty(); }, 10000));
+    EXPECT_GE(clock.elapsed(), 2400);
+    EXPECT_EQ(link->scripts(photoCommand).first(), fetchOf(QStringLiteral("b")));
+}
+
+TEST_F(CameraTest, CachedPhotosAreSkippedAndTheChainGoesOn) {
+    auto camera = makeCamera();
+    camera->addPhoto(photo(QStringLiteral("p2"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    ASSERT_TRUE(camera->isCached(QStringLiteral("p2")));
+    camera->fireLoadPhotosTimerForTesting(); // the chain addPhoto started, with nothing pending
+    link->clear();
+
+    camera->setPhotoList({QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")});
+    camera->fireLoadPhotosTimerForTesting();
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
+    EXPECT_TRUE(camera->fetchScheduled()); // p1 follows 2.5 s after the skipped p2
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand),
+              (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p1"))}));
+    EXPECT_FALSE(camera->fetchScheduled());
+    EXPECT_TRUE(camera->pendingPhotos()->isEmpty());
+}
+
+TEST_F(CameraTest, SecondListWhileFetchingAppendsOnlyNewIdentifiersOnTheSameTimer) {
+    auto camera = makeCamera();
+    camera->setPhotoList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const QTimer* timer = camera->loadPhotosTimer();
+    camera->fireLoadPhotosTimerForTesting(); // c
+    camera->setPhotoList(
+        {QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("e")});
+    EXPECT_EQ(*camera->pendingPhotos(), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                     QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_EQ(camera->loadPhotosTimer(), timer);
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(CameraTest, EmptyListSchedulesNothing) {
+    auto camera = makeCamera();
+    camera->setPhotoList({});
+    ASSERT_TRUE(camera->pendingPhotos());
+    EXPECT_FALSE(camera->fetchScheduled());
+}
+
+TEST_F(CameraTest, ReceivedPhotoIsCachedShownNewestFirstAndAnnounced) {
+    auto camera = makeCamera();
+    countModelUpdates();
+    const QByteArray older = jpeg(88, 66);
+    camera->addPhoto(photo(QStringLiteral("A16"), QStringLiteral("2010-06-01 19:00:00 PDT"), older));
+    camera->addPhoto(
+        photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66, Qt::blue)));
+    EXPECT_EQ(modelUpdates, 2);
+    EXPECT_EQ(lastObject, camera.get());
+
+    // The files are named exactly after the photo.
+    const QString folder = Camera::documentsDirectory() + QStringLiteral("/cam-1/camera-images");
+    EXPECT_EQ(camera->photoPath(), folder);
+    QFile image(folder + QStringLiteral("/A16.jpg"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_EQ(image.readAll(), older);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/A16.data")));
+    // Only the two photos' files: the atomic writes left no temporary file behind.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 4);
+
+    const PhotoList& photos = camera->photos();
+    ASSERT_EQ(photos.size(), 2);
+    EXPECT_EQ(photos.at(0).value(QStringLiteral("id")).toString(), QStringLiteral("A17"));
+    EXPECT_EQ(photos.at(0).value(QStringLiteral("date")).toDateTime(),
+              QDateTime(QDate(2010, 6, 2), QTime(3, 0), Qt::UTC));
+    EXPECT_EQ(photos.at(0).value(QStringLiteral("url")).toString(),
+              QUrl::fromLocalFile(folder + QStringLiteral("/A17.jpg")).toString());
+    EXPECT_FALSE(photos.at(0).contains(QStringLiteral("data")));
+    const QImage thumbnail = photos.at(0).value(QStringLiteral("uiimage")).value<QImage>();
+    EXPECT_EQ(thumbnail.size(), QSize(59, 44)); // 88 x 66 scaled to 44 high
+    EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
+}
+
+TEST_F(CameraTest, PhotosSurviveARestart) {
+    {
+        auto camera = makeCamera();
+        camera->addPhoto(
+            photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+        camera->addPhoto(
+            photo(QStringLiteral("A18"), QStringLiteral("2010-06-01 21:00:00 PDT"), jpeg(88, 66)));
+        camera->addPhoto(photo(QStringLiteral("A19"), QStringLiteral("not a date"), jpeg(88, 66)));
+    }
+    relaunchSettings();
+    link->clear(); // the first camera's list request has left the queue
+    countModelUpdates();
+
+    auto camera = makeCamera();
+    EXPECT_EQ(modelUpdates, 3); // one per photo restored
+    EXPECT_EQ(lastObject, camera.get());
+    const PhotoList& photos = camera->storedPhotos();
+    ASSERT_EQ(photos.size(), 3);
+    EXPECT_EQ(photos.at(0).value(QStringLiteral("id")).toString(), QStringLiteral("A18"));
+    EXPECT_EQ(photos.at(1).value(QStringLiteral("id")).toString(), QStringLiteral("A17"));
+    EXPECT_EQ(photos.at(1).value(QStringLiteral("date")).toDateTime(),
+              QDateTime(QDate(2010, 6, 2), QTime(3, 0), Qt::UTC));
+    // The undated photo goes last and still shows.
+    EXPECT_EQ(photos.at(2).value(QStringLiteral("id")).toString(), QStringLiteral("A19"));
+    EXPECT_FALSE(photos.at(2).contains(QStringLiteral("date")));
+    EXPECT_TRUE(photos.at(2).value(QStringLiteral("uiimage")).value<QImage>().height() == 44);
+    EXPECT_EQ(camera->description(), QStringLiteral("3 photos"));
+    // It still asks the site for the list, once.
+    EXPECT_EQ(link->scripts(listCommand),
+              QStringList{QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")")});
+}
+
+TEST_F(CameraTest, PhotoThatDoesNotDecodeIsCachedAsSentWithoutThumbnail) {
+    auto camera = makeCamera();
+    const QByteArray garbage("not an image at all");
+    camera->addPhoto(photo(QStringLiteral("bad"), QStringLiteral("2010-06-01 20:00:00 PDT"), garbage));
+    QFile image(camera->imageFilePath(QStringLiteral("bad")));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_EQ(image.readAll(), garbage);
+    const PhotoList& photos = camera->photos();
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_FALSE(photos.first().contains(QStringLiteral("uiimage")));
+}
+
+TEST_F(CameraTest, OversizedPhotoIsNotTakenIn) {
+    auto camera = makeCamera();
+    camera->addPhoto(photo(QStringLiteral("huge"), QStringLiteral("2010-06-01 20:00:00 PDT"),
+                           QByteArray(Camera::maximumPhotoBytes + 1, 'x')));
+    EXPECT_TRUE(camera->storedPhotos().isEmpty());
+    EXPECT_FALSE(QFile::exists(camera->imageFilePath(QStringLiteral("huge"))));
+}
+
+TEST_F(CameraTest, TraversalIdentifiersStayInsideTheCameraFolder) {
+    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("../../outside"), site);
+    auto camera = makeCamera("<d t='Camera' i='../../outside'/>");
+    const QString hostile = QStringLiteral("../../../escaped");
+    camera->addPhoto(photo(hostile, QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    camera->addPhoto(photo(QStringLiteral(".hidden"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+
+    // Every file the camera wrote is a plain file directly inside its own cache folder.
+    const QString documents = QDir(Camera::documentsDirectory()).canonicalPath();
+    const QString folder = QDir(camera->photoPath()).canonicalPath();
+    EXPECT_TRUE(folder.startsWith(documents + QLatin1Char('/')));
+    EXPECT_EQ(QFileInfo(QFileInfo(folder).path()).dir().canonicalPath(), documents);
+    QDirIterator all(dataDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList written;
+    while (all.hasNext()) {
+        const QFileInfo file(all.next());
+        if (file.suffix() == QLatin1String("jpg") || file.suffix() == QLatin1String("data")) {
+            written.append(file.fileName());
+            EXPECT_EQ(file.canonicalPath(), folder) << file.filePath().toStdString();
+            EXPECT_FALSE(file.fileName().startsWith(QLatin1Char('.')));
+        }
+    }
+    EXPECT_EQ(written.size(), 4);
+    EXPECT_TRUE(camera->isCached(hostile));
+
+    // The records keep the identifiers as the site sent them, across a restart.
+    camera.reset();
+    auto again = makeCamera("<d t='Camera' i='../../outside'/>");
+    QStringList ids;
+    for (const PhotoRecord& record : again->storedPhotos())
+        ids.append(record.value(QStringLiteral("id")).toString());
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{hostile, QStringLiteral(".hidden")}));
+
+    // And the pacing skips the cached one under its encoded name.
+    link->clear();
+    again->setPhotoList({hostile});
+    again->fireLoadPhotosTimerForTesting();
+    EXPECT_TRUE(link->scripts(photoCommand).isEmpty());
+}
+
+TEST_F(CameraTest, ClearPhotosDeletesTheCacheAndForgetsThePhotos) {
+    auto camera = makeCamera();
+    camera->addPhoto(photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    camera->setPhotoList({QStringLiteral("x"), QStringLiteral("y")});
+    const QString folder = camera->photoPath();
+    camera->clearPhotos();
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/A17.jpg")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/A17.data")));
+    EXPECT_TRUE(camera->storedPhotos().isEmpty());
+    // What is pending and the scheduled fetch stay.
+    EXPECT_EQ(camera->pendingPhotos()->size(), 2);
+    EXPECT_TRUE(camera->fetchScheduled());
+}
+
+TEST_F(CameraTest, ClearPhotosWithoutPhotosDeletesNothing) {
+    auto camera = makeCamera();
+    const QString stray = camera->photoPath() + QStringLiteral("/notes.txt");
+    QFile file(stray);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    camera->clearPhotos();
+    EXPECT_TRUE(QFile::exists(stray));
+}
+
+TEST_F(CameraTest, UnreadableRecordFilesAreSkipped) {
+    {
+        auto camera = makeCamera();
+        camera->addPhoto(
+            photo(QStringLiteral("good"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+        QFile broken(camera->photoPath() + QStringLiteral("/broken.data"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("garbage that is no record");
+    }
+    auto camera = makeCamera();
+    ASSERT_EQ(camera->storedPhotos().size(), 1);
+    EXPECT_EQ(camera->storedPhotos().first().value(QStringLiteral("id")).toString(), QStringLiteral("good"));
+}
+
+TEST_F(CameraTest, DescriptionCountsPhotos) {
+    auto camera = makeCamera();
+    camera->addPhoto(photo(QStringLiteral("one"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    EXPECT_EQ(camera->description(), QStringLiteral("1 photo"));
+    // The same photo arriving twice is held twice; its files are overwritten.
+    camera->addPhoto(photo(QStringLiteral("one"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
+}
