@@ -18,11 +18,21 @@ SiteConnection::SiteConnection(QObject* parent)
     , m_handler(new SiteScriptIqHandler) {
     m_client.addExtension(m_handler);
     connect(m_handler, &SiteScriptIqHandler::scriptReceived, this, &SiteConnection::takeScript);
-    connect(&m_client, &QXmppClient::connected, this,
-            [this] { qCInfo(lcSite).noquote() << "signed in as" << m_client.configuration().jid(); });
+    connect(&m_client, &QXmppClient::connected, this, [this] {
+        m_signedIn = true;
+        qCInfo(lcSite).noquote() << "signed in as" << m_client.configuration().jid();
+    });
     connect(&m_client, &QXmppClient::disconnected, this, [] { qCInfo(lcSite) << "disconnected"; });
-    connect(&m_client, &QXmppClient::error, this,
-            [](QXmppClient::Error error) { qCWarning(lcSite) << "connection error" << error; });
+    connect(&m_client, &QXmppClient::error, this, [this](QXmppClient::Error error) {
+        const QString reason = error == QXmppClient::SocketError ? QStringLiteral("cannot reach the service")
+                               : error == QXmppClient::KeepAliveError
+                                   ? QStringLiteral("the service stopped answering")
+                                   : QStringLiteral("the service refused the sign-in");
+        qCWarning(lcSite).noquote() << "connection error:" << reason;
+        // Once signed in, QXmpp reconnects by itself after a lost connection.
+        if (!m_signedIn)
+            emit signInFailed(reason);
+    });
     connect(&m_client, &QXmppClient::sslErrors, this, [](const QList<QSslError>& errors) {
         for (const QSslError& error : errors)
             qCWarning(lcSite).noquote() << "TLS:" << error.errorString();

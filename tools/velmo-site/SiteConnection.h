@@ -33,10 +33,13 @@ signals:
     void scriptReceived(const QString& from, const QString& script);
     // A full address went offline.
     void resourceUnavailable(const QString& jid);
+    // The first sign-in failed (service unreachable, certificate refused, wrong password).
+    void signInFailed(const QString& reason);
 
 private:
     void takeScript(const QString& from, const QString& script);
 
     QXmppClient m_client;
     SiteScriptIqHandler* m_handler;
+    bool m_signedIn = false;
 };

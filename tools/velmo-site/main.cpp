@@ -115,6 +115,10 @@ int main(int argc, char* argv[]) {
     SiteScriptEngine engine(commands, &recorder);
     QObject::connect(&connection, &SiteConnection::scriptReceived,
                      [&engine](const QString& from, const QString& script) { engine.run(script, from); });
+    QObject::connect(&connection, &SiteConnection::signInFailed, &application, [](const QString& reason) {
+        std::fprintf(stderr, "velmo-site: could not sign in: %s\n", qPrintable(reason));
+        QCoreApplication::exit(1);
+    });
     QObject::connect(&connection, &SiteConnection::resourceUnavailable,
                      [&commands](const QString& jid) { commands.forgetSubscriber(jid); });
 
