@@ -1,30 +1,48 @@
+#include <cstdio>
+
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QLabel>
 #include <QMainWindow>
 
-#include "platform/CredentialStore.h"
-#include "platform/SettingsStore.h"
+#include "app/CommandLineOptions.h"
+#include "app/Probe.h"
 
 int main(int argc, char* argv[]) {
+    CommandLineOptions options;
+    if (!options.parse(argc, argv)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(options.errorText()));
+        return 2;
+    }
+    if (options.helpRequested()) {
+        std::fprintf(stdout, "%s", qUtf8Printable(options.helpText()));
+        return 0;
+    }
+
+    if (options.probeSeconds) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Velmo Remote"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
+        options.applyStorage();
+        QString error;
+        if (!options.storeAccount(&error)) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+            return Probe::SignInFailed;
+        }
+        options.applyService();
+        Probe probe(*options.probeSeconds);
+        return probe.run();
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo Remote"));
     QApplication::setOrganizationName(QStringLiteral("Velmo"));
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velmo Remote: watch and control your home."));
-    parser.addHelpOption();
-    const QCommandLineOption settingsDir(
-        QStringLiteral("settings-dir"),
-        QStringLiteral("Keep settings and data in DIR instead of the user's folder."), QStringLiteral("DIR"));
-    parser.addOption(settingsDir);
-    parser.process(application);
-
-    if (parser.isSet(settingsDir)) {
-        SettingsStore::setStorageDirectory(parser.value(settingsDir));
-        CredentialStore::standard().setServiceName(
-            QStringLiteral("Velmo Remote (%1)").arg(SettingsStore::storageDirectory()));
+    options.applyStorage();
+    QString error;
+    if (!options.storeAccount(&error)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(error));
+        return 2;
     }
+    options.applyService();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Velmo Remote"));

@@ -1,7 +1,165 @@
 #include "link/ReportProcessor.h"
 
+#include "app/NotificationNames.h"
+#include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "platform/DateFormatter.h"
+#include "platform/NetworkActivityIndicator.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "platform/XmlDocument.h"
 
-void ReportProcessor::processMessageFrom(xmlNodePtr, const QString&) {
-    // TODO(model): site reports
+namespace {
+bool hasName(const xmlNode* element, const char* name) {
+    return element && element->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(element->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// The elements named `name` among the children named `list` of `element`, in document order.
+template <typename Visit>
+void forEachListedChild(const xmlNode* element, const char* list, const char* name, Visit visit) {
+    for (const xmlNodePtr listElement : XmlDocument::childElements(element, list)) {
+        for (const xmlNodePtr child : XmlDocument::childElements(listElement, name))
+            visit(child);
+    }
+}
+
+const DateFormatter& eventDateFormat() {
+    static const DateFormatter format(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
+    return format;
+}
+
+void insertAttributes(EventRecord& record, const xmlNode* element) {
+    for (auto& [name, value] : XmlDocument::attributes(element))
+        record.insert(name, value);
+}
+} // namespace
+
+QString ReportProcessor::bareJid(const QString& fullJid) {
+    const qsizetype slash = fullJid.indexOf(u'/');
+    return slash < 0 ? fullJid : fullJid.left(slash);
+}
+
+EventRecord ReportProcessor::eventRecordForElement(const xmlNode* element) {
+    EventRecord record;
+    insertAttributes(record, element);
+    if (const auto dt = XmlDocument::attribute(element, "dt")) {
+        const QDateTime date = eventDateFormat().parse(*dt);
+        if (date.isValid())
+            record.insert(QStringLiteral("date"), date);
+    }
+    return record;
+}
+
+void ReportProcessor::processMessageFrom(xmlNodePtr payload, const QString& from) {
+    // Only the account's own contacts may change the home model.
+    if (m_manager.isRosterContact(bareJid(from)) && payload && payload->type == XML_ELEMENT_NODE) {
+        if (hasName(payload, "site-information"))
+            processSiteInformation(payload, from);
+        else if (hasName(payload, "es"))
+            processEventList(payload);
+        else if (hasName(payload, "event"))
+            processEvent(payload);
+        else if (hasName(payload, "beacon"))
+            processBeacon(payload);
+        else if (hasName(payload, "photos"))
+            processPhotoList(payload);
+        else if (hasName(payload, "photo"))
+            processPhoto(payload);
+        else if (hasName(payload, "recordings"))
+            processRecordings(payload);
+    }
+    NetworkActivityIndicator::shared()->setVisible(false);
+}
+
+void ReportProcessor::processSiteInformation(const xmlNode* payload, const QString& from) {
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const std::optional<QString> name = XmlDocument::attribute(payload, "name");
+    // A site registers once per run; later reports of a known site change nothing.
+    if (name && model->allSites().contains(*name, Qt::CaseSensitive))
+        return;
+    const QString siteName = name ? *name : QString();
+
+    auto site = std::make_shared<Site>();
+    site->setName(siteName);
+
+    QHash<QString, QString>& routes = m_manager.siteJidMap();
+    const bool showMobileClients =
+        SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients).value_or(false);
+    forEachListedChild(payload, "ds", "d", [&](const xmlNode* element) {
+        const std::shared_ptr<Device> device = Device::deviceForXmlElement(element);
+        if (const auto identifier = XmlDocument::attribute(element, "i"))
+            routes.insert(*identifier, from);
+        device->setSite(siteName);
+        // Left-out phones still route: their identifiers are in the map above.
+        if (!isMobileDevice(*device) || showMobileClients)
+            model->addDevice(device);
+    });
+    forEachListedChild(payload, "ss", "s", [&](const xmlNode* element) {
+        const std::shared_ptr<Snapshot> snapshot = Snapshot::snapshotForXmlElement(element);
+        if (const auto identifier = XmlDocument::attribute(element, "i"))
+            routes.insert(*identifier, from);
+        snapshot->setSite(siteName);
+        model->addSnapshot(snapshot);
+    });
+    forEachListedChild(payload, "ts", "t", [&](const xmlNode* element) {
+        const std::shared_ptr<Trigger> trigger = Trigger::triggerForXmlElement(element);
+        if (const auto identifier = XmlDocument::attribute(element, "i"))
+            routes.insert(*identifier, from);
+        trigger->setSite(siteName);
+        model->addTrigger(trigger);
+    });
+    model->addSite(site);
+
+    m_manager.setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
+    m_manager.setStatusDetails(QStringLiteral("Ready for use..."));
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
+}
+
+void ReportProcessor::processEventList(const xmlNode* payload) {
+    const std::optional<QString> identifier = XmlDocument::attribute(payload, "d");
+    if (!identifier)
+        return;
+    const std::shared_ptr<Device> device = ApplicationModel::sharedModel()->deviceForIdentifier(*identifier);
+    if (!device)
+        return;
+    for (const xmlNodePtr element : XmlDocument::childElements(payload, "e")) {
+        EventRecord record = eventRecordForElement(element);
+        record.insert(QStringLiteral("s"), *identifier);
+        device->addEvent(record);
+    }
+    device->sortEvents();
+}
+
+void ReportProcessor::processEvent(const xmlNode* payload) {
+    const std::optional<QString> identifier = XmlDocument::attribute(payload, "s");
+    if (!identifier)
+        return;
+    const DeviceList devices = ApplicationModel::sharedModel()->devicesForIdentifier(*identifier);
+    if (devices.isEmpty())
+        return;
+    EventRecord record = eventRecordForElement(payload);
+    for (const xmlNodePtr dictionary : XmlDocument::childElements(payload, "dictionary"))
+        insertAttributes(record, dictionary);
+    // Each device gets a record of its own (records are values: a kind's changes stay its own).
+    for (const auto& device : devices) {
+        device->addEvent(record);
+        device->sortEvents();
+    }
+}
+
+// --- Reports of the phones, cameras and recorder: handled where those kinds live. ---
+
+void ReportProcessor::processBeacon(const xmlNode*) {}
+
+void ReportProcessor::processPhotoList(const xmlNode*) {}
+
+void ReportProcessor::processPhoto(const xmlNode*) {}
+
+void ReportProcessor::processRecordings(const xmlNode*) {}
+
+bool ReportProcessor::isMobileDevice(const Device&) {
+    // No mobile device kind yet: every reported device is kept.
+    return false;
 }

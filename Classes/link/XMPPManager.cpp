@@ -1,17 +1,50 @@
 #include "link/XMPPManager.h"
 
+#include <QDateTime>
+#include <QLoggingCategory>
 #include <QTimer>
 
+#include "BuildConfig.h"
 #include "app/NotificationNames.h"
+#include "app/SettingsKeys.h"
 #include "app/SharedInstance.h"
+#include "link/FetchSiteInformationMessage.h"
+#include "link/QXmppClientAdapter.h"
 #include "link/ReportProcessor.h"
+#include "link/ScriptCommand.h"
+#include "link/ScriptMessage.h"
+#include "model/Device.h"
+#include "model/Snapshot.h"
+#include "model/Trigger.h"
+#include "platform/AlertPresenter.h"
+#include "platform/CredentialStore.h"
+#include "platform/DateFormatter.h"
+#include "platform/DeviceInfo.h"
+#include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+
+Q_LOGGING_CATEGORY(lcLink, "velmo.link")
 
 namespace {
 XMPPManager::ClientFactory& clientFactory() {
     static XMPPManager::ClientFactory factory;
     return factory;
 }
+
+void postXmppUpdated() {
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
+}
+
+void setActivity(bool on) {
+    NetworkActivityIndicator::shared()->setVisible(on);
+}
+
+constexpr int queueIntervalMs = 500;
+constexpr int statusIntervalMs = 15000;
+constexpr int credentialsDelayMs = 500;
+constexpr qint64 historySeconds = 864000;
+constexpr qint64 daySeconds = 86400;
 } // namespace
 
 XMPPManager* XMPPManager::sharedManager() {
@@ -28,16 +61,63 @@ void XMPPManager::setClientFactory(ClientFactory factory) {
 
 XMPPManager::XMPPManager()
     : m_connectionStatus(QStringLiteral("Initializing...")) {
+    m_service.domain = QString::fromUtf8(BuildConfig::serviceDomain);
+    m_service.host = QString::fromUtf8(BuildConfig::serviceHost);
+    m_service.port = quint16(BuildConfig::servicePort);
+    m_service.caFile = QString::fromUtf8(BuildConfig::caFile);
+
     m_iqTimer = new QTimer(this);
-    m_iqTimer->setInterval(500);
+    m_iqTimer->setInterval(queueIntervalMs);
     connect(m_iqTimer, &QTimer::timeout, this, &XMPPManager::sendNextIq);
     m_iqTimer->start();
 }
 
-XMPPManager::~XMPPManager() = default;
+XMPPManager::~XMPPManager() {
+    if (m_client)
+        m_client->setDelegate(nullptr);
+}
 
 void XMPPManager::go() {
-    // TODO(link): sign-in
+    if (!m_client) {
+        auto& factory = clientFactory();
+        m_client = factory ? factory() : std::make_unique<QXmppClientAdapter>();
+        if (m_client)
+            m_client->setDelegate(this);
+    }
+    if (m_client && m_client->isConnected())
+        m_client->disconnectFromService();
+
+    const QString username =
+        SettingsStore::standard()->stringForKey(SettingsKeys::username).value_or(QString());
+    const QString password = CredentialStore::standard().readPassword().value.value_or(QString());
+    if (username.isEmpty() || password.isEmpty()) {
+        AlertPresenter::current().showAlert(QStringLiteral("Credentials Required"),
+                                            QStringLiteral("Please enter your login information."),
+                                            QStringLiteral("OK"));
+        scheduleFetchCredentials();
+        return;
+    }
+
+    QString resource = SettingsStore::standard()->stringForKey(SettingsKeys::deviceName).value_or(QString());
+    if (resource.isEmpty())
+        resource = DeviceInfo::current().name();
+    resource.replace(QChar(0x2019), QLatin1Char('\''));
+
+    XmppClient::ConnectionSettings settings;
+    settings.domain = m_service.domain;
+    settings.host = m_service.host.isEmpty() ? m_service.domain : m_service.host;
+    settings.port = m_service.port;
+    settings.user = username;
+    settings.resource = resource;
+    settings.password = password;
+    settings.caFile = m_service.caFile;
+    if (m_client)
+        m_client->connectToService(settings);
+
+    m_connectionStatus = QStringLiteral("Initializing connection...");
+    m_statusDetails.reset();
+    m_connected = false;
+    postXmppUpdated();
 }
 
 void XMPPManager::setConnectionStatus(const QString& status) {
@@ -56,10 +136,21 @@ QString XMPPManager::myJid() const {
     return m_client ? m_client->fullJid() : QString();
 }
 
-void XMPPManager::sendStatus() {}
+void XMPPManager::sendStatus() {
+    // The location reporter's reportsLocation is this setting.
+    const bool reportsLocation =
+        SettingsStore::standard()->boolForKey(SettingsKeys::reportLocation).value_or(false);
+    broadcastCommand(ScriptCommand::updateMobileDeviceStatus(DeviceInfo::current().uniqueIdentifier(),
+                                                             reportsLocation ? QStringLiteral("Online")
+                                                                             : QStringLiteral("Private")));
+}
 
 void XMPPManager::fetchCredentials() {
     NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
+}
+
+void XMPPManager::scheduleFetchCredentials() {
+    QTimer::singleShot(credentialsDelayMs, this, &XMPPManager::fetchCredentials);
 }
 
 bool XMPPManager::isRosterContact(const QString& bareJid) const {
@@ -83,10 +174,29 @@ QStringList XMPPManager::rosterResources() const {
     return resources;
 }
 
-void XMPPManager::sendIqTo(XmlDocument iq, const QString& to) {
+QStringList XMPPManager::broadcastTargets() const {
+    QStringList targets = rosterResources();
+    const QString own = myJid();
+    targets.removeAll(own);
+    return targets;
+}
+
+void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
+    if (iq.isNull())
+        return;
+    QString mergeKey;
+    if (merge == Merge::WithIdenticalWaiting) {
+        mergeKey = to + QChar(0) + VelmoMessage::script(iq);
+        for (const QString& waiting : m_pendingMergeKeys) {
+            if (waiting == mergeKey)
+                return; // the same request is still waiting; one answer serves both
+        }
+    }
+    const QByteArray target = to.toUtf8();
     xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"),
-               reinterpret_cast<const xmlChar*>(to.toUtf8().constData()));
+               reinterpret_cast<const xmlChar*>(target.constData()));
     m_pendingIqs.push_back(std::move(iq));
+    m_pendingMergeKeys.push_back(mergeKey);
 }
 
 void XMPPManager::sendNextIq() {
@@ -94,30 +204,152 @@ void XMPPManager::sendNextIq() {
         return;
     XmlDocument iq = std::move(m_pendingIqs.front());
     m_pendingIqs.pop_front();
+    m_pendingMergeKeys.pop_front();
     if (m_client)
         m_client->sendElement(iq.root());
 }
 
-void XMPPManager::sendCommandForDevice(const QString&, const std::shared_ptr<Device>&) {}
-void XMPPManager::sendCommandForSnapshot(const QString&, const std::shared_ptr<Snapshot>&) {}
-void XMPPManager::sendCommandForTrigger(const QString&, const std::shared_ptr<Trigger>&) {}
-void XMPPManager::broadcastCommand(const QString&) {}
-void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>&) {}
+void XMPPManager::sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device,
+                                       Merge merge) {
+    // Without a device the phone itself stands in; its identifier is never in the routing map.
+    const QString identifier = device ? device->identifier() : DeviceInfo::current().uniqueIdentifier();
+    setActivity(true);
+    const auto site = m_siteJidMap.constFind(identifier);
+    const QStringList targets =
+        site != m_siteJidMap.constEnd() ? QStringList{site.value()} : rosterResources();
+    for (const QString& target : targets)
+        sendIqTo(ScriptMessage::iqForDeviceScript(device, script), target, merge);
+    setActivity(false);
+}
+
+void XMPPManager::sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot) {
+    setActivity(true);
+    XmlDocument iq = ScriptMessage::iqForSnapshotScript(snapshot, script);
+    if (snapshot) {
+        const auto site = m_siteJidMap.constFind(snapshot->identifier());
+        if (site != m_siteJidMap.constEnd())
+            sendIqTo(std::move(iq), site.value());
+    }
+    setActivity(false);
+}
+
+void XMPPManager::sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger) {
+    setActivity(true);
+    XmlDocument iq = ScriptMessage::iqForTriggerScript(trigger, script);
+    if (trigger) {
+        const auto site = m_siteJidMap.constFind(trigger->identifier());
+        if (site != m_siteJidMap.constEnd())
+            sendIqTo(std::move(iq), site.value());
+    }
+    setActivity(false);
+}
+
+void XMPPManager::broadcastCommand(const QString& script) {
+    setActivity(true);
+    const QStringList targets = broadcastTargets();
+    for (const QString& target : targets)
+        sendIqTo(ScriptMessage::iqForDeviceScript(nullptr, script), target);
+    setActivity(false);
+}
+
+void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>& device) {
+    if (!device)
+        return;
+    const DateFormatter dayFormat(QStringLiteral("yyyy-MM-dd"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime limit = now.addSecs(-historySeconds);
+    const QString own = myJid();
+    for (QDateTime day = now; day > limit; day = day.addSecs(-daySeconds)) {
+        // A device whose site never answers is asked again on every read of its empty history;
+        // identical requests still waiting are not queued twice.
+        sendCommandForDevice(ScriptCommand::sendEventsForDeviceToJidForDateString(device->identifier(), own,
+                                                                                  dayFormat.format(day)),
+                             device, Merge::WithIdenticalWaiting);
+    }
+    // Stays on until the next report arrives.
+    setActivity(true);
+}
 
 void XMPPManager::processMessageFrom(xmlNodePtr payload, const QString& from) {
     ReportProcessor(*this).processMessageFrom(payload, from);
 }
 
-void XMPPManager::xmppClientConnecting() {}
-void XMPPManager::xmppClientConnected() {}
-void XMPPManager::xmppClientCouldNotConnect(const QString&) {}
-void XMPPManager::xmppClientAuthenticated() {}
-void XMPPManager::xmppClientNotAuthenticated(const QString&) {}
-void XMPPManager::xmppClientDisconnected() {}
-void XMPPManager::xmppClientRosterUpdated() {}
+void XMPPManager::showStatus(const QString& status, const std::optional<QString>& details, bool activity) {
+    m_connectionStatus = status;
+    m_statusDetails = details;
+    setActivity(activity);
+    postXmppUpdated();
+}
+
+void XMPPManager::xmppClientConnecting() {
+    showStatus(QStringLiteral("Establishing connection..."), std::nullopt, true);
+}
+
+void XMPPManager::xmppClientConnected() {
+    showStatus(QStringLiteral("Authenticating..."), QStringLiteral("Connected to service."), true);
+    if (m_client)
+        m_client->authenticate();
+}
+
+void XMPPManager::xmppClientCouldNotConnect(const QString& reason) {
+    qCWarning(lcLink).noquote() << "could not connect:" << reason;
+    showStatus(QStringLiteral("Unable to connect to service."), std::nullopt, false);
+}
+
+void XMPPManager::xmppClientAuthenticated() {
+    showStatus(QStringLiteral("Discovering online sites..."), QStringLiteral("Authenticated."), true);
+    if (m_client)
+        m_client->fetchRoster();
+}
+
+void XMPPManager::xmppClientNotAuthenticated(const QString& error) {
+    qCWarning(lcLink).noquote() << "not authenticated:" << error;
+    showStatus(QStringLiteral("Unable to login to service."),
+               QStringLiteral("Please verify your account details."), false);
+    AlertPresenter::current().showAlert(QStringLiteral("Invalid Account"),
+                                        QStringLiteral("Please check your login information."),
+                                        QStringLiteral("OK"));
+    scheduleFetchCredentials();
+}
+
+void XMPPManager::xmppClientDisconnected() {
+    showStatus(QStringLiteral("Disconnected from service."), std::nullopt, false);
+}
+
+void XMPPManager::xmppClientRosterUpdated() {
+    m_connected = true;
+    postXmppUpdated();
+
+    const QList<XmppClient::RosterContact> roster =
+        m_client ? m_client->roster() : QList<XmppClient::RosterContact>();
+    const DeviceInfo& phone = DeviceInfo::current();
+    for (const auto& contact : roster) {
+        for (const QString& resource : contact.resources) {
+            if (m_sent.contains(resource))
+                continue;
+            sendIqTo(FetchSiteInformationMessage::iqForJid(myJid()), resource);
+            m_sent.insert(resource);
+            broadcastCommand(ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
+                phone.uniqueIdentifier(), phone.name(), QString(), QStringLiteral("iOS"), phone.model(),
+                QStringLiteral("Velmo Remote %1").arg(phone.bundleVersion())));
+            broadcastCommand(ScriptCommand::updateMobileDeviceCaller(phone.uniqueIdentifier(),
+                                                                     QStringLiteral("Unavailable")));
+            sendStatus();
+            if (!m_statusTimer) {
+                m_statusTimer = new QTimer(this);
+                m_statusTimer->setInterval(statusIntervalMs);
+                connect(m_statusTimer, &QTimer::timeout, this, &XMPPManager::sendStatus);
+                m_statusTimer->start();
+            }
+        }
+    }
+    setActivity(false);
+}
 
 void XMPPManager::xmppClientReceivedIq(xmlNodePtr payload, const QString& from) {
     processMessageFrom(payload, from);
 }
 
-void XMPPManager::xmppClientReceivedStreamError(const QString&) {}
+void XMPPManager::xmppClientReceivedStreamError(const QString& description) {
+    qCWarning(lcLink).noquote() << QStringLiteral("Error ::: %1").arg(description);
+}

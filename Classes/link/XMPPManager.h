@@ -32,6 +32,21 @@ public:
     using ClientFactory = std::function<std::unique_ptr<XmppClient>()>;
     static void setClientFactory(ClientFactory factory);
 
+    // Where the service is reached. Defaults come from the build settings; the command line may
+    // override them before the first go().
+    struct Service {
+        QString domain;
+        QString host; // empty: the domain
+        quint16 port = 5222;
+        QString caFile; // empty: the system's certificate store
+    };
+    void setService(const Service& service) { m_service = service; }
+    const Service& service() const { return m_service; }
+
+    // Whether a queued request may be merged with an identical one (same target, same script)
+    // that is still waiting. User commands never are; repeated history and list requests are.
+    enum class Merge { Never, WithIdenticalWaiting };
+
     XMPPManager();
     ~XMPPManager() override;
     XMPPManager(const XMPPManager&) = delete;
@@ -56,14 +71,17 @@ public:
     QStringList rosterResources() const;
 
     // Script requests and the queue.
-    void sendIqTo(XmlDocument iq, const QString& to);
+    void sendIqTo(XmlDocument iq, const QString& to, Merge merge = Merge::Never);
     void sendNextIq();
-    void sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device);
+    void sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device,
+                              Merge merge = Merge::Never);
     void sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot);
     void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger);
     void broadcastCommand(const QString& script);
     void fetchEventsForDevice(const std::shared_ptr<Device>& device);
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
+    // Test support: the repeating status broadcast timer (null until the first new resource).
+    const QTimer* statusTimer() const { return m_statusTimer; }
 
     // Site reports.
     void processMessageFrom(xmlNodePtr payload, const QString& from);
@@ -81,10 +99,17 @@ public:
     void xmppClientReceivedStreamError(const QString& description) override;
 
 private:
+    void showStatus(const QString& status, const std::optional<QString>& details, bool activity);
+    void scheduleFetchCredentials();
+    QStringList broadcastTargets() const;
+
+    Service m_service;
     std::unique_ptr<XmppClient> m_client;
     QHash<QString, QString> m_siteJidMap;
     QSet<QString> m_sent;
     std::deque<XmlDocument> m_pendingIqs;
+    // In step with m_pendingIqs: "to" and script of a mergeable request, empty otherwise.
+    std::deque<QString> m_pendingMergeKeys;
     QTimer* m_iqTimer = nullptr;
     QTimer* m_statusTimer = nullptr;
     QString m_connectionStatus;

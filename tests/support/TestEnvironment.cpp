@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
@@ -9,10 +10,12 @@ void TestEnvironment::SetUp() {
     ASSERT_TRUE(m_directory->isValid());
     SettingsStore::setStorageDirectory(m_directory->path());
     FavoritesManager::resetSharedForTesting();
+    ApplicationModel::resetSharedForTesting();
     DeviceInfo::current().reset();
 }
 
 void TestEnvironment::TearDown() {
+    ApplicationModel::resetSharedForTesting();
     FavoritesManager::resetSharedForTesting();
     SettingsStore::setStorageDirectory(m_directory->path());
     m_directory.reset();

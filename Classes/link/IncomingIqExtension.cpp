@@ -1,0 +1,49 @@
+#include "link/IncomingIqExtension.h"
+
+#include <QDomElement>
+#include <QTextStream>
+
+namespace {
+const QString rosterNamespace = QStringLiteral("jabber:iq:roster");
+
+bool isFullJid(const QString& jid) {
+    const qsizetype slash = jid.indexOf(QLatin1Char('/'));
+    return slash > 0 && slash < jid.size() - 1;
+}
+} // namespace
+
+IncomingIqExtension::IncomingIqExtension(Hooks hooks)
+    : m_hooks(std::move(hooks)) {}
+
+bool IncomingIqExtension::isSiteIq(const QString& from, const QString& ownJid, const QString& type,
+                                   const QString& id, const QString& payloadNamespace,
+                                   const std::function<bool(const QString&)>& isOwnRequest) {
+    if (!isFullJid(from) || from == ownJid)
+        return false;
+    if (payloadNamespace == rosterNamespace)
+        return false;
+    const bool answer = type == QLatin1String("result") || type == QLatin1String("error");
+    if (answer && !id.isEmpty() && isOwnRequest && isOwnRequest(id))
+        return false;
+    return true;
+}
+
+bool IncomingIqExtension::handleStanza(const QDomElement& stanza) {
+    if (stanza.tagName() != QLatin1String("iq"))
+        return false;
+    const QString from = stanza.attribute(QStringLiteral("from"));
+    const QDomElement payload = stanza.lastChildElement();
+    if (!isSiteIq(from, m_hooks.ownJid ? m_hooks.ownJid() : QString(),
+                  stanza.attribute(QStringLiteral("type")), stanza.attribute(QStringLiteral("id")),
+                  payload.isNull() ? QString() : payload.namespaceURI(), m_hooks.isOwnRequest))
+        return false;
+    // Answers to a script request are dropped above; a site's report is claimed here so QXmpp
+    // neither hands it on nor answers it with an error.
+    QString text;
+    QTextStream stream(&text);
+    stanza.save(stream, 0);
+    stream.flush();
+    if (m_hooks.deliver)
+        m_hooks.deliver(text.toUtf8(), from);
+    return true;
+}

@@ -1,0 +1,341 @@
+#include "link/QXmppClientAdapter.h"
+
+#include <QLoggingCategory>
+#include <QSslCertificate>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUuid>
+
+#include <qxmpp/QXmppClient.h>
+#include <qxmpp/QXmppConfiguration.h>
+#include <qxmpp/QXmppOutgoingClient.h>
+#include <qxmpp/QXmppRosterManager.h>
+
+#include "link/IncomingIqExtension.h"
+#include "link/Utf8ReadGate.h"
+#include "link/XmppAddressPreparation.h"
+#include "link/XmppClientDelegate.h"
+#include "platform/XmlDocument.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
+
+namespace {
+// Ids of sent requests remembered to recognise their answers.
+constexpr std::size_t rememberedRequests = 4096;
+} // namespace
+
+QXmppClientAdapter::QXmppClientAdapter(QObject* parent)
+    : QObject(parent)
+    , m_idPrefix(QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
+
+QXmppClientAdapter::~QXmppClientAdapter() {
+    dropClient();
+}
+
+void QXmppClientAdapter::dropClient() {
+    ++m_generation; // anything still queued for the old connection is stale
+    if (!m_client)
+        return;
+    QXmppClient* old = m_client;
+    m_client = nullptr;
+    old->disconnect(this);
+    if (auto* stream = old->findChild<QXmppOutgoingClient*>(); stream && stream->socket())
+        stream->socket()->disconnect(this);
+    if (auto* rosterManager = old->findExtension<QXmppRosterManager>())
+        rosterManager->disconnect(this);
+    old->disconnectFromServer();
+    old->deleteLater();
+}
+
+bool QXmppClientAdapter::isConnected() const {
+    return m_client && m_client->state() != QXmppClient::DisconnectedState;
+}
+
+void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
+    dropClient();
+    m_phase = Phase::Connecting;
+    m_authenticationRequested = false;
+    m_authenticationPending = false;
+    m_rosterRequested = false;
+    if (delegate())
+        delegate()->xmppClientConnecting();
+
+    const auto node = XmppAddressPreparation::node(settings.user);
+    const auto domain = XmppAddressPreparation::domain(settings.domain);
+    const auto resource = XmppAddressPreparation::resource(settings.resource);
+    if (!domain) {
+        failLater(QStringLiteral("the service domain is not a valid address"), false);
+        return;
+    }
+    if (!node || !resource) {
+        failLater(QStringLiteral("the user name or device name cannot be used in an address"), true);
+        return;
+    }
+
+    QList<QSslCertificate> authorities;
+    if (!settings.caFile.isEmpty()) {
+        authorities = QSslCertificate::fromPath(settings.caFile, QSsl::Pem);
+        if (authorities.isEmpty()) {
+            // Never fall back to the system store when a CA was configured.
+            failLater(QStringLiteral("no certificate authority could be read from %1").arg(settings.caFile),
+                      false);
+            return;
+        }
+    }
+
+    auto* client = new QXmppClient(this);
+    m_client = client;
+    client->setLogger(nullptr); // stream contents carry the SASL exchange: never logged
+
+    QXmppConfiguration configuration;
+    configuration.setDomain(*domain);
+    configuration.setHost(settings.host.isEmpty() ? *domain : settings.host);
+    configuration.setPort(settings.port);
+    configuration.setUser(*node);
+    configuration.setResource(*resource);
+    configuration.setPassword(settings.password);
+    configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
+    configuration.setIgnoreSslErrors(false);
+    configuration.setUseSASLAuthentication(true);
+    configuration.setUseNonSASLAuthentication(false);
+    configuration.setAutoReconnectionEnabled(false);
+    configuration.setAutoAcceptSubscriptions(false);
+    if (!authorities.isEmpty())
+        configuration.setCaCertificates(authorities);
+
+    const quint64 generation = m_generation;
+    IncomingIqExtension::Hooks hooks;
+    hooks.ownJid = [this] { return m_boundJid; };
+    hooks.isOwnRequest = [this](const QString& id) { return isOwnRequest(id); };
+    hooks.deliver = [this, generation](const QByteArray& iq, const QString& from) {
+        if (generation == m_generation)
+            deliverIq(iq, from);
+    };
+    client->addExtension(new IncomingIqExtension(std::move(hooks)));
+
+    if (auto* stream = client->findChild<QXmppOutgoingClient*>()) {
+        if (QSslSocket* socket = stream->socket()) {
+            connect(socket, &QSslSocket::encrypted, this, &QXmppClientAdapter::onEncrypted);
+            // Reads reach QXmpp only when they end on a whole UTF-8 character.
+            QObject::disconnect(socket, &QIODevice::readyRead, stream, nullptr);
+            QPointer<QXmppOutgoingClient> target(stream);
+            new Utf8ReadGate(
+                socket,
+                [target] {
+                    if (target)
+                        QMetaObject::invokeMethod(target, "_q_socketReadyRead", Qt::DirectConnection);
+                },
+                client);
+        }
+    } else {
+        qCWarning(lcLink) << "QXmpp stream not found; reads are not aligned to characters";
+    }
+
+    connect(client, &QXmppClient::connected, this, &QXmppClientAdapter::onSessionStarted);
+    connect(client, &QXmppClient::disconnected, this, &QXmppClientAdapter::onDisconnected);
+    connect(client, &QXmppClient::error, this, [this](QXmppClient::Error error) { onError(int(error)); });
+    if (auto* rosterManager = client->findExtension<QXmppRosterManager>()) {
+        connect(rosterManager, &QXmppRosterManager::rosterReceived, this,
+                &QXmppClientAdapter::onRosterChanged);
+        connect(rosterManager, &QXmppRosterManager::presenceChanged, this,
+                &QXmppClientAdapter::onRosterChanged);
+        connect(rosterManager, &QXmppRosterManager::itemAdded, this, &QXmppClientAdapter::onRosterChanged);
+        connect(rosterManager, &QXmppRosterManager::itemChanged, this, &QXmppClientAdapter::onRosterChanged);
+        connect(rosterManager, &QXmppRosterManager::itemRemoved, this, &QXmppClientAdapter::onRosterChanged);
+        // Subscription requests are accepted from addresses already in the roster only.
+        connect(rosterManager, &QXmppRosterManager::subscriptionReceived, this,
+                [this](const QString& bareJid) {
+                    auto* manager = m_client ? m_client->findExtension<QXmppRosterManager>() : nullptr;
+                    if (manager && manager->getRosterBareJids().contains(bareJid))
+                        manager->acceptSubscription(bareJid);
+                });
+    }
+
+    client->connectToServer(configuration);
+}
+
+void QXmppClientAdapter::failLater(const QString& reason, bool authentication) {
+    m_phase = Phase::Failed;
+    const quint64 generation = m_generation;
+    // Reported from the event loop, as a real failure would be, after connectToService returned.
+    QTimer::singleShot(0, this, [this, reason, authentication, generation] {
+        if (generation != m_generation || !delegate())
+            return;
+        if (authentication)
+            delegate()->xmppClientNotAuthenticated(reason);
+        else
+            delegate()->xmppClientCouldNotConnect(reason);
+    });
+}
+
+void QXmppClientAdapter::failToConnect(const QString& reason) {
+    m_phase = Phase::Failed;
+    if (delegate())
+        delegate()->xmppClientCouldNotConnect(reason);
+}
+
+void QXmppClientAdapter::disconnectFromService() {
+    // The caller knows; the old connection's disconnect is not reported.
+    dropClient();
+    m_phase = Phase::Closed;
+}
+
+void QXmppClientAdapter::authenticate() {
+    m_authenticationRequested = true;
+    if (m_authenticationPending) {
+        m_authenticationPending = false;
+        onSessionStarted();
+    }
+}
+
+void QXmppClientAdapter::fetchRoster() {
+    m_rosterRequested = true;
+    auto* manager = m_client ? m_client->findExtension<QXmppRosterManager>() : nullptr;
+    if (manager && manager->isRosterReceived()) {
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == m_generation)
+                onRosterChanged();
+        });
+    }
+}
+
+void QXmppClientAdapter::onEncrypted() {
+    if (m_phase != Phase::Connecting)
+        return;
+    m_phase = Phase::Secured;
+    if (delegate())
+        delegate()->xmppClientConnected();
+}
+
+void QXmppClientAdapter::onSessionStarted() {
+    if (m_phase != Phase::Secured || !m_client)
+        return;
+    if (!m_authenticationRequested) {
+        m_authenticationPending = true;
+        return;
+    }
+    m_phase = Phase::Authenticated;
+    m_boundJid = m_client->configuration().jid();
+    if (delegate())
+        delegate()->xmppClientAuthenticated();
+}
+
+void QXmppClientAdapter::onError(int error) {
+    if (!m_client)
+        return;
+    const auto kind = QXmppClient::Error(error);
+    switch (m_phase) {
+    case Phase::Connecting:
+        failToConnect(kind == QXmppClient::SocketError ? m_client->socketErrorString()
+                                                       : QStringLiteral("the service closed the stream"));
+        break;
+    case Phase::Secured:
+        if (kind == QXmppClient::XmppStreamError &&
+            m_client->xmppStreamError() == QXmppStanza::Error::NotAuthorized) {
+            m_phase = Phase::Failed;
+            if (delegate())
+                delegate()->xmppClientNotAuthenticated(QStringLiteral("not authorized"));
+        }
+        break;
+    case Phase::Authenticated:
+        if (kind == QXmppClient::XmppStreamError && delegate())
+            delegate()->xmppClientReceivedStreamError(
+                QStringLiteral("stream error (condition %1)").arg(int(m_client->xmppStreamError())));
+        break;
+    default:
+        break;
+    }
+}
+
+void QXmppClientAdapter::onDisconnected() {
+    switch (m_phase) {
+    case Phase::Connecting:
+        // TLS refused or not offered, certificate or host name not verified, stream refused.
+        failToConnect(m_client ? m_client->socketErrorString() : QString());
+        break;
+    case Phase::Secured:
+    case Phase::Authenticated:
+        m_phase = Phase::Closed;
+        if (delegate())
+            delegate()->xmppClientDisconnected();
+        break;
+    default:
+        break;
+    }
+}
+
+void QXmppClientAdapter::onRosterChanged() {
+    if (m_phase != Phase::Authenticated || !m_rosterRequested)
+        return;
+    auto* manager = m_client ? m_client->findExtension<QXmppRosterManager>() : nullptr;
+    if (!manager || !manager->isRosterReceived())
+        return;
+    if (delegate())
+        delegate()->xmppClientRosterUpdated();
+}
+
+void QXmppClientAdapter::deliverIq(const QByteArray& iq, const QString& from) {
+    if (m_phase != Phase::Authenticated || !delegate())
+        return;
+    QString error;
+    const XmlDocument document = XmlDocument::parse(iq, &error);
+    if (document.isNull()) {
+        qCWarning(lcLink).noquote() << "unreadable IQ from" << from << ":" << error;
+        return;
+    }
+    delegate()->xmppClientReceivedIq(XmlDocument::lastChildElement(document.root()), from);
+}
+
+bool QXmppClientAdapter::isOwnRequest(const QString& id) const {
+    return m_requestIds.contains(id);
+}
+
+void QXmppClientAdapter::rememberRequest(const QString& id) {
+    m_requestIds.insert(id);
+    m_requestOrder.push_back(id);
+    if (m_requestOrder.size() > rememberedRequests) {
+        m_requestIds.remove(m_requestOrder.front());
+        m_requestOrder.pop_front();
+    }
+}
+
+void QXmppClientAdapter::sendElement(xmlNodePtr stanza) {
+    if (!stanza || !m_client || m_phase != Phase::Authenticated || !m_client->isConnected())
+        return; // requests leaving the queue while the session is down are dropped
+    auto* stream = m_client->findChild<QXmppOutgoingClient*>();
+    if (!stream)
+        return;
+    // The service wants an id on every IQ; nothing in the application reads it.
+    const QString id = QStringLiteral("velmo-%1-%2").arg(m_idPrefix).arg(++m_nextId);
+    const QByteArray idText = id.toUtf8();
+    xmlSetProp(stanza, reinterpret_cast<const xmlChar*>("id"),
+               reinterpret_cast<const xmlChar*>(idText.constData()));
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, stanza->doc, stanza, 0, 0);
+    const QByteArray data(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    rememberRequest(id);
+    stream->sendData(data);
+}
+
+QString QXmppClientAdapter::fullJid() const {
+    return m_boundJid;
+}
+
+QList<XmppClient::RosterContact> QXmppClientAdapter::roster() const {
+    QList<RosterContact> contacts;
+    auto* manager = m_client ? m_client->findExtension<QXmppRosterManager>() : nullptr;
+    if (!manager)
+        return contacts;
+    const QStringList bareJids = manager->getRosterBareJids();
+    for (const QString& bareJid : bareJids) {
+        RosterContact contact;
+        contact.bareJid = bareJid;
+        const QStringList resources = manager->getResources(bareJid);
+        for (const QString& resource : resources)
+            contact.resources.append(bareJid + QLatin1Char('/') + resource);
+        contacts.append(contact);
+    }
+    return contacts;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <deque>
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include "link/XmppClient.h"
+
+class QXmppClient;
+
+// The XMPP client over QXmpp 1.4. Each connection gets a fresh QXmppClient configured to
+// require TLS, verify the service certificate against the configured CA and the service domain,
+// authenticate with SASL only, never reconnect by itself and never log stream contents. QXmpp's
+// states and errors become the link's events here and nowhere else.
+class QXmppClientAdapter : public QObject, public XmppClient {
+    Q_OBJECT
+public:
+    explicit QXmppClientAdapter(QObject* parent = nullptr);
+    ~QXmppClientAdapter() override;
+
+    bool isConnected() const override;
+    void connectToService(const ConnectionSettings& settings) override;
+    void disconnectFromService() override;
+    // QXmpp authenticates as soon as the stream is secure; this only lets the result through.
+    void authenticate() override;
+    // QXmpp fetches the roster after authentication; this only lets the updates through.
+    void fetchRoster() override;
+    void sendElement(xmlNodePtr stanza) override;
+    QString fullJid() const override;
+    QList<RosterContact> roster() const override;
+
+private:
+    enum class Phase { Idle, Connecting, Secured, Authenticated, Failed, Closed };
+
+    void dropClient();
+    void failToConnect(const QString& reason);
+    void failLater(const QString& reason, bool authentication);
+    void onEncrypted();
+    void onSessionStarted();
+    void onError(int error);
+    void onDisconnected();
+    void onRosterChanged();
+    void deliverIq(const QByteArray& iq, const QString& from);
+    bool isOwnRequest(const QString& id) const;
+    void rememberRequest(const QString& id);
+
+    QPointer<QXmppClient> m_client;
+    Phase m_phase = Phase::Idle;
+    bool m_authenticationRequested = false;
+    bool m_authenticationPending = false;
+    bool m_rosterRequested = false;
+    quint64 m_generation = 0;
+    QString m_boundJid;
+    QString m_idPrefix;
+    quint64 m_nextId = 0;
+    QSet<QString> m_requestIds;
+    std::deque<QString> m_requestOrder;
+};

@@ -1,0 +1,202 @@
+#include "link/ReportReplay.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QVariant>
+
+#include "link/OfflineXmppClient.h"
+#include "link/ReportProcessor.h"
+#include "link/XMPPManager.h"
+#include "link/XMPPManagerTesting.h"
+#include "model/ApplicationModel.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+const QString replayJid = QStringLiteral("replay@localhost/velmo-replay");
+
+QString kindName(const Device& device) {
+    const char* mangled = typeid(device).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
+    return QString::fromUtf8(status == 0 && demangled ? demangled.get() : mangled);
+}
+
+QJsonValue dateValue(const QDateTime& date) {
+    if (!date.isValid())
+        return QJsonValue::Null;
+    return date.toOffsetFromUtc(date.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QJsonValue jsonValue(const QVariant& value) {
+    if (value.canConvert<std::shared_ptr<Location>>() &&
+        value.userType() == qMetaTypeId<std::shared_ptr<Location>>()) {
+        const auto location = value.value<std::shared_ptr<Location>>();
+        return location ? QJsonValue(QStringLiteral("Location ") + location->name()) : QJsonValue::Null;
+    }
+    if (value.userType() == QMetaType::QDateTime)
+        return dateValue(value.toDateTime());
+    if (value.userType() == qMetaTypeId<DeviceList>())
+        return QStringLiteral("%1 devices").arg(value.value<DeviceList>().size());
+    return QJsonValue::fromVariant(value);
+}
+
+// The record's entries in key order, one single-entry object each (one JSON object would sort
+// the keys).
+QJsonArray recordEntries(const OrderedDictionary& record) {
+    QJsonArray entries;
+    for (int i = 0; i < record.count(); ++i)
+        entries.append(QJsonObject{{record.allKeys().at(i), jsonValue(record.valueAtIndex(i))}});
+    return entries;
+}
+
+// Colours are given to three decimals; the rest is the colour type's own rounding.
+QJsonArray colorValue(const QColor& color) {
+    auto round = [](double component) { return std::round(component * 1000) / 1000; };
+    return QJsonArray{round(color.redF()), round(color.greenF()), round(color.blueF())};
+}
+
+QJsonObject describeDevice(const Device& device) {
+    QJsonObject object;
+    object.insert(QStringLiteral("kind"), kindName(device));
+    object.insert(QStringLiteral("record"), recordEntries(device));
+    object.insert(QStringLiteral("type"), device.type());
+    object.insert(QStringLiteral("description"), device.description());
+    object.insert(QStringLiteral("shortDescription"), device.shortDescription());
+    object.insert(QStringLiteral("color"), colorValue(device.color()));
+    object.insert(QStringLiteral("intensity"), device.intensity());
+    object.insert(QStringLiteral("editable"), device.editable());
+    // Read without asking the site for history, unlike events().
+    object.insert(QStringLiteral("eventCount"), int(device.storedEvents().size()));
+    object.insert(QStringLiteral("lastUpdate"), dateValue(device.lastUpdate()));
+    return object;
+}
+} // namespace
+
+ReportReplay::ReportReplay(const QStringList& rosterBareJids, const QList<Payload>& payloads)
+    : m_payloads(payloads) {
+    QList<XmppClient::RosterContact> roster;
+    for (const QString& bare : rosterBareJids) {
+        XmppClient::RosterContact contact{bare, {}};
+        for (const Payload& payload : payloads) {
+            if (ReportProcessor::bareJid(payload.from) == bare && !contact.resources.contains(payload.from))
+                contact.resources.append(payload.from);
+        }
+        roster.append(contact);
+    }
+    XMPPManagerTesting::installClient(*XMPPManager::sharedManager(),
+                                      std::make_unique<OfflineXmppClient>(replayJid, roster));
+}
+
+std::optional<ReportReplay::Payload> ReportReplay::readPayload(const QString& from, const QString& file,
+                                                               QString* error) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(file, input.errorString());
+        return std::nullopt;
+    }
+    const qint64 size = input.size();
+    if (size > XmlDocument::defaultSizeLimit) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: larger than %2 bytes")
+                         .arg(file)
+                         .arg(XmlDocument::defaultSizeLimit);
+        return std::nullopt;
+    }
+    Payload payload{from, file, input.readAll()};
+    if (input.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(file, input.errorString());
+        return std::nullopt;
+    }
+    return payload;
+}
+
+bool ReportReplay::run(QString* error) {
+    XMPPManager* manager = XMPPManager::sharedManager();
+    for (const Payload& payload : std::as_const(m_payloads)) {
+        QString parseError;
+        const XmlDocument document = XmlDocument::parse(payload.xml, &parseError);
+        if (document.isNull()) {
+            if (error)
+                *error = QStringLiteral("%1 is not a report: %2").arg(payload.file, parseError);
+            return false;
+        }
+        // A whole stanza as captured from the wire is accepted too: its last child is the payload.
+        xmlNodePtr element = document.root();
+        if (XmlDocument::name(element) == QLatin1String("iq"))
+            element = XmlDocument::lastChildElement(element);
+        manager->processMessageFrom(element, payload.from);
+    }
+    return true;
+}
+
+QJsonObject ReportReplay::describeModel() {
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    QJsonArray devices;
+    for (const auto& device : model->allDevices())
+        devices.append(describeDevice(*device));
+
+    QJsonArray snapshots;
+    for (const auto& snapshot : model->allSnapshots()) {
+        QJsonArray entries;
+        for (const auto& entry : snapshot->devices())
+            entries.append(QJsonObject::fromVariantMap(entry));
+        snapshots.append(QJsonObject{{QStringLiteral("record"), recordEntries(*snapshot)},
+                                     {QStringLiteral("description"), snapshot->description()},
+                                     {QStringLiteral("devices"), entries}});
+    }
+
+    QJsonArray triggers;
+    for (const auto& trigger : model->allTriggers()) {
+        triggers.append(QJsonObject{{QStringLiteral("record"), recordEntries(*trigger)},
+                                    {QStringLiteral("conditions"), trigger->conditions()}});
+    }
+
+    QJsonArray locations;
+    for (const auto& location : model->locations()) {
+        QJsonArray names;
+        for (const auto& device : model->devicesForLocation(location))
+            names.append(device->name());
+        locations.append(
+            QJsonObject{{QStringLiteral("name"), location->name()}, {QStringLiteral("devices"), names}});
+    }
+
+    QJsonArray sites;
+    for (const auto& site : model->connectedSites()) {
+        sites.append(QJsonObject{
+            {QStringLiteral("name"), site->name().isNull() ? QJsonValue::Null : QJsonValue(site->name())},
+            {QStringLiteral("deviceCountDescription"), site->deviceCountDescription()},
+            {QStringLiteral("networkDescription"), site->networkDescription()}});
+    }
+
+    XMPPManager* manager = XMPPManager::sharedManager();
+    QJsonObject routes;
+    const QHash<QString, QString>& map = manager->siteJidMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        routes.insert(it.key(), it.value());
+
+    QJsonArray requests;
+    for (const XmlDocument& iq : manager->pendingIqs()) {
+        const xmlNodePtr root = iq.root();
+        requests.append(QJsonObject{
+            {QStringLiteral("to"), XmlDocument::attribute(root, "to").value_or(QString())},
+            {QStringLiteral("script"), XmlDocument::textContent(XmlDocument::lastChildElement(root))}});
+    }
+
+    return QJsonObject{{QStringLiteral("devices"), devices},
+                       {QStringLiteral("snapshots"), snapshots},
+                       {QStringLiteral("triggers"), triggers},
+                       {QStringLiteral("locations"), locations},
+                       {QStringLiteral("sites"), sites},
+                       {QStringLiteral("routes"), routes},
+                       {QStringLiteral("pendingRequests"), requests}};
+}

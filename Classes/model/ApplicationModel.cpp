@@ -1,0 +1,320 @@
+#include "model/ApplicationModel.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/NotificationNames.h"
+#include "app/SharedInstance.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+// Stable sort by a text entry, reading each object's key once. Absent keys read as the empty
+// text and so come first; equal keys keep store order.
+template <typename T, typename Key>
+QList<T> sortedBy(const QList<T>& objects, Key key, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive) {
+    std::vector<std::pair<QString, T>> keyed;
+    keyed.reserve(size_t(objects.size()));
+    for (const T& object : objects)
+        keyed.emplace_back(key(*object), object);
+    std::stable_sort(keyed.begin(), keyed.end(), [sensitivity](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, sensitivity) < 0;
+    });
+    QList<T> result;
+    result.reserve(int(keyed.size()));
+    for (auto& entry : keyed)
+        result.append(std::move(entry.second));
+    return result;
+}
+
+template <typename T, typename Predicate> QList<T> filtered(const QList<T>& objects, Predicate predicate) {
+    QList<T> result;
+    for (const T& object : objects) {
+        if (predicate(*object))
+            result.append(object);
+    }
+    return result;
+}
+
+// Adds the text unless an equal one (exactly, case and all) is already there.
+void addDistinct(QStringList& values, const QString& value) {
+    if (!values.contains(value, Qt::CaseSensitive))
+        values.append(value);
+}
+
+void sortIgnoringCase(QStringList& values) {
+    std::stable_sort(values.begin(), values.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+QString deviceName(const Device& device) {
+    return device.name();
+}
+
+QString snapshotName(const Snapshot& snapshot) {
+    return snapshot.name();
+}
+
+QString triggerName(const Trigger& trigger) {
+    return trigger.name();
+}
+
+void postModelUpdated(const ApplicationModel* model) {
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, model);
+}
+} // namespace
+
+ApplicationModel* ApplicationModel::sharedModel() {
+    return SharedInstance<ApplicationModel>::get();
+}
+
+void ApplicationModel::resetSharedForTesting() {
+    SharedInstance<ApplicationModel>::resetForTesting();
+}
+
+ApplicationModel::ApplicationModel() = default;
+
+ApplicationModel::~ApplicationModel() {
+    // Devices refer to their location and a location caches its devices: drop the caches so
+    // neither keeps the other alive.
+    for (const auto& location : std::as_const(m_locations))
+        location->setDevices(std::nullopt);
+}
+
+void ApplicationModel::addDevice(const std::shared_ptr<Device>& device) {
+    if (!device)
+        return;
+    // Devices are not deduplicated: a site may report one twice, and both are kept (the first one
+    // answers identifier lookups; events go to both).
+    m_devices.append(device);
+    if (const std::shared_ptr<Location> location = device->location())
+        location->setDevices(std::nullopt);
+    postModelUpdated(this);
+}
+
+void ApplicationModel::addSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
+    if (!snapshot)
+        return;
+    // A snapshot without an identifier replaces nothing and is never replaced.
+    if (snapshot->hasIdentifier()) {
+        const QString identifier = snapshot->identifier();
+        m_snapshots.erase(std::remove_if(m_snapshots.begin(), m_snapshots.end(),
+                                         [&identifier](const std::shared_ptr<Snapshot>& earlier) {
+                                             return earlier->hasIdentifier() &&
+                                                    earlier->identifier() == identifier;
+                                         }),
+                          m_snapshots.end());
+    }
+    m_snapshots.append(snapshot);
+    postModelUpdated(this);
+}
+
+void ApplicationModel::addTrigger(const std::shared_ptr<Trigger>& trigger) {
+    if (!trigger)
+        return;
+    if (trigger->hasIdentifier()) {
+        const QString identifier = trigger->identifier();
+        m_triggers.erase(std::remove_if(m_triggers.begin(), m_triggers.end(),
+                                        [&identifier](const std::shared_ptr<Trigger>& earlier) {
+                                            return earlier->hasIdentifier() &&
+                                                   earlier->identifier() == identifier;
+                                        }),
+                         m_triggers.end());
+    }
+    m_triggers.append(trigger);
+    postModelUpdated(this);
+}
+
+void ApplicationModel::addSite(const std::shared_ptr<Site>& site) {
+    if (site)
+        m_sites.append(site);
+}
+
+std::shared_ptr<Location> ApplicationModel::locationForNameCreate(const QString& name, bool create) {
+    // Compared with name(), which answers "Unknown Location" for an empty name: an empty name
+    // never finds an earlier location, so each creating call adds one.
+    for (const auto& location : std::as_const(m_locations)) {
+        if (location->name() == name)
+            return location;
+    }
+    if (!create)
+        return nullptr;
+    auto location = std::make_shared<Location>(name);
+    m_locations.append(location);
+    return location;
+}
+
+DeviceList ApplicationModel::allDevices() const {
+    return sortedBy(m_devices, deviceName);
+}
+
+DeviceList ApplicationModel::devicesWithType(const QString& type) const {
+    return sortedBy(filtered(m_devices, [&type](const Device& device) { return device.type() == type; }),
+                    deviceName);
+}
+
+DeviceList ApplicationModel::devicesWithPlatform(const QString& platform) const {
+    return sortedBy(
+        filtered(m_devices, [&platform](const Device& device) { return device.platform() == platform; }),
+        deviceName);
+}
+
+DeviceList ApplicationModel::devicesForSite(const QString& site) const {
+    if (site.isNull())
+        return {};
+    return sortedBy(
+        filtered(m_devices,
+                 [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
+        deviceName);
+}
+
+DeviceList ApplicationModel::devicesForLocation(const std::shared_ptr<Location>& location) {
+    if (!location) {
+        return sortedBy(filtered(m_devices,
+                                 [](const Device& device) {
+                                     return !device.containsKey(QStringLiteral("device_location"));
+                                 }),
+                        deviceName);
+    }
+    if (location->hasDevices())
+        return location->devices();
+    // The very same location object, not one with an equal name.
+    const DeviceList devices = sortedBy(
+        filtered(m_devices, [&location](const Device& device) { return device.location() == location; }),
+        deviceName);
+    location->setDevices(devices);
+    return devices;
+}
+
+std::shared_ptr<Device> ApplicationModel::deviceForIdentifier(const QString& identifier) const {
+    for (const auto& device : m_devices) {
+        if (device->identifier() == identifier)
+            return device;
+    }
+    return nullptr;
+}
+
+DeviceList ApplicationModel::devicesForIdentifier(const QString& identifier) const {
+    return filtered(m_devices,
+                    [&identifier](const Device& device) { return device.identifier() == identifier; });
+}
+
+QStringList ApplicationModel::allTypes() const {
+    QStringList types;
+    for (const auto& device : m_devices)
+        addDistinct(types, device->type());
+    sortIgnoringCase(types);
+    return types;
+}
+
+QStringList ApplicationModel::allPlatforms() const {
+    QStringList platforms;
+    for (const auto& device : m_devices) {
+        if (device->containsKey(QStringLiteral("device_platform")))
+            addDistinct(platforms, device->platform());
+    }
+    sortIgnoringCase(platforms);
+    return platforms;
+}
+
+const LocationList& ApplicationModel::locations() {
+    m_locations = sortedBy(
+        m_locations, [](const Location& location) { return location.stringForKey(QStringLiteral("name")); });
+    return m_locations;
+}
+
+SnapshotList ApplicationModel::allSnapshots() const {
+    return sortedBy(m_snapshots, snapshotName);
+}
+
+SnapshotList ApplicationModel::snapshotsWithCategory(const QString& category) const {
+    if (category.isNull())
+        return {};
+    return sortedBy(filtered(m_snapshots,
+                             [&category](const Snapshot& snapshot) {
+                                 return snapshot.hasCategory() && snapshot.category() == category;
+                             }),
+                    snapshotName);
+}
+
+SnapshotList ApplicationModel::snapshotsAtSite(const QString& site) const {
+    if (site.isNull())
+        return {};
+    return sortedBy(
+        filtered(m_snapshots,
+                 [&site](const Snapshot& snapshot) { return snapshot.hasSite() && snapshot.site() == site; }),
+        snapshotName);
+}
+
+QStringList ApplicationModel::allCategories() const {
+    QStringList categories;
+    for (const auto& snapshot : m_snapshots) {
+        if (snapshot->hasCategory())
+            addDistinct(categories, snapshot->category());
+    }
+    sortIgnoringCase(categories);
+    return categories;
+}
+
+TriggerList ApplicationModel::allTriggers() const {
+    return sortedBy(m_triggers, triggerName);
+}
+
+QStringList ApplicationModel::triggerTypes() const {
+    QStringList types;
+    for (const auto& trigger : m_triggers) {
+        if (trigger->hasType())
+            addDistinct(types, trigger->type());
+    }
+    std::stable_sort(types.begin(), types.end());
+    return types;
+}
+
+TriggerList ApplicationModel::triggersForType(const QString& type) const {
+    if (type.isNull())
+        return {};
+    return sortedBy(
+        filtered(m_triggers,
+                 [&type](const Trigger& trigger) { return trigger.hasType() && trigger.type() == type; }),
+        triggerName);
+}
+
+TriggerList ApplicationModel::triggersAtSite(const QString& site) const {
+    if (site.isNull())
+        return {};
+    return sortedBy(
+        filtered(m_triggers,
+                 [&site](const Trigger& trigger) { return trigger.hasSite() && trigger.site() == site; }),
+        triggerName);
+}
+
+QStringList ApplicationModel::allSites() const {
+    QStringList sites;
+    for (const auto& device : m_devices) {
+        if (device->hasSite())
+            addDistinct(sites, device->site());
+    }
+    for (const auto& snapshot : m_snapshots) {
+        if (snapshot->hasSite())
+            addDistinct(sites, snapshot->site());
+    }
+    sortIgnoringCase(sites);
+    return sites;
+}
+
+SiteList ApplicationModel::connectedSites() const {
+    return sortedBy(m_sites, [](const Site& site) { return site.name(); });
+}
+
+DeviceList ApplicationModel::favoriteDevices() const {
+    return filtered(m_devices, [](const Device& device) { return device.favorite(); });
+}
+
+SnapshotList ApplicationModel::favoriteSnapshots() const {
+    return filtered(m_snapshots, [](const Snapshot& snapshot) { return snapshot.favorite(); });
+}
+
+TriggerList ApplicationModel::favoriteTriggers() const {
+    return filtered(m_triggers, [](const Trigger& trigger) { return trigger.favorite(); });
+}

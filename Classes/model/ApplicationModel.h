@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "model/Device.h"
+#include "model/Location.h"
+#include "model/Site.h"
+#include "model/Snapshot.h"
+#include "model/Trigger.h"
+
+using LocationList = QList<std::shared_ptr<Location>>;
+
+// Everything heard from the sites in this run: locations, devices, snapshots, triggers and the
+// sites. Queries build their answers from the collections when called (sorted as each says), so
+// screens simply ask again on "model_updated". Nothing is ever removed, except a snapshot or
+// trigger replaced by a newer one with the same identifier.
+class ApplicationModel {
+public:
+    static ApplicationModel* sharedModel();
+    static void resetSharedForTesting();
+
+    ApplicationModel();
+    ~ApplicationModel();
+    ApplicationModel(const ApplicationModel&) = delete;
+    ApplicationModel& operator=(const ApplicationModel&) = delete;
+
+    // Additions. Devices, snapshots and triggers post "model_updated" with the store.
+    void addDevice(const std::shared_ptr<Device>& device);
+    void addSnapshot(const std::shared_ptr<Snapshot>& snapshot);
+    void addTrigger(const std::shared_ptr<Trigger>& trigger);
+    void addSite(const std::shared_ptr<Site>& site);
+    // The first location whose name() equals `name`; created and appended when there is none and
+    // `create` is set, else null.
+    std::shared_ptr<Location> locationForNameCreate(const QString& name, bool create);
+
+    // Devices, sorted by "device_name" unless said otherwise.
+    DeviceList allDevices() const;
+    DeviceList devicesWithType(const QString& type) const;
+    DeviceList devicesWithPlatform(const QString& platform) const;
+    DeviceList devicesForSite(const QString& site) const;
+    // The location's cached list, built and cached on first use; with null, the devices without a
+    // location (not cached).
+    DeviceList devicesForLocation(const std::shared_ptr<Location>& location);
+    // The first device with the identifier, in store order; null when none.
+    std::shared_ptr<Device> deviceForIdentifier(const QString& identifier) const;
+    // Every device with the identifier, in store order.
+    DeviceList devicesForIdentifier(const QString& identifier) const;
+    // Distinct texts, sorted ignoring case.
+    QStringList allTypes() const;
+    QStringList allPlatforms() const;
+    // The live list of locations, sorted in place by "name" first.
+    const LocationList& locations();
+
+    SnapshotList allSnapshots() const;
+    SnapshotList snapshotsWithCategory(const QString& category) const;
+    SnapshotList snapshotsAtSite(const QString& site) const;
+    QStringList allCategories() const;
+
+    // All triggers, sorted by "trigger_name".
+    TriggerList allTriggers() const;
+    // Distinct trigger types, sorted case-sensitively.
+    QStringList triggerTypes() const;
+    TriggerList triggersForType(const QString& type) const;
+    TriggerList triggersAtSite(const QString& site) const;
+
+    // Site names of the devices and then the snapshots (not the triggers), sorted ignoring case.
+    QStringList allSites() const;
+    SiteList connectedSites() const;
+
+    // Marked objects in store order.
+    DeviceList favoriteDevices() const;
+    SnapshotList favoriteSnapshots() const;
+    TriggerList favoriteTriggers() const;
+
+private:
+    LocationList m_locations;
+    DeviceList m_devices;
+    SnapshotList m_snapshots;
+    TriggerList m_triggers;
+    SiteList m_sites;
+};

@@ -1,0 +1,202 @@
+#include "model/Device.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QLocale>
+#include <QPainter>
+#include <QUuid>
+
+#include "app/NotificationNames.h"
+#include "link/XMPPManager.h"
+#include "model/ApertureSensor.h"
+#include "model/Appliance.h"
+#include "model/ApplicationModel.h"
+#include "model/Chime.h"
+#include "model/Controller.h"
+#include "model/FavoritesManager.h"
+#include "model/House.h"
+#include "model/Lamp.h"
+#include "model/Location.h"
+#include "model/Lock.h"
+#include "model/MotionSensor.h"
+#include "model/PowerMeterSensor.h"
+#include "model/PowerSensor.h"
+#include "model/Thermostat.h"
+#include "platform/HtmlEntityDecoder.h"
+#include "platform/NotificationCenter.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+template <typename Kind> std::shared_ptr<Device> make(const xmlNode* element) {
+    return std::make_shared<Kind>(element);
+}
+
+struct KindRow {
+    const char* type; // the "t" value, compared whole and case-sensitively
+    std::shared_ptr<Device> (*make)(const xmlNode*);
+};
+
+// The device kinds by "t" value; the first equal row wins. A new kind is one row here.
+const KindRow kindTable[] = {
+    {"Appliance", make<Appliance>},
+    {"Lamp", make<Lamp>},
+    {"Thermostat", make<Thermostat>},
+    {"Controller", make<Controller>},
+    {"Motion Sensor", make<MotionSensor>},
+    {"House", make<House>},
+    {"Chime", make<Chime>},
+    {"Aperture Sensor", make<ApertureSensor>},
+    {"Power Sensor", make<PowerSensor>},
+    {"Lock", make<Lock>},
+    {"Power Meter Sensor", make<PowerMeterSensor>},
+};
+
+std::optional<QString> decodedAttribute(const xmlNode* element, const char* name) {
+    std::optional<QString> value = XmlDocument::attribute(element, name);
+    if (value)
+        *value = HtmlEntityDecoder::decode(*value);
+    return value;
+}
+} // namespace
+
+std::shared_ptr<Device> Device::deviceForXmlElement(const xmlNode* element) {
+    const std::optional<QString> type = XmlDocument::attribute(element, "t");
+    if (type) {
+        const QByteArray wanted = type->toUtf8();
+        for (const KindRow& row : kindTable) {
+            if (wanted == row.type)
+                return row.make(element);
+        }
+    }
+    return std::make_shared<Device>(element);
+}
+
+Device::Device(const xmlNode* element)
+    : OrderedDictionary(8) {
+    // The keys are set in this order on purpose: a generated identifier and the default platform
+    // first, so both keep the first places when the element supplies its own values.
+    setObjectForKey(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+                    QStringLiteral("device_identifier"));
+    setObjectForKey(QStringLiteral("Unknown Platform"), QStringLiteral("device_platform"));
+    const std::optional<QString> name = decodedAttribute(element, "n");
+    setObjectForKey(name ? *name : QStringLiteral("Unknown Device"), QStringLiteral("device_name"));
+    if (const auto address = decodedAttribute(element, "a"))
+        setObjectForKey(*address, QStringLiteral("device_address"));
+    if (const auto identifier = XmlDocument::attribute(element, "i"))
+        setObjectForKey(*identifier, QStringLiteral("device_identifier"));
+    if (const auto location = decodedAttribute(element, "l")) {
+        const std::shared_ptr<Location> place =
+            ApplicationModel::sharedModel()->locationForNameCreate(*location, true);
+        setObjectForKey(QVariant::fromValue(place), QStringLiteral("device_location"));
+    }
+    if (const auto model = decodedAttribute(element, "m"))
+        setObjectForKey(*model, QStringLiteral("device_model"));
+    if (const auto platform = decodedAttribute(element, "p"))
+        setObjectForKey(*platform, QStringLiteral("device_platform"));
+}
+
+Device::~Device() = default;
+
+QString Device::model() const {
+    const QString stored = stringForKey(QStringLiteral("device_model"));
+    return stored.isEmpty() ? QStringLiteral("Unknown Model") : stored;
+}
+
+std::shared_ptr<Location> Device::location() const {
+    return objectForKey(QStringLiteral("device_location")).value<std::shared_ptr<Location>>();
+}
+
+void Device::setSite(const QString& site) {
+    if (site.isNull())
+        removeObjectForKey(QStringLiteral("device_site"));
+    else
+        setObjectForKey(site, QStringLiteral("device_site"));
+}
+
+QImage Device::statusImage() const {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(12, 12, 40, 40);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(disc);
+    double opacity = intensity();
+    if (!(opacity >= 0)) // NaN
+        opacity = 0;
+    painter.setOpacity(std::min(opacity, 1.0));
+    painter.setBrush(color());
+    painter.drawEllipse(disc);
+    painter.setOpacity(1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 8));
+    painter.drawEllipse(disc);
+    painter.end();
+    return image;
+}
+
+bool Device::unidirectional() const {
+    return objectForKey(QStringLiteral("device_unidirectional")).toBool();
+}
+
+const EventList& Device::events() {
+    if (m_events.isEmpty()) {
+        if (std::shared_ptr<Device> self = weak_from_this().lock())
+            XMPPManager::sharedManager()->fetchEventsForDevice(self);
+    }
+    return m_events;
+}
+
+QDateTime Device::lastUpdate() const {
+    const EventRecord* newest = newestEvent();
+    return newest ? eventDate(*newest) : QDateTime();
+}
+
+QDateTime Device::eventDate(const EventRecord& event) {
+    const auto found = event.constFind(QStringLiteral("date"));
+    if (found == event.constEnd() || found->userType() != QMetaType::QDateTime)
+        return {};
+    return found->toDateTime();
+}
+
+qint64 Device::sortKey(const EventRecord& event) {
+    const QDateTime date = eventDate(event);
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+void Device::addEvent(const EventRecord& event) {
+    // Placed after every event with the same or an earlier date: the same order as appending and
+    // sorting stably, without touching the others. Sites send histories in date order (either
+    // way), so the ends are tried before searching.
+    const qint64 key = sortKey(event);
+    qsizetype position = 0;
+    if (m_eventKeys.isEmpty() || m_eventKeys.constLast() <= key)
+        position = m_eventKeys.size();
+    else if (key < m_eventKeys.constFirst())
+        position = 0;
+    else
+        position = std::upper_bound(m_eventKeys.cbegin(), m_eventKeys.cend(), key) - m_eventKeys.cbegin();
+    m_eventKeys.insert(int(position), key);
+    m_events.insert(int(position), event);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::viewRefresh);
+}
+
+void Device::sortEvents() {
+    // addEvent() places every event at its place in date order, so the list is always sorted.
+    Q_ASSERT(std::is_sorted(m_eventKeys.cbegin(), m_eventKeys.cend()));
+}
+
+bool Device::favorite() const {
+    return FavoritesManager::sharedManager()->isFavorite(identifier());
+}
+
+void Device::setFavorite(bool favorite) {
+    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier());
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::favoritesChanged, this);
+}
+
+QString Device::numberText(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}

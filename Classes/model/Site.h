@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include "model/OrderedDictionary.h"
+
+// A home server that has registered with its environment.
+class Site : public OrderedDictionary {
+public:
+    Site() = default;
+
+    // Null when the site reported no name.
+    QString name() const { return stringForKey(QStringLiteral("site_name")); }
+    // A null text leaves the site without a name.
+    void setName(const QString& name);
+
+    // "1 device: Porch" or "%d devices".
+    QString deviceCountDescription() const;
+    // The description of the site's first controller, or "Network Status: Unknown".
+    QString networkDescription() const;
+    QImage siteImage() const;
+};
+
+using SiteList = QList<std::shared_ptr<Site>>;

@@ -1,0 +1,28 @@
+#include "platform/AlertPresenter.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAlerts, "velmo.platform.alerts")
+
+namespace {
+class LoggingAlertPresenter : public AlertPresenter {
+public:
+    void showAlert(const QString& title, const QString& message, const QString& button) override {
+        qCInfo(lcAlerts).noquote() << "alert:" << title << "-" << message << "[" << button << "]";
+    }
+};
+
+AlertPresenter*& installed() {
+    static AlertPresenter* presenter = nullptr;
+    return presenter;
+}
+} // namespace
+
+AlertPresenter& AlertPresenter::current() {
+    static LoggingAlertPresenter fallback;
+    return installed() ? *installed() : fallback;
+}
+
+void AlertPresenter::setCurrent(AlertPresenter* presenter) {
+    installed() = presenter;
+}

@@ -1,0 +1,218 @@
+// The QXmpp client behind the link's seam, against the real Prosody of the fixture.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "TestPeer.h"
+#include "TestService.h"
+#include "link/QXmppClientAdapter.h"
+#include "link/ScriptMessage.h"
+#include "link/XmppClientDelegate.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+// Drives the client as the connection manager does and records what it reports.
+class RecordingDelegate : public XmppClientDelegate {
+public:
+    explicit RecordingDelegate(XmppClient& client)
+        : m_client(client) {
+        client.setDelegate(this);
+    }
+    void xmppClientConnecting() override { events << QStringLiteral("connecting"); }
+    void xmppClientConnected() override {
+        events << QStringLiteral("connected");
+        m_client.authenticate();
+    }
+    void xmppClientCouldNotConnect(const QString& reason) override {
+        events << QStringLiteral("could not connect");
+        reasons << reason;
+    }
+    void xmppClientAuthenticated() override {
+        events << QStringLiteral("authenticated");
+        m_client.fetchRoster();
+    }
+    void xmppClientNotAuthenticated(const QString&) override {
+        events << QStringLiteral("not authenticated");
+    }
+    void xmppClientDisconnected() override { events << QStringLiteral("disconnected"); }
+    void xmppClientRosterUpdated() override { ++rosterUpdates; }
+    void xmppClientReceivedIq(xmlNodePtr payload, const QString& from) override {
+        iqs.append({from, payload ? XmlDocument::name(payload) : QString(),
+                    payload ? XmlDocument::attributes(payload) : std::vector<std::pair<QString, QString>>(),
+                    payload ? XmlDocument::childElements(payload).size() : 0u});
+        for (xmlNodePtr child : XmlDocument::childElements(payload))
+            childNames.append(XmlDocument::attribute(child, "n").value_or(QString()));
+    }
+    void xmppClientReceivedStreamError(const QString&) override { events << QStringLiteral("stream error"); }
+
+    struct Iq {
+        QString from;
+        QString name;
+        std::vector<std::pair<QString, QString>> attributes;
+        std::size_t children;
+    };
+    QStringList events;
+    QStringList reasons;
+    int rosterUpdates = 0;
+    QList<Iq> iqs;
+    QStringList childNames;
+
+private:
+    XmppClient& m_client;
+};
+
+XmppClient::ConnectionSettings phoneSettings(const TestService& service, const QString& password,
+                                             const QString& caFile) {
+    XmppClient::ConnectionSettings settings;
+    settings.domain = service.domain;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = service.port;
+    settings.user = QString::fromLatin1(TestService::phoneUser);
+    settings.resource = QStringLiteral("Adapter Phone");
+    settings.password = password;
+    settings.caFile = caFile;
+    return settings;
+}
+} // namespace
+
+class ClientAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(TestService::shared().isValid()) << "no test service"; }
+    const TestService& service = TestService::shared();
+};
+
+TEST_F(ClientAdapterTest, SignsInOverVerifiedTlsAndDeliversOnlySiteIqsIntact) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn());
+
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    client.connectToService(
+        phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
+    ASSERT_EQ(delegate.events.value(0), QStringLiteral("connecting")) << "reported from within the call";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
+        << delegate.events.join(", ").toStdString();
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
+                                            QStringLiteral("authenticated")}));
+    const QString phoneJid = QStringLiteral("phone@%1/Adapter Phone").arg(service.domain);
+    EXPECT_EQ(client.fullJid(), phoneJid);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto roster = client.roster();
+            for (const auto& contact : roster)
+                if (contact.resources.contains(home.jid()))
+                    return true;
+            return false;
+        },
+        10000));
+
+    // A request from the link leaves with an id and its script intact.
+    const QString script = QStringLiteral("velmo:ringDevice(\"K\u00fcche \u2603 <&>\")");
+    XmlDocument request = ScriptMessage::iqForDeviceScript(nullptr, script);
+    xmlSetProp(request.root(), reinterpret_cast<const xmlChar*>("to"),
+               reinterpret_cast<const xmlChar*>(home.jid().toUtf8().constData()));
+    client.sendElement(request.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.received.isEmpty(); }, 10000));
+    EXPECT_EQ(home.received[0].script, script);
+    EXPECT_EQ(home.received[0].language, QStringLiteral("lua"));
+    EXPECT_EQ(home.received[0].from, phoneJid);
+    EXPECT_FALSE(home.received[0].id.isEmpty());
+
+    // The site answers the request itself (not for the link), then reports a large environment
+    // of non-ASCII names that spans many reads, then a single event.
+    const QByteArray to = phoneJid.toUtf8();
+    home.sendRaw("<iq type='result' id='" + home.received[0].id.toUtf8() + "' to='" + to + "'/>");
+    QByteArray report =
+        "<iq type='set' id='big' to='" + to + "'><site-information name='Wohnung M\xc3\xbcller'><ds>";
+    QStringList names;
+    for (int i = 0; i < 4000; ++i) {
+        const QString name =
+            QStringLiteral("K\u00fcche \u2603 Lampe \U0001F600 %1 \u00dcberwachung \u65e5\u672c").arg(i);
+        names << name;
+        report += "<d i='d" + QByteArray::number(i) + "' n='" + name.toUtf8() + "'/>";
+    }
+    report += "</ds></site-information></iq>";
+    ASSERT_GT(report.size(), 200000);
+    home.sendRaw(report);
+    home.sendRaw("<iq type='set' id='ev' to='" + to + "'><event s='d1' lv='12'/></iq>");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.iqs.size() >= 2; }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return delegate.iqs.size() > 2; }, 500));
+    ASSERT_EQ(delegate.iqs.size(), 2) << "the answer to the phone's own request is not a report";
+    EXPECT_EQ(delegate.iqs[0].from, home.jid());
+    EXPECT_EQ(delegate.iqs[0].name, QStringLiteral("site-information"));
+    EXPECT_EQ(delegate.iqs[0].attributes.at(0).second, QStringLiteral("Wohnung M\u00fcller"));
+    EXPECT_EQ(delegate.iqs[1].name, QStringLiteral("event"));
+    EXPECT_EQ(delegate.events.count(QStringLiteral("disconnected")), 0);
+}
+
+TEST_F(ClientAdapterTest, LargeReportsOfNonAsciiNamesArriveIntact) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn());
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    client.connectToService(
+        phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000));
+
+    const QByteArray to = client.fullJid().toUtf8();
+    QByteArray report = "<iq type='set' id='big' to='" + to + "'><ds>";
+    QStringList names;
+    for (int i = 0; i < 6000; ++i) {
+        // Odd lengths of multi-byte characters make read boundaries fall inside characters.
+        const QString name = QStringLiteral("\u00e9\u2603\U0001F600%1\u65e5").arg(i).repeated(1 + i % 3);
+        names << name;
+        report += "<d n='" + name.toUtf8() + "'/>";
+    }
+    report += "</ds></iq>";
+    home.sendRaw(report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.iqs.isEmpty(); }, 30000));
+    ASSERT_EQ(delegate.childNames.size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(delegate.childNames[i], names[i]) << i;
+}
+
+TEST_F(ClientAdapterTest, WrongPasswordIsNotAuthenticatedAndNothingMore) {
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    client.connectToService(phoneSettings(service, QStringLiteral("wrong"), service.caFile));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("not authenticated")); }, 15000))
+        << delegate.events.join(", ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isConnected(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
+                                            QStringLiteral("not authenticated")}));
+}
+
+TEST_F(ClientAdapterTest, CertificateFromAnotherAuthorityCannotConnect) {
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    client.connectToService(
+        phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.otherCaFile));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("could not connect")); }, 15000))
+        << delegate.events.join(", ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isConnected(); }, 10000));
+    EXPECT_EQ(delegate.events,
+              (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
+}
+
+TEST_F(ClientAdapterTest, CertificateForAnotherNameCannotConnect) {
+    ASSERT_FALSE(service.extraHost.isEmpty());
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    // The service serves this host with the certificate of its main domain, signed by the right
+    // CA: only the host name check can refuse it.
+    auto settings = phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
+    settings.domain = service.extraHost;
+    client.connectToService(settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.size() >= 2; }, 15000));
+    EXPECT_EQ(delegate.events,
+              (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
+    EXPECT_TRUE(delegate.reasons.value(0).contains(QStringLiteral("host name"), Qt::CaseInsensitive))
+        << delegate.reasons.value(0).toStdString();
+}

@@ -1,0 +1,79 @@
+// velmo-remote --probe, as a user runs it from a shell.
+#include <QProcess>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "TestPeer.h"
+#include "TestService.h"
+
+namespace {
+struct ProbeRun {
+    int exitCode = -1;
+    QStringList lines;
+    QByteArray output;
+};
+
+ProbeRun runProbe(const QString& settingsDir, const QString& password, const QString& caFile, int seconds) {
+    const TestService& service = TestService::shared();
+    QProcess probe;
+    probe.start(QStringLiteral(VELMO_REMOTE_EXECUTABLE),
+                {QStringLiteral("--settings-dir"), settingsDir, QStringLiteral("--service-domain"),
+                 service.domain, QStringLiteral("--service-host"), QStringLiteral("127.0.0.1"),
+                 QStringLiteral("--service-port"), QString::number(service.port), QStringLiteral("--ca-file"),
+                 caFile, QStringLiteral("--username"), QString::fromLatin1(TestService::phoneUser),
+                 QStringLiteral("--password-stdin"), QStringLiteral("--probe"), QString::number(seconds)});
+    probe.write(password.toUtf8() + "\n");
+    probe.closeWriteChannel();
+    ProbeRun run;
+    // Keep this process's event loop running: the test's own site peer answers meanwhile.
+    if (!QTest::qWaitFor([&] { return probe.state() == QProcess::NotRunning; }, (seconds + 30) * 1000))
+        return run;
+    run.exitCode = probe.exitCode();
+    const QByteArray out = probe.readAllStandardOutput();
+    run.output = out + probe.readAllStandardError();
+    run.lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return run;
+}
+} // namespace
+
+TEST(ProbeTest, PrintsEachStatusAndExitsOneWithoutRegisteredSites) {
+    ASSERT_TRUE(TestService::shared().isValid());
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn());
+    QTemporaryDir settings;
+    const ProbeRun run = runProbe(settings.path(), QString::fromLatin1(TestService::phonePassword),
+                                  TestService::shared().caFile, 3);
+    EXPECT_EQ(run.exitCode, 1) << run.output.constData();
+    EXPECT_EQ(run.lines, (QStringList{QStringLiteral("status: Initializing..."),
+                                      QStringLiteral("status: Establishing connection..."),
+                                      QStringLiteral("status: Initializing connection..."),
+                                      QStringLiteral("status: Authenticating..."),
+                                      QStringLiteral("status: Discovering online sites...")}))
+        << run.output.constData();
+    EXPECT_FALSE(run.output.contains(TestService::phonePassword));
+    // The account it stored is the one the site saw asking for its environment.
+    EXPECT_FALSE(home.received.isEmpty());
+}
+
+TEST(ProbeTest, RefusedPasswordExitsTwoAtOnce) {
+    ASSERT_TRUE(TestService::shared().isValid());
+    QTemporaryDir settings;
+    const ProbeRun run =
+        runProbe(settings.path(), QStringLiteral("wrong-password"), TestService::shared().caFile, 60);
+    EXPECT_EQ(run.exitCode, 2) << run.output.constData();
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("status: Unable to login to service.")));
+    EXPECT_TRUE(run.output.contains("alert: Invalid Account: Please check your login information."));
+}
+
+TEST(ProbeTest, UntrustedServiceExitsTwo) {
+    ASSERT_TRUE(TestService::shared().isValid());
+    QTemporaryDir settings;
+    const ProbeRun run = runProbe(settings.path(), QString::fromLatin1(TestService::phonePassword),
+                                  TestService::shared().otherCaFile, 60);
+    EXPECT_EQ(run.exitCode, 2) << run.output.constData();
+    EXPECT_EQ(run.lines.value(run.lines.size() - 1), QStringLiteral("status: Unable to connect to service."));
+    EXPECT_FALSE(run.output.contains(TestService::phonePassword));
+}

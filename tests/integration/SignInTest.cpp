@@ -1,0 +1,216 @@
+// The connection manager end to end: real QXmpp client, real Prosody, real keychain, and site
+// accounts signed in by test peers that record what reaches them.
+#include <algorithm>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "TestPeer.h"
+#include "TestService.h"
+#include "app/NotificationNames.h"
+#include "app/SettingsKeys.h"
+#include "link/ScriptCommand.h"
+#include "link/XMPPManager.h"
+#include "platform/CredentialStore.h"
+#include "platform/DeviceInfo.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "support/AlertRecorder.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+QStringList* capturedLog = nullptr;
+
+void captureMessages(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (capturedLog)
+        capturedLog->append(QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') +
+                            message);
+}
+} // namespace
+
+class SignInTest : public TestEnvironment {
+protected:
+    void SetUp() override {
+        TestEnvironment::SetUp();
+        ASSERT_TRUE(service.isValid()) << "no test service";
+        // Every category at every level, so that anything the link logs is seen.
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        capturedLog = &log;
+        previousHandler = qInstallMessageHandler(captureMessages);
+
+        CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote it %1").arg(dataDirectory()));
+        DeviceInfo::current().setName(QStringLiteral("Integration Phone"));
+        DeviceInfo::current().setUniqueIdentifier(QStringLiteral("PHONE-IT"));
+        XMPPManager::resetSharedForTesting();
+        manager = XMPPManager::sharedManager();
+        useService(service, service.caFile);
+
+        auto& center = NotificationCenter::defaultCenter();
+        center.addObserver(this, NotificationNames::xmppUpdated, [this](const auto&) {
+            const QString status = manager->connectionStatus();
+            if (statuses.isEmpty() || statuses.last() != status)
+                statuses << status;
+        });
+        center.addObserver(this, NotificationNames::fetchCredentials,
+                           [this](const auto&) { ++credentialRequests; });
+    }
+
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        CredentialStore::standard().removePassword();
+        XMPPManager::resetSharedForTesting();
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(previousHandler);
+        capturedLog = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+        TestEnvironment::TearDown();
+    }
+
+    void useService(const TestService& target, const QString& caFile) {
+        XMPPManager::Service settings;
+        settings.domain = target.domain;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = target.port;
+        settings.caFile = caFile;
+        manager->setService(settings);
+    }
+
+    void storeAccount(const QString& password) {
+        SettingsStore::standard()->setStringForKey(QString::fromLatin1(TestService::phoneUser),
+                                                   SettingsKeys::username);
+        ASSERT_TRUE(CredentialStore::standard().writePassword(password).ok());
+    }
+
+    bool waitForStatus(const QString& status, int timeoutMs = 15000) {
+        return QTest::qWaitFor([&] { return statuses.contains(status); }, timeoutMs);
+    }
+
+    void expectPasswordNeverLogged() {
+        const QString password = QString::fromLatin1(TestService::phonePassword);
+        for (const QString& line : std::as_const(log))
+            EXPECT_FALSE(line.contains(password)) << line.toStdString();
+        QFile prosodyLog(service.logFile);
+        if (prosodyLog.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(prosodyLog.readAll().contains(password.toUtf8()));
+    }
+
+    const TestService& service = TestService::shared();
+    XMPPManager* manager = nullptr;
+    AlertRecorder alerts;
+    QStringList statuses;
+    QStringList log;
+    int credentialRequests = 0;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    TestPeer cabin(QString::fromLatin1(TestService::cabinUser),
+                   QString::fromLatin1(TestService::cabinPassword), QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn());
+    ASSERT_TRUE(cabin.signIn());
+
+    storeAccount(QString::fromLatin1(TestService::phonePassword));
+    manager->go();
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Initializing connection..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 15000))
+        << statuses.join(" | ").toStdString();
+    EXPECT_EQ(statuses,
+              (QStringList{QStringLiteral("Establishing connection..."),
+                           QStringLiteral("Initializing connection..."), QStringLiteral("Authenticating..."),
+                           QStringLiteral("Discovering online sites...")}));
+    const QString phoneJid = manager->myJid();
+    EXPECT_EQ(phoneJid, QStringLiteral("phone@%1/Integration Phone").arg(service.domain));
+
+    // Each new resource: one environment request to it, then three broadcasts to every resource
+    // of the roster as it stands then (the sites' presences may arrive one roster update apart).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return home.received.size() >= 4 && cabin.received.size() >= 4 && manager->pendingIqs().empty();
+        },
+        30000))
+        << home.received.size() << " + " << cabin.received.size();
+    // Let any request still in flight arrive.
+    (void)QTest::qWaitFor([&] { return !manager->pendingIqs().empty(); }, 1200);
+    const QString environment = ScriptCommand::sendEnvironmentToJid(phoneJid);
+    const QString caller =
+        ScriptCommand::updateMobileDeviceCaller(QStringLiteral("PHONE-IT"), QStringLiteral("Unavailable"));
+    const QString status =
+        ScriptCommand::updateMobileDeviceStatus(QStringLiteral("PHONE-IT"), QStringLiteral("Private"));
+    std::vector<qint64> arrivals;
+    int registrationsReceived = 0;
+    for (TestPeer* peer : {&home, &cabin}) {
+        QStringList scripts;
+        for (const auto& request : std::as_const(peer->received)) {
+            EXPECT_EQ(request.from, phoneJid);
+            EXPECT_EQ(request.language, QStringLiteral("lua"));
+            scripts << request.script;
+            arrivals.push_back(request.atMs);
+        }
+        EXPECT_EQ(scripts.count(environment), 1) << scripts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(scripts.indexOf(environment), 0) << "asked before it hears of the phone";
+        const auto registrations = std::count_if(scripts.begin(), scripts.end(), [](const QString& s) {
+            return s.startsWith(QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version("
+                                               "\"PHONE-IT\", \"Integration Phone\", \"\", \"iOS\", "));
+        });
+        EXPECT_GE(registrations, 1);
+        EXPECT_EQ(scripts.count(caller), registrations);
+        EXPECT_EQ(scripts.count(status), registrations);
+        EXPECT_EQ(scripts.size(), 1 + 3 * registrations);
+        registrationsReceived += int(registrations);
+    }
+    // The second new resource's three broadcasts reach both sites.
+    EXPECT_GE(registrationsReceived, 3);
+    std::sort(arrivals.begin(), arrivals.end());
+    for (std::size_t i = 1; i < arrivals.size(); ++i)
+        EXPECT_GE(arrivals[i] - arrivals[i - 1], 400) << "requests leave half a second apart";
+    expectPasswordNeverLogged();
+}
+
+TEST_F(SignInTest, WrongPasswordCannotLoginAndAsksForCredentials) {
+    storeAccount(QStringLiteral("not-the-password"));
+    manager->go();
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Unable to login to service.")));
+    EXPECT_EQ(manager->statusDetails(), QStringLiteral("Please verify your account details."));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].title, QStringLiteral("Invalid Account"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return credentialRequests == 1; }, 3000));
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Unable to login to service."));
+    EXPECT_FALSE(manager->connected());
+}
+
+TEST_F(SignInTest, CertificateNotSignedByTheConfiguredAuthorityCannotConnect) {
+    useService(service, service.otherCaFile);
+    storeAccount(QString::fromLatin1(TestService::phonePassword));
+    manager->go();
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Unable to connect to service.")));
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Authenticating...")));
+    EXPECT_EQ(credentialRequests, 0);
+    expectPasswordNeverLogged();
+}
+
+TEST_F(SignInTest, StoppedServiceGivesDisconnectedAndNoReconnection) {
+    QTemporaryDir directory;
+    const TestService own = TestService::start(
+        directory.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a")});
+    ASSERT_TRUE(own.isValid());
+    useService(own, own.caFile);
+    storeAccount(QString::fromLatin1(TestService::phonePassword));
+    manager->go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 15000))
+        << statuses.join(" | ").toStdString();
+
+    TestService::stop(directory.path());
+    ASSERT_TRUE(waitForStatus(QStringLiteral("Disconnected from service.")));
+    const int before = int(statuses.size());
+    // Nothing may try again by itself.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return statuses.size() > before; }, 3000))
+        << statuses.join(" | ").toStdString();
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
+}

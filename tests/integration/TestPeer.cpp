@@ -1,0 +1,82 @@
+#include "TestPeer.h"
+
+#include <QDomElement>
+#include <QElapsedTimer>
+#include <QSslCertificate>
+#include <QTest>
+
+#include <qxmpp/QXmppClient.h>
+#include <qxmpp/QXmppClientExtension.h>
+#include <qxmpp/QXmppOutgoingClient.h>
+#include <qxmpp/QXmppRosterManager.h>
+
+#include "TestService.h"
+
+namespace {
+QElapsedTimer& peerClock() {
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer;
+}
+
+class ScriptRecorder : public QXmppClientExtension {
+public:
+    explicit ScriptRecorder(QList<TestPeer::Received>* into)
+        : m_into(into) {}
+    bool handleStanza(const QDomElement& stanza) override {
+        if (stanza.tagName() != QLatin1String("iq"))
+            return false;
+        const QDomElement query = stanza.firstChildElement(QStringLiteral("query"));
+        if (query.isNull() || query.namespaceURI() != QLatin1String("velmo:script"))
+            return false;
+        m_into->append({stanza.attribute(QStringLiteral("from")), stanza.attribute(QStringLiteral("id")),
+                        query.attribute(QStringLiteral("language")), query.text(), peerClock().elapsed()});
+        return true;
+    }
+
+private:
+    QList<TestPeer::Received>* m_into;
+};
+} // namespace
+
+TestPeer::TestPeer(const QString& user, const QString& password, const QString& resource)
+    : m_client(new QXmppClient(this))
+    , m_user(user)
+    , m_password(password)
+    , m_resource(resource) {
+    peerClock();
+    m_client->setLogger(nullptr);
+    m_client->addExtension(new ScriptRecorder(&received));
+}
+
+TestPeer::~TestPeer() {
+    m_client->disconnectFromServer();
+}
+
+bool TestPeer::signIn() {
+    const TestService& service = TestService::shared();
+    QXmppConfiguration configuration;
+    configuration.setDomain(service.domain);
+    configuration.setHost(QStringLiteral("127.0.0.1"));
+    configuration.setPort(service.port);
+    configuration.setUser(m_user);
+    configuration.setPassword(m_password);
+    configuration.setResource(m_resource);
+    configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
+    configuration.setCaCertificates(QSslCertificate::fromPath(service.caFile));
+    configuration.setAutoReconnectionEnabled(false);
+    m_client->connectToServer(configuration);
+    auto* roster = m_client->findExtension<QXmppRosterManager>();
+    return QTest::qWaitFor([&] { return m_client->isConnected() && roster && roster->isRosterReceived(); },
+                           15000);
+}
+
+QString TestPeer::jid() const {
+    return m_client->configuration().jid();
+}
+
+void TestPeer::sendRaw(const QByteArray& stanza) {
+    if (auto* stream = m_client->findChild<QXmppOutgoingClient*>())
+        stream->sendData(stanza);
+}

@@ -1,0 +1,525 @@
+// The connection manager's own logic behind the fake XMPP client. These live with the keychain
+// tests because go() reads the password from the real credential store.
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/NotificationNames.h"
+#include "app/SettingsKeys.h"
+#include "link/ScriptCommand.h"
+#include "link/ScriptMessage.h"
+#include "link/XMPPManager.h"
+#include "model/Device.h"
+#include "model/Snapshot.h"
+#include "model/Trigger.h"
+#include "platform/CredentialStore.h"
+#include "platform/DateFormatter.h"
+#include "platform/DeviceInfo.h"
+#include "platform/NetworkActivityIndicator.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "support/AlertRecorder.h"
+#include "support/FakeXmppClient.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+const QString ownJid = QStringLiteral("alice@velmo.test/Alice's Phone");
+const QString siteA = QStringLiteral("home@velmo.test/site");
+const QString siteB = QStringLiteral("cabin@velmo.test/site");
+
+struct Request {
+    QString to;
+    QString script;
+};
+
+Request requestOf(const XmlDocument& iq) {
+    return {VelmoMessage::to(iq), VelmoMessage::script(iq)};
+}
+
+Request requestOf(const QByteArray& xml) {
+    return requestOf(XmlDocument::parse(xml));
+}
+} // namespace
+
+class XMPPManagerTest : public TestEnvironment {
+protected:
+    void SetUp() override {
+        TestEnvironment::SetUp();
+        CredentialStore::standard().setServiceName(
+            QStringLiteral("Velmo Remote test %1").arg(dataDirectory()));
+        XMPPManager::resetSharedForTesting();
+        XMPPManager::setClientFactory([this] {
+            auto client = std::make_unique<FakeXmppClient>();
+            fake = client.get();
+            return client;
+        });
+        DeviceInfo& phone = DeviceInfo::current();
+        phone.setUniqueIdentifier(QStringLiteral("PHONE-1"));
+        phone.setName(QStringLiteral("Alice\u2019s Phone"));
+        phone.setModel(QStringLiteral("iPhone"));
+        phone.setBundleVersion(QStringLiteral("1.2"));
+        auto& center = NotificationCenter::defaultCenter();
+        center.addObserver(this, NotificationNames::xmppUpdated, [this](const auto&) { ++xmppUpdates; });
+        center.addObserver(this, NotificationNames::fetchCredentials, [this](const auto&) {
+            if (!credentialsRequestedAfter.isValid())
+                credentialsRequestedAfter = QTime(0, 0).addMSecs(int(sinceGo.elapsed()));
+            ++credentialRequests;
+        });
+        manager = XMPPManager::sharedManager();
+        XMPPManager::Service service;
+        service.domain = QStringLiteral("velmo.test");
+        manager->setService(service);
+    }
+
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        CredentialStore::standard().removePassword();
+        XMPPManager::resetSharedForTesting();
+        XMPPManager::setClientFactory({});
+        NetworkActivityIndicator::shared()->setVisible(false);
+        TestEnvironment::TearDown();
+    }
+
+    void storeAccount(const QString& user = QStringLiteral("alice"),
+                      const QString& password = QStringLiteral("pw")) {
+        SettingsStore::standard()->setStringForKey(user, SettingsKeys::username);
+        ASSERT_TRUE(CredentialStore::standard().writePassword(password).ok());
+    }
+
+    void go() {
+        sinceGo.start();
+        manager->go();
+    }
+
+    // Signs in with the two sites of the roster (one resource each).
+    void signInWithTwoSites() {
+        storeAccount();
+        go();
+        ASSERT_NE(fake, nullptr);
+        fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}},
+                              {QStringLiteral("cabin@velmo.test"), {siteB}}});
+    }
+
+    std::vector<Request> queued() const {
+        std::vector<Request> requests;
+        for (const auto& iq : manager->pendingIqs())
+            requests.push_back(requestOf(iq));
+        return requests;
+    }
+
+    void drainQueue() {
+        while (!manager->pendingIqs().empty())
+            manager->sendNextIq();
+    }
+
+    // Records as a site would report them, with only an identifier.
+    template <typename Record>
+    static std::shared_ptr<Record> record(const char* element, const QString& identifier) {
+        const XmlDocument xml = XmlDocument::parse(
+            QStringLiteral("<%1 i=\"%2\"/>").arg(QLatin1String(element), identifier.toHtmlEscaped()).toUtf8());
+        return std::make_shared<Record>(xml.root());
+    }
+    static std::shared_ptr<Device> device(const QString& identifier) { return record<Device>("d", identifier); }
+
+    XMPPManager* manager = nullptr;
+    FakeXmppClient* fake = nullptr;
+    AlertRecorder alerts;
+    int xmppUpdates = 0;
+    int credentialRequests = 0;
+    QElapsedTimer sinceGo;
+    QTime credentialsRequestedAfter;
+};
+
+TEST_F(XMPPManagerTest, CreationSetsInitializingAndStartsTheQueue) {
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Initializing..."));
+    EXPECT_FALSE(manager->connected());
+    EXPECT_EQ(manager->statusTimer(), nullptr);
+    EXPECT_EQ(XMPPManager::sharedManager(), manager);
+}
+
+struct MissingCredentials {
+    const char* name;
+    std::optional<QString> user;
+    std::optional<QString> password;
+};
+
+class XMPPManagerCredentialsTest : public XMPPManagerTest,
+                                   public ::testing::WithParamInterface<MissingCredentials> {};
+
+TEST_P(XMPPManagerCredentialsTest, GoAsksForCredentialsHalfASecondLaterAndDoesNotConnect) {
+    const auto& param = GetParam();
+    if (param.user)
+        SettingsStore::standard()->setStringForKey(*param.user, SettingsKeys::username);
+    if (param.password)
+        ASSERT_TRUE(CredentialStore::standard().writePassword(*param.password).ok());
+    go();
+
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].title, QStringLiteral("Credentials Required"));
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Please enter your login information."));
+    EXPECT_EQ(alerts.alerts[0].button, QStringLiteral("OK"));
+    EXPECT_EQ(credentialRequests, 0) << "posted before the half second";
+    ASSERT_NE(fake, nullptr);
+    EXPECT_TRUE(fake->connections.isEmpty());
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Initializing..."));
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return credentialRequests > 0; }, 3000));
+    EXPECT_EQ(credentialRequests, 1);
+    EXPECT_GE(credentialsRequestedAfter.msecsSinceStartOfDay(), 450);
+    EXPECT_TRUE(fake->connections.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missing, XMPPManagerCredentialsTest,
+    ::testing::Values(MissingCredentials{"Nothing", std::nullopt, std::nullopt},
+                      MissingCredentials{"NoPassword", QStringLiteral("alice"), std::nullopt},
+                      MissingCredentials{"EmptyPassword", QStringLiteral("alice"), QString()},
+                      MissingCredentials{"NoUser", std::nullopt, QStringLiteral("pw")},
+                      MissingCredentials{"EmptyUser", QString(), QStringLiteral("pw")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XMPPManagerTest, GoSignsInWithTheDeviceNameAsResourceAndApostrophesStraightened) {
+    storeAccount();
+    SettingsStore::standard()->setStringForKey(QString(), SettingsKeys::deviceName);
+    go();
+
+    ASSERT_EQ(fake->connections.size(), 1);
+    const auto& settings = fake->connections[0];
+    EXPECT_EQ(settings.user, QStringLiteral("alice"));
+    EXPECT_EQ(settings.domain, QStringLiteral("velmo.test"));
+    EXPECT_EQ(settings.host, QStringLiteral("velmo.test"));
+    EXPECT_EQ(settings.port, 5222);
+    EXPECT_EQ(settings.password, QStringLiteral("pw"));
+    EXPECT_EQ(settings.resource, QStringLiteral("Alice's Phone"));
+
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Initializing connection..."));
+    EXPECT_FALSE(manager->statusDetails().has_value());
+    EXPECT_FALSE(manager->connected());
+    EXPECT_EQ(xmppUpdates, 2) << "once by the connecting report, once by go";
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+}
+
+TEST_F(XMPPManagerTest, DeviceNameSettingWinsOverTheDeviceName) {
+    storeAccount();
+    SettingsStore::standard()->setStringForKey(QStringLiteral("Kitchen\u2019s \u2019Pad"),
+                                               SettingsKeys::deviceName);
+    go();
+    ASSERT_EQ(fake->connections.size(), 1);
+    EXPECT_EQ(fake->connections[0].resource, QStringLiteral("Kitchen's 'Pad"));
+}
+
+TEST_F(XMPPManagerTest, GoAgainDisconnectsFirstAndKeepsWhatWasSent) {
+    signInWithTwoSites();
+    drainQueue();
+    manager->go();
+    EXPECT_EQ(fake->disconnects, 1);
+    EXPECT_EQ(fake->connections.size(), 2);
+    fake->signIn(ownJid, fake->rosterContacts);
+    EXPECT_TRUE(manager->pendingIqs().empty()) << "resources asked before are not asked again";
+}
+
+struct StatusRow {
+    const char* name;
+    std::function<void(XmppClientDelegate&)> event;
+    QString status;
+    std::optional<QString> details;
+    bool activity;
+};
+
+class XMPPManagerStatusTest : public XMPPManagerTest, public ::testing::WithParamInterface<StatusRow> {};
+
+TEST_P(XMPPManagerStatusTest, EachClientEventSetsTheTextsTheIndicatorAndPostsOnce) {
+    storeAccount();
+    go();
+    const auto& row = GetParam();
+    NetworkActivityIndicator::shared()->setVisible(!row.activity);
+    xmppUpdates = 0;
+    row.event(*manager);
+    EXPECT_EQ(manager->connectionStatus(), row.status);
+    EXPECT_EQ(manager->statusDetails(), row.details);
+    EXPECT_EQ(NetworkActivityIndicator::shared()->isVisible(), row.activity);
+    EXPECT_EQ(xmppUpdates, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, XMPPManagerStatusTest,
+    ::testing::Values(
+        StatusRow{"Connecting", [](auto& d) { d.xmppClientConnecting(); },
+                  QStringLiteral("Establishing connection..."), std::nullopt, true},
+        StatusRow{"Connected", [](auto& d) { d.xmppClientConnected(); }, QStringLiteral("Authenticating..."),
+                  QStringLiteral("Connected to service."), true},
+        StatusRow{"CouldNotConnect", [](auto& d) { d.xmppClientCouldNotConnect(QStringLiteral("refused")); },
+                  QStringLiteral("Unable to connect to service."), std::nullopt, false},
+        StatusRow{"Authenticated", [](auto& d) { d.xmppClientAuthenticated(); },
+                  QStringLiteral("Discovering online sites..."), QStringLiteral("Authenticated."), true},
+        StatusRow{"NotAuthenticated", [](auto& d) { d.xmppClientNotAuthenticated(QStringLiteral("bad")); },
+                  QStringLiteral("Unable to login to service."),
+                  QStringLiteral("Please verify your account details."), false},
+        StatusRow{"Disconnected", [](auto& d) { d.xmppClientDisconnected(); },
+                  QStringLiteral("Disconnected from service."), std::nullopt, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XMPPManagerTest, ConnectedAuthenticatesAndAuthenticatedFetchesTheRoster) {
+    storeAccount();
+    go();
+    manager->xmppClientConnected();
+    EXPECT_EQ(fake->authentications, 1);
+    EXPECT_EQ(fake->rosterFetches, 0);
+    manager->xmppClientAuthenticated();
+    EXPECT_EQ(fake->rosterFetches, 1);
+}
+
+TEST_F(XMPPManagerTest, RefusedCredentialsShowInvalidAccountThenAskForCredentials) {
+    storeAccount();
+    go();
+    sinceGo.start();
+    manager->xmppClientNotAuthenticated(QStringLiteral("not-authorized"));
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].title, QStringLiteral("Invalid Account"));
+    EXPECT_EQ(alerts.alerts[0].message, QStringLiteral("Please check your login information."));
+    EXPECT_EQ(alerts.alerts[0].button, QStringLiteral("OK"));
+    EXPECT_EQ(credentialRequests, 0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return credentialRequests > 0; }, 3000));
+    EXPECT_GE(credentialsRequestedAfter.msecsSinceStartOfDay(), 450);
+}
+
+TEST_F(XMPPManagerTest, StreamErrorIsOnlyLogged) {
+    storeAccount();
+    go();
+    const QString before = manager->connectionStatus();
+    xmppUpdates = 0;
+    manager->xmppClientReceivedStreamError(QStringLiteral("conflict"));
+    EXPECT_EQ(manager->connectionStatus(), before);
+    EXPECT_EQ(xmppUpdates, 0);
+}
+
+TEST_F(XMPPManagerTest, NewResourcesGetOneEnvironmentRequestAndThreeBroadcastsToTheOthers) {
+    signInWithTwoSites();
+    EXPECT_TRUE(manager->connected());
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+
+    const QString registration = ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
+        QStringLiteral("PHONE-1"), QStringLiteral("Alice\u2019s Phone"), QString(), QStringLiteral("iOS"),
+        QStringLiteral("iPhone"), QStringLiteral("Velmo Remote 1.2"));
+    const QString caller =
+        ScriptCommand::updateMobileDeviceCaller(QStringLiteral("PHONE-1"), QStringLiteral("Unavailable"));
+    const QString status =
+        ScriptCommand::updateMobileDeviceStatus(QStringLiteral("PHONE-1"), QStringLiteral("Private"));
+    const QString environment = ScriptCommand::sendEnvironmentToJid(ownJid);
+
+    std::vector<std::pair<QString, QString>> expected;
+    for (const QString& site : {siteA, siteB}) {
+        expected.emplace_back(site, environment);
+        for (const QString& script : {registration, caller, status})
+            for (const QString& target : {siteA, siteB})
+                expected.emplace_back(target, script);
+    }
+    const auto requests = queued();
+    ASSERT_EQ(requests.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(requests[i].to, expected[i].first) << i;
+        EXPECT_EQ(requests[i].script, expected[i].second) << i;
+    }
+    const QTimer* timer = manager->statusTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 15000);
+    EXPECT_TRUE(timer->isActive());
+
+    // The same resources again: nothing is sent, but the update is announced.
+    drainQueue();
+    xmppUpdates = 0;
+    manager->setConnected(false);
+    manager->xmppClientRosterUpdated();
+    EXPECT_TRUE(manager->pendingIqs().empty());
+    EXPECT_TRUE(manager->connected());
+    EXPECT_EQ(xmppUpdates, 1);
+    EXPECT_EQ(manager->statusTimer(), timer);
+
+    // A third resource later: asked once, broadcasts go to all three.
+    const QString siteC = QStringLiteral("cabin@velmo.test/second");
+    fake->rosterContacts[1].resources.append(siteC);
+    manager->xmppClientRosterUpdated();
+    EXPECT_EQ(manager->pendingIqs().size(), 1u + 3u * 3u);
+    EXPECT_EQ(queued().front().to, siteC);
+    EXPECT_EQ(manager->statusTimer(), timer);
+}
+
+TEST_F(XMPPManagerTest, StatusBroadcastSaysOnlineOnlyWhenReportingLocation) {
+    signInWithTwoSites();
+    drainQueue();
+    manager->sendStatus();
+    auto requests = queued();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].script,
+              QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-1\", \"Private\")"));
+    drainQueue();
+    SettingsStore::standard()->setBoolForKey(true, SettingsKeys::reportLocation);
+    manager->sendStatus();
+    requests = queued();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].script, QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-1\", \"Online\")"));
+}
+
+TEST_F(XMPPManagerTest, RoutingFollowsTheSiteMapAndFansOutOtherwise) {
+    signInWithTwoSites();
+    drainQueue();
+    manager->siteJidMap().insert(QStringLiteral("lamp"), siteB);
+    manager->siteJidMap().insert(QStringLiteral("scene"), siteA);
+    manager->siteJidMap().insert(QStringLiteral("alarm"), siteB);
+
+    const QString known = ScriptCommand::activateDevice(QStringLiteral("lamp"));
+    manager->sendCommandForDevice(known, device(QStringLiteral("lamp")));
+    const QString unknown = ScriptCommand::activateDevice(QStringLiteral("fan"));
+    manager->sendCommandForDevice(unknown, device(QStringLiteral("fan")));
+    const QString noDevice = ScriptCommand::beaconMobileDevice(QStringLiteral("PHONE-2"));
+    manager->sendCommandForDevice(noDevice, nullptr);
+
+    auto snapshot = record<Snapshot>("s", QStringLiteral("scene"));
+    auto lostSnapshot = record<Snapshot>("s", QStringLiteral("gone"));
+    auto trigger = record<Trigger>("t", QStringLiteral("alarm"));
+    auto lostTrigger = record<Trigger>("t", QStringLiteral("gone"));
+    manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(QStringLiteral("scene")), snapshot);
+    manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(QStringLiteral("gone")), lostSnapshot);
+    manager->sendCommandForTrigger(ScriptCommand::fireTrigger(QStringLiteral("alarm")), trigger);
+    manager->sendCommandForTrigger(ScriptCommand::fireTrigger(QStringLiteral("gone")), lostTrigger);
+
+    const auto requests = queued();
+    const std::vector<std::pair<QString, QString>> expected = {
+        {siteB, known},
+        {siteA, unknown},
+        {siteB, unknown},
+        {siteA, noDevice},
+        {siteB, noDevice},
+        {siteA, ScriptCommand::activateSnapshot(QStringLiteral("scene"))},
+        {siteB, ScriptCommand::fireTrigger(QStringLiteral("alarm"))},
+    };
+    ASSERT_EQ(requests.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(requests[i].to, expected[i].first) << i;
+        EXPECT_EQ(requests[i].script, expected[i].second) << i;
+    }
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+}
+
+TEST_F(XMPPManagerTest, BroadcastSkipsTheOwnAddressAndAnEmptyRosterQueuesNothing) {
+    storeAccount();
+    go();
+    fake->signIn(ownJid, {});
+    manager->broadcastCommand(QStringLiteral("velmo:x()"));
+    manager->sendCommandForDevice(ScriptCommand::activateDevice(QStringLiteral("lamp")),
+                                  device(QStringLiteral("lamp")));
+    EXPECT_TRUE(manager->pendingIqs().empty());
+
+    fake->rosterContacts = {
+        {QStringLiteral("alice@velmo.test"), {ownJid, QStringLiteral("alice@velmo.test/iPad")}},
+        {QStringLiteral("home@velmo.test"), {siteA}}};
+    manager->broadcastCommand(QStringLiteral("velmo:x()"));
+    const auto requests = queued();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].to, QStringLiteral("alice@velmo.test/iPad"));
+    EXPECT_EQ(requests[1].to, siteA);
+}
+
+TEST_F(XMPPManagerTest, QueuedRequestsLeaveInOrderHalfASecondApart) {
+    signInWithTwoSites();
+    while (!manager->pendingIqs().empty())
+        manager->sendNextIq();
+    fake->sent.clear();
+    manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
+    const QStringList scripts = {ScriptCommand::activateDevice(QStringLiteral("lamp")),
+                                 ScriptCommand::setLevelForDevice(0.5, QStringLiteral("lamp")),
+                                 ScriptCommand::deactivateDevice(QStringLiteral("lamp"))};
+    for (const QString& script : scripts)
+        manager->sendCommandForDevice(script, device(QStringLiteral("lamp")));
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> sentAt;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (sentAt.size() < std::size_t(fake->sent.size()))
+                sentAt.push_back(clock.elapsed());
+            return fake->sent.size() >= 3;
+        },
+        5000));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(requestOf(fake->sent[i]).script, scripts[i]);
+    EXPECT_GE(sentAt[1] - sentAt[0], 450);
+    EXPECT_GE(sentAt[2] - sentAt[1], 450);
+}
+
+TEST_F(XMPPManagerTest, RequestsLeavingWhileDisconnectedAreDropped) {
+    signInWithTwoSites();
+    drainQueue();
+    const int sentBefore = int(fake->sent.size());
+    manager->xmppClientDisconnected();
+    fake->established = false;
+    manager->broadcastCommand(QStringLiteral("velmo:x()"));
+    drainQueue();
+    EXPECT_EQ(fake->sent.size(), sentBefore);
+    EXPECT_EQ(fake->dropped, 2);
+    EXPECT_TRUE(manager->pendingIqs().empty());
+}
+
+TEST_F(XMPPManagerTest, SendIqToReplacesAnEarlierTarget) {
+    XmlDocument iq = ScriptMessage::iqForDeviceScript(nullptr, QStringLiteral("velmo:x()"));
+    xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"),
+               reinterpret_cast<const xmlChar*>("old@x/y"));
+    manager->sendIqTo(std::move(iq), siteA);
+    ASSERT_EQ(manager->pendingIqs().size(), 1u);
+    EXPECT_EQ(VelmoMessage::to(manager->pendingIqs().front()), siteA);
+}
+
+TEST_F(XMPPManagerTest, HistoryAsksForTenDaysNewestFirst) {
+    signInWithTwoSites();
+    drainQueue();
+    manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
+    const QDateTime now = QDateTime::currentDateTime();
+    manager->fetchEventsForDevice(device(QStringLiteral("lamp")));
+    EXPECT_TRUE(NetworkActivityIndicator::shared()->isVisible());
+
+    const auto requests = queued();
+    ASSERT_EQ(requests.size(), 10u);
+    const DateFormatter day(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(requests[i].to, siteA);
+        EXPECT_EQ(requests[i].script,
+                  ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("lamp"), ownJid,
+                                                                       day.format(now.addSecs(-86400LL * i))))
+            << i;
+    }
+}
+
+TEST_F(XMPPManagerTest, WaitingHistoryRequestsAreNotQueuedTwiceButUserCommandsAre) {
+    signInWithTwoSites();
+    drainQueue();
+    manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
+    auto lamp = device(QStringLiteral("lamp"));
+    // An unanswered device whose chart redraws keeps asking.
+    for (int redraw = 0; redraw < 50; ++redraw)
+        manager->fetchEventsForDevice(lamp);
+    EXPECT_EQ(manager->pendingIqs().size(), 10u);
+
+    // Another device's history, and the same history for another site, are different requests.
+    manager->fetchEventsForDevice(device(QStringLiteral("fan")));
+    EXPECT_EQ(manager->pendingIqs().size(), 10u + 20u);
+
+    // Once a request has left, asking again queues it again.
+    manager->sendNextIq();
+    manager->fetchEventsForDevice(lamp);
+    EXPECT_EQ(manager->pendingIqs().size(), 30u);
+    EXPECT_EQ(queued().back().script,
+              ScriptCommand::sendEventsForDeviceToJidForDateString(
+                  QStringLiteral("lamp"), ownJid,
+                  DateFormatter(QStringLiteral("yyyy-MM-dd")).format(QDateTime::currentDateTime())));
+
+    // The user's own commands are never merged.
+    const QString on = ScriptCommand::activateDevice(QStringLiteral("lamp"));
+    manager->sendCommandForDevice(on, lamp);
+    manager->sendCommandForDevice(on, lamp);
+    EXPECT_EQ(manager->pendingIqs().size(), 32u);
+}

@@ -1,0 +1,35 @@
+#include "support/ModelFixtures.h"
+
+#include "platform/XmlDocument.h"
+
+namespace ModelFixtures {
+std::shared_ptr<Device> device(const char* xml) {
+    const XmlDocument document = XmlDocument::parse(xml);
+    return Device::deviceForXmlElement(document.root());
+}
+
+std::shared_ptr<Snapshot> snapshot(const char* xml) {
+    const XmlDocument document = XmlDocument::parse(xml);
+    return Snapshot::snapshotForXmlElement(document.root());
+}
+
+std::shared_ptr<Trigger> trigger(const char* xml) {
+    const XmlDocument document = XmlDocument::parse(xml);
+    return Trigger::triggerForXmlElement(document.root());
+}
+
+QDateTime at(const char* time) {
+    return QDateTime(QDate(2026, 12, 14),
+                     QTime::fromString(QString::fromLatin1(time), QStringLiteral("hh:mm")));
+}
+
+EventRecord event(const char* t, const char* v, const char* time) {
+    EventRecord record;
+    record.insert(QStringLiteral("t"), QString::fromUtf8(t));
+    if (v)
+        record.insert(QStringLiteral("v"), QString::fromUtf8(v));
+    if (time)
+        record.insert(QStringLiteral("date"), at(time));
+    return record;
+}
+} // namespace ModelFixtures

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "app/NotificationNames.h"
+#include "app/SettingsKeys.h"
+#include "link/ReportProcessor.h"
+#include "link/XMPPManager.h"
+#include "link/XMPPManagerTesting.h"
+#include "model/Appliance.h"
+#include "model/ApplicationModel.h"
+#include "model/Thermostat.h"
+#include "platform/NetworkActivityIndicator.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SettingsStore.h"
+#include "support/FakeXmppClient.h"
+#include "support/ModelFixtures.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+const QString siteJid = QStringLiteral("home@velmo.online/site");
+const QString outsiderJid = QStringLiteral("stranger@velmo.online/site");
+
+const char* homeReport = R"(<iq type="set"><site-information name="Home">
+  <ds>
+    <d t="Appliance" i="fan-1" n="Porch Fan" lv="1"/>
+    <d t="Thermostat" i="thermo-1" n="Living Room" tp="70"/>
+  </ds>
+  <ss><s i="snap-1" n="Evening"><d i="fan-1"/></s></ss>
+  <ts><t i="trig-1" n="Sunset" ty="Time"/></ts>
+</site-information></iq>)";
+} // namespace
+
+class SiteReports : public TestEnvironment {
+protected:
+    void SetUp() override {
+        TestEnvironment::SetUp();
+        XMPPManager::resetSharedForTesting();
+        auto client = std::make_unique<FakeXmppClient>();
+        client->jid = QStringLiteral("alice@velmo.online/phone");
+        client->rosterContacts = {{QStringLiteral("home@velmo.online"), {siteJid}}};
+        m_client = client.get();
+        XMPPManagerTesting::installClient(*manager(), std::move(client));
+        NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated,
+                                                        [this](const auto&) { ++modelUpdates; });
+        NotificationCenter::defaultCenter().addObserver(this, NotificationNames::xmppUpdated,
+                                                        [this](const auto&) { ++xmppUpdates; });
+    }
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        XMPPManager::resetSharedForTesting();
+        TestEnvironment::TearDown();
+    }
+
+    XMPPManager* manager() { return XMPPManager::sharedManager(); }
+    ApplicationModel* model() { return ApplicationModel::sharedModel(); }
+    void inject(const QByteArray& iq, const QString& from = siteJid) { m_client->injectIq(iq, from); }
+    void injectPayload(const QByteArray& payload, const QString& from = siteJid) {
+        inject("<iq type=\"set\">" + payload + "</iq>", from);
+    }
+
+    int modelUpdates = 0;
+    int xmppUpdates = 0;
+
+private:
+    FakeXmppClient* m_client = nullptr;
+};
+
+TEST_F(SiteReports, SiteInformationRegistersTheSiteOnce) {
+    NetworkActivityIndicator::shared()->setVisible(true);
+    inject(homeReport);
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+    EXPECT_EQ(model()->allDevices().size(), 2);
+    EXPECT_EQ(model()->allSnapshots().size(), 1);
+    EXPECT_EQ(model()->favoriteTriggers().size() + model()->triggersForType(QStringLiteral("Time")).size(),
+              1);
+    ASSERT_EQ(model()->connectedSites().size(), 1);
+    EXPECT_EQ(model()->connectedSites()[0]->name(), "Home");
+    EXPECT_EQ(modelUpdates, 4);
+    EXPECT_EQ(xmppUpdates, 1);
+    EXPECT_EQ(manager()->connectionStatus(), "Connected to Velmo Online.");
+    EXPECT_EQ(manager()->statusDetails(), QStringLiteral("Ready for use..."));
+    for (const char* identifier : {"fan-1", "thermo-1", "snap-1", "trig-1"})
+        EXPECT_EQ(manager()->siteJidMap().value(QString::fromUtf8(identifier)), siteJid) << identifier;
+    EXPECT_EQ(model()->deviceForIdentifier(QStringLiteral("fan-1"))->site(), "Home");
+    EXPECT_EQ(model()->allSnapshots()[0]->site(), "Home");
+    EXPECT_EQ(model()->triggersAtSite(QStringLiteral("Home")).size(), 1);
+
+    inject(homeReport);
+    EXPECT_EQ(model()->allDevices().size(), 2) << "a second identical report changes nothing";
+    EXPECT_EQ(model()->connectedSites().size(), 1);
+    EXPECT_EQ(modelUpdates, 4);
+    EXPECT_EQ(xmppUpdates, 1);
+}
+
+TEST_F(SiteReports, ReportsFromOutsideTheRosterAreIgnored) {
+    NetworkActivityIndicator::shared()->setVisible(true);
+    inject(homeReport, outsiderJid);
+    inject(homeReport, QStringLiteral("home@velmo.online.evil/site"));
+    inject(homeReport, QStringLiteral("velmo.online/home@velmo.online"));
+    EXPECT_TRUE(model()->allDevices().isEmpty());
+    EXPECT_TRUE(manager()->siteJidMap().isEmpty());
+    EXPECT_EQ(modelUpdates, 0);
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible()) << "turned off on every path";
+
+    // Any resource of a roster contact may report, even one the roster does not list as available.
+    inject(homeReport, QStringLiteral("home@velmo.online/other"));
+    EXPECT_EQ(model()->allDevices().size(), 2);
+}
+
+TEST_F(SiteReports, UnknownPayloadsAndMissingPartsAreIgnored) {
+    inject("<iq type=\"result\"/>");
+    injectPayload("<unknown name=\"Home\"/>");
+    injectPayload("<Site-Information name=\"Home\"/>");
+    injectPayload("<es><e t=\"device\" v=\"1\"/></es>");
+    injectPayload("<es d=\"nobody\"><e t=\"device\" v=\"1\"/></es>");
+    injectPayload("<event t=\"device\" v=\"1\"/>");
+    injectPayload("<event s=\"nobody\" t=\"device\" v=\"1\"/>");
+    manager()->processMessageFrom(nullptr, siteJid);
+    EXPECT_TRUE(model()->allDevices().isEmpty());
+    EXPECT_TRUE(model()->connectedSites().isEmpty());
+    EXPECT_EQ(modelUpdates, 0);
+}
+
+TEST_F(SiteReports, NamelessSiteRegistersWithoutSiteNames) {
+    injectPayload("<site-information><ds><d i=\"a\" n=\"A\"/></ds><ss><s i=\"s\"/></ss></site-information>");
+    ASSERT_EQ(model()->allDevices().size(), 1);
+    EXPECT_FALSE(model()->allDevices()[0]->hasSite());
+    EXPECT_FALSE(model()->allSnapshots()[0]->hasSite());
+    ASSERT_EQ(model()->connectedSites().size(), 1);
+    EXPECT_TRUE(model()->connectedSites()[0]->name().isNull());
+    EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("a")), siteJid);
+}
+
+TEST_F(SiteReports, ElementsAreReadInDocumentOrderAcrossLists) {
+    injectPayload("<site-information name=\"Home\"><ds><d i=\"1\" n=\"B\"/></ds><x><d i=\"9\"/></x>"
+                  "<ds><d i=\"2\" n=\"A\"/><s i=\"8\"/></ds><ss><d i=\"7\"/></ss></site-information>");
+    EXPECT_EQ(model()->devicesForIdentifier(QStringLiteral("9")).size(), 0);
+    EXPECT_EQ(model()->allSnapshots().size(), 0);
+    ASSERT_EQ(model()->allDevices().size(), 2);
+    EXPECT_EQ(model()->favoriteDevices().size(), 0);
+    EXPECT_EQ(model()->deviceForIdentifier(QStringLiteral("1"))->name(), "B");
+    EXPECT_FALSE(manager()->siteJidMap().contains(QStringLiteral("9")));
+}
+
+TEST_F(SiteReports, EventListGoesToTheFirstDeviceInDateOrder) {
+    injectPayload("<site-information name=\"Home\"><ds><d t=\"Appliance\" i=\"x\" n=\"First\"/>"
+                  "<d t=\"Appliance\" i=\"x\" n=\"Second\"/></ds></site-information>");
+    injectPayload("<es d=\"x\">"
+                  "<e t=\"device\" v=\"255\" s=\"other\" dt=\"2026-12-14 10:00.00PST\"/>"
+                  "<e t=\"device\" v=\"0\" dt=\"2026-12-14 09:00.00GMT-08:00\"/>"
+                  "<e t=\"device\" v=\"0\" dt=\"2026-12-14 11:00.00PST\"/>"
+                  "</es>");
+    const auto devices = model()->devicesForIdentifier(QStringLiteral("x"));
+    ASSERT_EQ(devices.size(), 2);
+    const EventList& events = devices[0]->storedEvents();
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_TRUE(devices[1]->storedEvents().isEmpty());
+    using ModelFixtures::at;
+    EXPECT_EQ(Device::eventDate(events[0]), at("09:00"));
+    EXPECT_EQ(Device::eventDate(events[1]), at("10:00"));
+    EXPECT_EQ(Device::eventDate(events[2]), at("11:00"));
+    for (const auto& event : events)
+        EXPECT_EQ(event.value("s").toString(), "x");
+    EXPECT_EQ(events[1].value("dt").toString(), "2026-12-14 10:00.00PST") << "the time text stays as sent";
+    EXPECT_EQ(events[1].value("v").toString(), "255");
+    EXPECT_EQ(std::dynamic_pointer_cast<Appliance>(devices[0])->description(), "State: Off");
+}
+
+TEST_F(SiteReports, EventDatesFollowTheirPatternOrAreLeftOut) {
+    const struct {
+        const char* dt;
+        QDateTime expected;
+    } rows[] = {
+        {"2026-12-14 10:15.30PST", QDateTime(QDate(2026, 12, 14), QTime(10, 15, 30))},
+        {"2026-07-04 10:15.30PDT", QDateTime(QDate(2026, 7, 4), QTime(10, 15, 30))},
+        {"2026-12-14 13:15.30GMT-05:00", QDateTime(QDate(2026, 12, 14), QTime(10, 15, 30))},
+        {"2026-12-14 24:00.00PST", QDateTime(QDate(2026, 12, 14), QTime(0, 0))}, // hour 24 is midnight
+        {"2026-12-14 10:15:30PST", {}},
+        {"2026-12-14 10:15.30", {}},
+        {"yesterday", {}},
+        {"", {}},
+    };
+    for (const auto& row : rows) {
+        const XmlDocument element =
+            XmlDocument::parse(QByteArray("<e t=\"device\" dt=\"") + row.dt + "\" date=\"sent\"/>");
+        const EventRecord record = ReportProcessor::eventRecordForElement(element.root());
+        EXPECT_EQ(Device::eventDate(record), row.expected) << row.dt;
+        if (!row.expected.isValid())
+            EXPECT_EQ(record.value("date").toString(), "sent") << "no time: the attribute stays as text";
+    }
+}
+
+TEST_F(SiteReports, EventGoesToEveryDeviceWithItsDictionaryEntries) {
+    injectPayload("<site-information name=\"Home\"><ds><d t=\"Thermostat\" i=\"x\" n=\"One\" tp=\"70\"/>"
+                  "<d t=\"Appliance\" i=\"x\" n=\"Two\"/><d i=\"y\" n=\"Three\"/></ds></site-information>");
+    injectPayload("<event s=\"x\" t=\"device\" v=\"68.5\" status=\"Offline\" dt=\"2026-12-14 12:00.00PST\">"
+                  "<dictionary status=\"Online\" caller=\"Bob\"/><other a=\"b\"/><dictionary caller=\"Eve\"/>"
+                  "</event>");
+    const auto devices = model()->devicesForIdentifier(QStringLiteral("x"));
+    ASSERT_EQ(devices.size(), 2);
+    for (const auto& device : devices) {
+        ASSERT_EQ(device->storedEvents().size(), 1) << device->name().toStdString();
+        const EventRecord& event = device->storedEvents()[0];
+        EXPECT_EQ(event.value("status").toString(), "Online");
+        EXPECT_EQ(event.value("caller").toString(), "Eve");
+        EXPECT_EQ(event.value("s").toString(), "x");
+        EXPECT_FALSE(event.contains("a"));
+        EXPECT_EQ(Device::eventDate(event), QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+    }
+    EXPECT_EQ(std::dynamic_pointer_cast<Thermostat>(devices[0])->temperature().toDouble(), 68.5);
+    EXPECT_EQ(std::dynamic_pointer_cast<Appliance>(devices[1])->level().toDouble(), 68.5);
+    EXPECT_TRUE(devices[0]->storedEvents()[0].value("value").isNull()) << "one device's copy stays its own";
+    EXPECT_TRUE(model()->deviceForIdentifier(QStringLiteral("y"))->storedEvents().isEmpty());
+}
+
+TEST_F(SiteReports, HostilePayloadsAreHandledWithoutHarm) {
+    const QByteArray huge(1 << 20, 'A');
+    injectPayload("<site-information name=\"" + huge + "\"><ds><d t=\"Lamp\" i=\"" + huge + "\" n=\"" + huge +
+                  "\" lv=\"" + huge + "\" l=\"" + huge + "\"/></ds></site-information>");
+    ASSERT_EQ(model()->allDevices().size(), 1);
+    EXPECT_EQ(model()->allDevices()[0]->name().size(), huge.size());
+
+    QByteArray deep;
+    for (int i = 0; i < 200; ++i)
+        deep += "<ds>";
+    deep += "<d i=\"deep\"/>";
+    for (int i = 0; i < 200; ++i)
+        deep += "</ds>";
+    injectPayload("<site-information name=\"Deep\">" + deep + "</site-information>");
+    EXPECT_FALSE(model()->deviceForIdentifier(QStringLiteral("deep")));
+
+    injectPayload("<es d=\"" + huge + "\"><e/><e dt=\"" + huge + "\" v=\"1e999999\" t=\"device\"/></es>");
+    EXPECT_EQ(model()->allDevices()[0]->storedEvents().size(), 2);
+    EXPECT_EQ(model()->allDevices()[0]->description(), "Current Level: inf%");
+}
+
+TEST_F(SiteReports, SiteInformationOfAKnownSiteNameFromAnotherResourceIsIgnored) {
+    inject(homeReport);
+    inject(homeReport, QStringLiteral("home@velmo.online/second"));
+    EXPECT_EQ(model()->allDevices().size(), 2);
+    EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("fan-1")), siteJid);
+}
