@@ -30,6 +30,45 @@ const DateFormatter& eventDateFormat() {
     return format;
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The point in time of a "dt" text, in UTC (events are sorted by it, and local-time date-times
+// cost a time-zone lookup at every comparison). ICU does the parsing. A history comes as a run of
+// events in date order, many within one hour, so the parse of the hour ("mm.ss" as "00.00") is
+// kept and minutes and seconds are added to it: within an hour a zone designation names one
+// offset (zones change their offsets on the hour). Texts of any other shape go to ICU whole.
+QDateTime parseEventDate(const QString& text) {
+    // "yyyy-MM-dd kk:mm.ss" followed by a time-zone designation.
+    constexpr int minutesAt = 14;
+    constexpr int secondsAt = 17;
+    static const char shape[] = "dddd-dd-dd dd:dd.dd";
+    bool fixedShape = text.size() > secondsAt + 2;
+    for (int i = 0; fixedShape && shape[i]; ++i)
+        fixedShape = shape[i] == 'd' ? isDigit(text[i]) : text[i] == QLatin1Char(shape[i]);
+    auto twoDigits = [&text](int at) {
+        return (text[at].unicode() - u'0') * 10 + (text[at + 1].unicode() - u'0');
+    };
+    const int minutes = fixedShape ? twoDigits(minutesAt) : 0;
+    const int seconds = fixedShape ? twoDigits(secondsAt) : 0;
+    if (!fixedShape || minutes > 59 || seconds > 59)
+        return eventDateFormat().parseUtc(text);
+
+    static QString lastHour;
+    static QDateTime lastStart;
+    QString hour = text;
+    for (int at : {minutesAt, minutesAt + 1, secondsAt, secondsAt + 1})
+        hour[at] = u'0';
+    if (hour != lastHour) {
+        lastStart = eventDateFormat().parseUtc(hour);
+        lastHour = hour;
+    }
+    if (!lastStart.isValid())
+        return {};
+    return lastStart.addMSecs((minutes * 60 + seconds) * qint64(1000));
+}
+
 void insertAttributes(EventRecord& record, const xmlNode* element) {
     for (auto& [name, value] : XmlDocument::attributes(element))
         record.insert(name, value);
@@ -45,7 +84,7 @@ EventRecord ReportProcessor::eventRecordForElement(const xmlNode* element) {
     EventRecord record;
     insertAttributes(record, element);
     if (const auto dt = XmlDocument::attribute(element, "dt")) {
-        const QDateTime date = eventDateFormat().parse(*dt);
+        const QDateTime date = parseEventDate(*dt);
         if (date.isValid())
             record.insert(QStringLiteral("date"), date);
     }

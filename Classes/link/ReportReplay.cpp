@@ -32,7 +32,8 @@ QString kindName(const Device& device) {
 QJsonValue dateValue(const QDateTime& date) {
     if (!date.isValid())
         return QJsonValue::Null;
-    return date.toOffsetFromUtc(date.offsetFromUtc()).toString(Qt::ISODate);
+    const QDateTime local = date.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
 }
 
 QJsonValue jsonValue(const QVariant& value) {

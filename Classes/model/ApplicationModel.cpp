@@ -99,12 +99,16 @@ void ApplicationModel::addSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
     // A snapshot without an identifier replaces nothing and is never replaced.
     if (snapshot->hasIdentifier()) {
         const QString identifier = snapshot->identifier();
-        m_snapshots.erase(std::remove_if(m_snapshots.begin(), m_snapshots.end(),
-                                         [&identifier](const std::shared_ptr<Snapshot>& earlier) {
-                                             return earlier->hasIdentifier() &&
-                                                    earlier->identifier() == identifier;
-                                         }),
-                          m_snapshots.end());
+        int& count = m_snapshotIdentifiers[identifier];
+        if (count > 0) {
+            m_snapshots.erase(std::remove_if(m_snapshots.begin(), m_snapshots.end(),
+                                             [&identifier](const std::shared_ptr<Snapshot>& earlier) {
+                                                 return earlier->hasIdentifier() &&
+                                                        earlier->identifier() == identifier;
+                                             }),
+                              m_snapshots.end());
+        }
+        count = 1;
     }
     m_snapshots.append(snapshot);
     postModelUpdated(this);
@@ -115,12 +119,16 @@ void ApplicationModel::addTrigger(const std::shared_ptr<Trigger>& trigger) {
         return;
     if (trigger->hasIdentifier()) {
         const QString identifier = trigger->identifier();
-        m_triggers.erase(std::remove_if(m_triggers.begin(), m_triggers.end(),
-                                        [&identifier](const std::shared_ptr<Trigger>& earlier) {
-                                            return earlier->hasIdentifier() &&
-                                                   earlier->identifier() == identifier;
-                                        }),
-                         m_triggers.end());
+        int& count = m_triggerIdentifiers[identifier];
+        if (count > 0) {
+            m_triggers.erase(std::remove_if(m_triggers.begin(), m_triggers.end(),
+                                            [&identifier](const std::shared_ptr<Trigger>& earlier) {
+                                                return earlier->hasIdentifier() &&
+                                                       earlier->identifier() == identifier;
+                                            }),
+                             m_triggers.end());
+        }
+        count = 1;
     }
     m_triggers.append(trigger);
     postModelUpdated(this);
@@ -133,15 +141,23 @@ void ApplicationModel::addSite(const std::shared_ptr<Site>& site) {
 
 std::shared_ptr<Location> ApplicationModel::locationForNameCreate(const QString& name, bool create) {
     // Compared with name(), which answers "Unknown Location" for an empty name: an empty name
-    // never finds an earlier location, so each creating call adds one.
-    for (const auto& location : std::as_const(m_locations)) {
-        if (location->name() == name)
-            return location;
+    // never finds an earlier location, so each creating call adds one. Every other name belongs
+    // to at most one location, which the index finds.
+    const QString unknown = QStringLiteral("Unknown Location");
+    if (name == unknown) {
+        for (const auto& location : std::as_const(m_locations)) {
+            if (location->name() == name)
+                return location;
+        }
+    } else if (const auto found = m_locationsByName.constFind(name); found != m_locationsByName.constEnd()) {
+        return *found;
     }
     if (!create)
         return nullptr;
     auto location = std::make_shared<Location>(name);
     m_locations.append(location);
+    if (location->name() != unknown)
+        m_locationsByName.insert(name, location);
     return location;
 }
 

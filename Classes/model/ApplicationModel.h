@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,4 +83,9 @@ private:
     SnapshotList m_snapshots;
     TriggerList m_triggers;
     SiteList m_sites;
+    // Indexes that spare the additions a walk of the whole collection: how many snapshots and
+    // triggers hold each identifier, and the location of each name.
+    QHash<QString, int> m_snapshotIdentifiers;
+    QHash<QString, int> m_triggerIdentifiers;
+    QHash<QString, std::shared_ptr<Location>> m_locationsByName;
 };

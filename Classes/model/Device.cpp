@@ -74,17 +74,17 @@ std::shared_ptr<Device> Device::deviceForXmlElement(const xmlNode* element) {
 
 Device::Device(const xmlNode* element)
     : OrderedDictionary(8) {
-    // The keys are set in this order on purpose: a generated identifier and the default platform
-    // first, so both keep the first places when the element supplies its own values.
-    setObjectForKey(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
+    // The keys are set in this order on purpose: the identifier (the element's "i", or a generated
+    // one when it has none) and the default platform first, so both keep the first places when
+    // the element supplies its own values.
+    const std::optional<QString> identifier = XmlDocument::attribute(element, "i");
+    setObjectForKey(identifier ? *identifier : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(),
                     QStringLiteral("device_identifier"));
     setObjectForKey(QStringLiteral("Unknown Platform"), QStringLiteral("device_platform"));
     const std::optional<QString> name = decodedAttribute(element, "n");
     setObjectForKey(name ? *name : QStringLiteral("Unknown Device"), QStringLiteral("device_name"));
     if (const auto address = decodedAttribute(element, "a"))
         setObjectForKey(*address, QStringLiteral("device_address"));
-    if (const auto identifier = XmlDocument::attribute(element, "i"))
-        setObjectForKey(*identifier, QStringLiteral("device_identifier"));
     if (const auto location = decodedAttribute(element, "l")) {
         const std::shared_ptr<Location> place =
             ApplicationModel::sharedModel()->locationForNameCreate(*location, true);

@@ -34,7 +34,7 @@ Trigger::Trigger(const xmlNode* element)
         setObjectForKey(*action, QStringLiteral("trigger_action"));
     if (const auto fired = decodedAttribute(element, "df")) {
         static const DateFormatter format(QStringLiteral("yyyy-MM-dd HH:mm.ssz"));
-        const QDateTime date = format.parse(*fired);
+        const QDateTime date = format.parseUtc(*fired);
         if (date.isValid())
             setObjectForKey(date, QStringLiteral("trigger_fired"));
     }

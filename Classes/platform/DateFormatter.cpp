@@ -1,5 +1,7 @@
 #include "platform/DateFormatter.h"
 
+#include <optional>
+
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -36,15 +38,27 @@ bool DateFormatter::isValid() const {
     return m_format != nullptr;
 }
 
-QDateTime DateFormatter::parse(const QString& text) const {
-    if (!m_format || text.isEmpty())
-        return {};
+namespace {
+std::optional<qint64> parseMSecs(const icu::SimpleDateFormat* format, const QString& text) {
+    if (!format || text.isEmpty())
+        return std::nullopt;
     const icu::UnicodeString input = toUnicode(text);
     icu::ParsePosition position(0);
-    const UDate date = m_format->parse(input, position);
+    const UDate date = format->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
-        return {};
-    return QDateTime::fromMSecsSinceEpoch(qint64(date), Qt::LocalTime);
+        return std::nullopt;
+    return qint64(date);
+}
+} // namespace
+
+QDateTime DateFormatter::parse(const QString& text) const {
+    const std::optional<qint64> msecs = parseMSecs(m_format.get(), text);
+    return msecs ? QDateTime::fromMSecsSinceEpoch(*msecs, Qt::LocalTime) : QDateTime();
+}
+
+QDateTime DateFormatter::parseUtc(const QString& text) const {
+    const std::optional<qint64> msecs = parseMSecs(m_format.get(), text);
+    return msecs ? QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC) : QDateTime();
 }
 
 QString DateFormatter::format(const QDateTime& dateTime) const {

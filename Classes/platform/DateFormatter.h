@@ -25,6 +25,8 @@ public:
     bool isValid() const;
     // The whole text must match the pattern; an invalid QDateTime when it does not.
     QDateTime parse(const QString& text) const;
+    // The same, as a UTC date-time: cheap to compare and sort (no local-time conversion).
+    QDateTime parseUtc(const QString& text) const;
     QString format(const QDateTime& dateTime) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
 #include "model/Thermostat.h"
+#include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
@@ -174,6 +175,7 @@ TEST_F(SiteReports, EventDatesFollowTheirPatternOrAreLeftOut) {
         {"2026-07-04 10:15.30PDT", QDateTime(QDate(2026, 7, 4), QTime(10, 15, 30))},
         {"2026-12-14 13:15.30GMT-05:00", QDateTime(QDate(2026, 12, 14), QTime(10, 15, 30))},
         {"2026-12-14 24:00.00PST", QDateTime(QDate(2026, 12, 14), QTime(0, 0))}, // hour 24 is midnight
+        {"2026-12-14 00:15.00PST", QDateTime(QDate(2026, 12, 14), QTime(0, 15))},
         {"2026-12-14 10:15:30PST", {}},
         {"2026-12-14 10:15.30", {}},
         {"yesterday", {}},
@@ -238,4 +240,30 @@ TEST_F(SiteReports, SiteInformationOfAKnownSiteNameFromAnotherResourceIsIgnored)
     inject(homeReport, QStringLiteral("home@velmo.online/second"));
     EXPECT_EQ(model()->allDevices().size(), 2);
     EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("fan-1")), siteJid);
+}
+
+TEST(EventDates, ReusedHourParsesAgreeWithIcuAcrossZoneChanges) {
+    // Events are parsed a whole hour at a time; walk the days the clocks change, in both
+    // directions, and compare with ICU parsing each text whole.
+    const DateFormatter icu(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
+    int compared = 0;
+    for (const char* day : {"2026-03-08", "2026-11-01"}) {
+        for (const char* zone : {"PST", "PDT", "GMT-07:00", "PT", "America/Los_Angeles"}) {
+            for (int step = 0; step < 40; ++step) {
+                const int total = step * (7 * 60 + 13); // seconds since midnight
+                const QString text = QStringLiteral("%1 %2:%3.%4%5")
+                                         .arg(QLatin1String(day))
+                                         .arg(total / 3600 == 0 ? 24 : total / 3600, 2, 10, QLatin1Char('0'))
+                                         .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+                                         .arg(total % 60, 2, 10, QLatin1Char('0'))
+                                         .arg(QLatin1String(zone));
+                const XmlDocument element = XmlDocument::parse("<e dt=\"" + text.toUtf8() + "\"/>");
+                const QDateTime reused =
+                    Device::eventDate(ReportProcessor::eventRecordForElement(element.root()));
+                EXPECT_EQ(reused, icu.parseUtc(text)) << text.toStdString();
+                compared += reused.isValid();
+            }
+        }
+    }
+    EXPECT_GE(compared, 240); // "z" reads short names and GMT offsets; the others fail alike
 }
