@@ -1,0 +1,40 @@
+// --events-every: the site's own changes reach the phones and the day lists.
+#include <gtest/gtest.h>
+
+#include "SiteEventGenerator.h"
+#include "SiteTestHome.h"
+
+namespace {
+using SiteEventGeneratorTest = SiteTestHome;
+
+TEST_F(SiteEventGeneratorTest, SensorsMetersAndThePhoneLineProduceEvents) {
+    QByteArray xml = fixture;
+    xml.replace("<d t=\"Chime\"", R"(<d t="Power Meter Sensor" i="meter" lv="500"/>
+                                     <d t="Motion Sensor" i="motion" lv="0"/><d t="Chime")");
+    ASSERT_TRUE(load(xml));
+    subscribePhones();
+    const size_t callsBefore = home->events(QStringLiteral("line")).size();
+    SiteEventGenerator generator(*home, *commands);
+    for (int i = 0; i < 10; ++i)
+        generator.tick();
+
+    int meter = 0, thermostat = 0, motion = 0, calls = 0;
+    for (const QString& report : takeReports()) {
+        ASSERT_TRUE(report.startsWith(phoneA + QLatin1Char('|')) ||
+                    report.startsWith(phoneB + QLatin1Char('|')));
+        meter += report.contains(QLatin1String("s=\"meter\""));
+        thermostat += report.contains(QLatin1String("s=\"thermo\""));
+        motion += report.contains(QLatin1String("s=\"motion\""));
+        calls += report.contains(QLatin1String("t=\"call\""));
+    }
+    EXPECT_EQ(meter, 20); // every round, to both phones
+    EXPECT_EQ(thermostat, 20);
+    EXPECT_GT(motion, 0);
+    EXPECT_EQ(calls, 4); // every fifth round
+    EXPECT_EQ(home->events(QStringLiteral("line")).size(), callsBefore + 2);
+    EXPECT_EQ(home->events(QStringLiteral("meter")).size(), 10u);
+    // The line names its latest caller in later environments.
+    EXPECT_EQ(XmlDocument::attribute(home->device(QStringLiteral("line")), "dt"),
+              QStringLiteral("2026-12-15 10:00.00PST"));
+}
+} // namespace

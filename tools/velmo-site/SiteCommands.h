@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <libxml/tree.h>
+
+#include "SiteEvent.h"
+#include "platform/XmlDocument.h"
+
+class SiteHome;
+
+// What the site does on each of the commands phones send, and the reports it answers with.
+// Reports leave through the sender given at construction, addressed to a full XMPP address:
+// state changes go to every phone that asked for the environment, answers to the phone that
+// asked (the requester of the script being run).
+class SiteCommands {
+public:
+    using Sender = std::function<void(const QString& to, XmlDocument payload)>;
+    // Runs a script of the site itself (a trigger's action) as if the requester had sent it.
+    using ScriptRunner = std::function<void(const QString& script)>;
+
+    struct Command {
+        const char* name;
+        // One letter per argument: "s" text, "i" whole number, "f" real number.
+        const char* signature;
+        void (*run)(SiteCommands& commands, const QVariantList& arguments);
+    };
+    // The 26 commands, in the order of the protocol's table.
+    static const std::vector<Command>& table();
+
+    SiteCommands(SiteHome& home, Sender sender);
+
+    void setScriptRunner(ScriptRunner runner) { m_scriptRunner = std::move(runner); }
+    // Test hook: the site's clock.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
+
+    void setRequester(const QString& jid) { m_requester = jid; }
+    QString requester() const { return m_requester; }
+    const QStringList& subscribers() const { return m_subscribers; }
+    void forgetSubscriber(const QString& jid);
+    bool fanActive(const QString& thermostat) const { return m_fansOn.contains(thermostat); }
+
+    void activateDevice(const QString& device);
+    void deactivateDevice(const QString& device);
+    void setLevelForDevice(double level, const QString& device);
+    void lightsOnForHouse(const QString& house);
+    void lightsOffForHouse(const QString& house);
+    void allOffForHouse(const QString& house);
+    void ringDevice(const QString& chime);
+    void setModeForThermostat(const QString& mode, const QString& thermostat);
+    void setCoolPointForThermostat(qint64 degrees, const QString& thermostat);
+    void setHeatPointForThermostat(qint64 degrees, const QString& thermostat);
+    void activateFanForThermostat(const QString& thermostat);
+    void deactivateFanForThermostat(const QString& thermostat);
+    void activateSnapshot(const QString& snapshot);
+    void fireTrigger(const QString& trigger);
+    void sendEventsForDeviceToJidForDateString(const QString& device, const QString& jid, const QString& day);
+    void sendEnvironmentToJid(const QString& jid);
+    void updateMobileDeviceNameAddressPlatformModelVersion(const QString& phone, const QString& name,
+                                                           const QString& address, const QString& platform,
+                                                           const QString& model, const QString& version);
+    void updateMobileDeviceCaller(const QString& phone, const QString& caller);
+    void updateMobileDeviceStatus(const QString& phone, const QString& status);
+    void updateLatitudeLongitudeForDevice(double latitude, double longitude, const QString& phone);
+    void updateLocationErrorForDevice(const QString& error, const QString& phone);
+    void beaconMobileDevice(const QString& phone);
+    void captureImageWithCamera(const QString& camera);
+    void fetchPhotoListForCamera(const QString& camera);
+    void fetchPhotoForCameraWidthHeight(const QString& photo, const QString& camera, qint64 width,
+                                        qint64 height);
+    void fetchRecordingsForTivo(const QString& recorder);
+
+    // State changes that are not commands (the event generator): set the device's reading and
+    // tell the phones.
+    void changeLevel(xmlNodePtr device, const QString& value);
+    void changeTemperature(xmlNodePtr thermostat, const QString& value);
+    void logCall(xmlNodePtr line, const QString& name, const QString& number);
+
+private:
+    xmlNodePtr deviceOfKind(const QString& identifier, const QStringList& kinds, const char* command) const;
+    void setThermostatValue(const QString& thermostat, const char* attribute, const char* eventType,
+                            const QString& value);
+    void switchHouse(const QString& house, const QStringList& kinds, const QString& level,
+                     const char* command);
+    bool applySnapshotEntry(xmlNodePtr device, const QString& state);
+    // Records the event, and sends it to every phone that asked for the environment except
+    // the one given.
+    void publish(SiteEvent event, const QString& except = QString());
+    void publishMobileChange(const QString& phone, const char* type, SiteEvent::Attributes dictionary);
+    void send(const QString& to, XmlDocument payload);
+    void sendPhotoListTo(const QString& to, const QString& camera);
+
+    SiteHome& m_home;
+    Sender m_sender;
+    ScriptRunner m_scriptRunner;
+    std::function<QDateTime()> m_clock;
+    QString m_requester;
+    QStringList m_subscribers;
+    QSet<QString> m_fansOn;
+    int m_triggerDepth = 0;
+    int m_captureCount = 0;
+};

@@ -1,0 +1,87 @@
+#include "SiteConnection.h"
+
+#include <memory>
+
+#include <QSslCertificate>
+
+#include <QXmppConfiguration.h>
+#include <QXmppPresence.h>
+#include <QXmppRosterManager.h>
+#include <QXmppUtils.h>
+
+#include "SiteLog.h"
+#include "SiteReportIq.h"
+#include "SiteScriptIqHandler.h"
+
+SiteConnection::SiteConnection(QObject* parent)
+    : QObject(parent)
+    , m_handler(new SiteScriptIqHandler) {
+    m_client.addExtension(m_handler);
+    connect(m_handler, &SiteScriptIqHandler::scriptReceived, this, &SiteConnection::takeScript);
+    connect(&m_client, &QXmppClient::connected, this, [this] {
+        m_signedIn = true;
+        qCInfo(lcSite).noquote() << "signed in as" << m_client.configuration().jid();
+    });
+    connect(&m_client, &QXmppClient::disconnected, this, [] { qCInfo(lcSite) << "disconnected"; });
+    connect(&m_client, &QXmppClient::error, this, [this](QXmppClient::Error error) {
+        const QString reason = error == QXmppClient::SocketError ? QStringLiteral("cannot reach the service")
+                               : error == QXmppClient::KeepAliveError
+                                   ? QStringLiteral("the service stopped answering")
+                                   : QStringLiteral("the service refused the sign-in");
+        qCWarning(lcSite).noquote() << "connection error:" << reason;
+        // Once signed in, QXmpp reconnects by itself after a lost connection.
+        if (!m_signedIn)
+            emit signInFailed(reason);
+    });
+    connect(&m_client, &QXmppClient::sslErrors, this, [](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            qCWarning(lcSite).noquote() << "TLS:" << error.errorString();
+    });
+    connect(&m_client, &QXmppClient::presenceReceived, this, [this](const QXmppPresence& presence) {
+        if (presence.type() == QXmppPresence::Unavailable)
+            emit resourceUnavailable(presence.from());
+    });
+}
+
+bool SiteConnection::start(const Settings& settings, QString* error) {
+    QXmppConfiguration configuration;
+    configuration.setJid(settings.jid);
+    configuration.setPassword(settings.password);
+    if (!settings.host.isEmpty())
+        configuration.setHost(settings.host);
+    configuration.setPort(settings.port);
+    configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
+    configuration.setIgnoreSslErrors(false);
+    if (!settings.caFile.isEmpty()) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(settings.caFile);
+        if (certificates.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("no certificate in %1").arg(settings.caFile);
+            return false;
+        }
+        configuration.setCaCertificates(certificates);
+    }
+    if (QXmppUtils::jidToUser(settings.jid).isEmpty() || QXmppUtils::jidToResource(settings.jid).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the site's address needs a user and a resource: %1").arg(settings.jid);
+        return false;
+    }
+    m_client.connectToServer(configuration);
+    return true;
+}
+
+void SiteConnection::takeScript(const QString& from, const QString& script) {
+    const QString bare = QXmppUtils::jidToBareJid(from);
+    const QStringList contacts = m_client.findExtension<QXmppRosterManager>()->getRosterBareJids();
+    if (QXmppUtils::jidToResource(from).isEmpty() || !contacts.contains(bare)) {
+        qCWarning(lcSite).noquote() << "script from" << from << "dropped: not a contact of the site";
+        return;
+    }
+    emit scriptReceived(from, script);
+}
+
+void SiteConnection::send(const QString& to, XmlDocument payload) {
+    auto shared = std::make_shared<const XmlDocument>(std::move(payload));
+    if (!m_client.sendPacket(SiteReportIq(to, shared)))
+        qCWarning(lcSite).noquote() << "report to" << to << "not sent: not connected";
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QXmppClient.h>
+
+#include "platform/XmlDocument.h"
+
+class SiteScriptIqHandler;
+
+// The site's session with the messaging service: signs in as the site account over TLS
+// (required, and verified against the CA file given), hands on the scripts that roster
+// contacts send, and sends reports.
+class SiteConnection : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        QString jid; // the site account with its resource: home@velmo.online/site
+        QString password;
+        QString host; // the domain of the address when empty
+        quint16 port = 5222;
+        QString caFile; // system store when empty
+    };
+
+    explicit SiteConnection(QObject* parent = nullptr);
+
+    bool start(const Settings& settings, QString* error = nullptr);
+    void send(const QString& to, XmlDocument payload);
+
+signals:
+    // A script from a contact of the site's roster; scripts from anyone else are dropped.
+    void scriptReceived(const QString& from, const QString& script);
+    // A full address went offline.
+    void resourceUnavailable(const QString& jid);
+    // The first sign-in failed (service unreachable, certificate refused, wrong password).
+    void signInFailed(const QString& reason);
+
+private:
+    void takeScript(const QString& from, const QString& script);
+
+    QXmppClient m_client;
+    SiteScriptIqHandler* m_handler;
+    bool m_signedIn = false;
+};
