@@ -1,6 +1,8 @@
 #include "screens/PrivacySettingsViewController.h"
 
 #include "app/SettingsKeys.h"
+#include "model/ApplicationModel.h"
+#include "model/Camera.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
 
@@ -52,6 +54,9 @@ void PrivacySettingsViewController::reportLocationChanged(bool on) {
 }
 
 void PrivacySettingsViewController::clearCameraCaches() {
-    // Cameras keep their photos on disk; the home model holds no camera kind yet, so there is
-    // nothing to clear until cameras are reported.
+    const auto devices = ApplicationModel::sharedModel()->allDevices();
+    for (const auto& device : devices) {
+        if (auto camera = std::dynamic_pointer_cast<Camera>(device))
+            camera->clearPhotos();
+    }
 }

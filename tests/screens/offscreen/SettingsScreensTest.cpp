@@ -1,10 +1,14 @@
 // Settings, display, privacy and credits screens.
 #include <QAbstractButton>
+#include <QFile>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "ScreenTest.h"
 #include "app/SettingsKeys.h"
+#include "model/ApplicationModel.h"
+#include "model/Camera.h"
+#include "support/ModelFixtures.h"
 #include "platform/SettingsStore.h"
 #include "screens/AboutTableViewController.h"
 #include "screens/DisplaySettingsViewController.h"
@@ -135,6 +139,22 @@ TEST_F(SettingsScreensTest, ClearCameraCachesWithoutCamerasOnlyRemovesTheHighlig
     privacy->selectRowAtIndexPath({1, 0});
     EXPECT_FALSE(privacy->indexPathForSelectedRow().has_value());
     EXPECT_EQ(navigation->topViewController(), privacy);
+}
+
+TEST_F(SettingsScreensTest, ClearCameraCachesEmptiesEveryCameraOfTheStore) {
+    auto camera = ModelFixtures::deviceOf<Camera>("<d t='Camera' i='cam-1' n='Porch'/>");
+    auto lamp = ModelFixtures::deviceOf<Device>("<d t='Lamp' i='lamp-1' n='Desk'/>");
+    ApplicationModel::sharedModel()->addDevice(lamp);
+    ApplicationModel::sharedModel()->addDevice(camera);
+    camera->addPhoto({{QStringLiteral("id"), QStringLiteral("A17")},
+                      {QStringLiteral("date"), QStringLiteral("2026-06-01 20:00:00 PDT")},
+                      {QStringLiteral("data"), QByteArray("not really a jpeg")}});
+    ASSERT_TRUE(QFile::exists(camera->photoPath() + QStringLiteral("/A17.jpg")));
+
+    auto* privacy = show<PrivacySettingsViewController>();
+    privacy->selectRowAtIndexPath({1, 0});
+    EXPECT_FALSE(QFile::exists(camera->photoPath() + QStringLiteral("/A17.jpg")));
+    EXPECT_TRUE(camera->storedPhotos().isEmpty());
 }
 
 TEST_F(SettingsScreensTest, CreditsAreSubtitleRowsThatDoNothing) {
