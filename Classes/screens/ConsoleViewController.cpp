@@ -11,6 +11,7 @@
 
 #include "BuildConfig.h"
 #include "app/NotificationNames.h"
+#include "model/LocationManager.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
@@ -216,6 +217,8 @@ void ConsoleViewController::viewWillAppear(bool animated) {
         scrollToTop();
     else if (!isFetching())
         startFetch();
+    // The location reporter follows "report_location" from here on, for the rest of the run.
+    LocationManager::sharedManager();
     reloadData();
 }
 

@@ -3,6 +3,7 @@
 #include "app/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
+#include "model/LocationManager.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
 
@@ -22,8 +23,7 @@ TableCell PrivacySettingsViewController::cellForRowAtIndexPath(const IndexPath& 
         cell.text = QStringLiteral("Report Location:");
         cell.selectionStyle = TableCell::SelectionStyle::None;
         TableCell::Switch toggle;
-        // The location reporter reports exactly when this setting is on.
-        toggle.on = SettingsStore::standard()->boolForKey(SettingsKeys::reportLocation).value_or(false);
+        toggle.on = LocationManager::sharedManager()->reportsLocation();
         toggle.changed = [self](bool on) { self->reportLocationChanged(on); };
         cell.toggle = toggle;
     } else {
