@@ -5,23 +5,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "SiteProcess.h"
+#include "TestPeer.h"
 #include "TestService.h"
 #include "app/SettingsKeys.h"
 #include "link/ScriptCommand.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
 #include "model/Device.h"
 #include "model/Lamp.h"
+#include "model/MobileDevice.h"
 #include "model/Snapshot.h"
+#include "model/SoundManager.h"
 #include "model/Thermostat.h"
+#include "model/Tivo.h"
 #include "model/Trigger.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
@@ -37,6 +45,18 @@ template <typename Kind> std::shared_ptr<Kind> deviceAs(const char* identifier) 
     return std::dynamic_pointer_cast<Kind>(
         ApplicationModel::sharedModel()->deviceForIdentifier(QString::fromLatin1(identifier)));
 }
+
+// Sends one script to a site as a phone's request does.
+void sendScript(TestPeer& peer, const QString& site, const QString& script) {
+    static int next = 0;
+    peer.sendRaw(QStringLiteral("<iq type='set' id='peer-%1' to='%2'><query xmlns='velmo:script' "
+                                "language='lua'>%3</query></iq>")
+                     .arg(++next)
+                     .arg(site.toHtmlEscaped(), script.toHtmlEscaped())
+                     .toUtf8());
+}
+
+const QString otherPhone = QStringLiteral("E2E-PHONE-2");
 } // namespace
 
 class SiteEndToEndTest : public TestEnvironment {
@@ -60,7 +80,9 @@ protected:
     }
 
     void TearDown() override {
+        peer.reset();
         XMPPManager::resetSharedForTesting();
+        SoundManager::resetSharedForTesting();
         ApplicationModel::resetSharedForTesting();
         CredentialStore::standard().removePassword();
         sites.clear();
@@ -97,8 +119,32 @@ protected:
             siteTimeout);
     }
 
+    // Waits until the site has the registration this phone sends when it signs in.
+    bool waitForPhoneRegistration(const SiteProcess& site) {
+        return QTest::qWaitFor(
+            [&] {
+                for (const QJsonObject& call :
+                     site.callsOf(QStringLiteral("updateMobileDevice_name_address_platform_model_version")))
+                    if (call.value(QStringLiteral("from")).toString() ==
+                        XMPPManager::sharedManager()->myJid())
+                        return true;
+                return false;
+            },
+            siteTimeout);
+    }
+
+    // A second phone of the account, signed in as another contact of the sites.
+    TestPeer& signInSecondPhone() {
+        peer = std::make_unique<TestPeer>(QString::fromLatin1(TestService::cabinUser),
+                                          QString::fromLatin1(TestService::cabinPassword),
+                                          QStringLiteral("second-phone"));
+        EXPECT_TRUE(peer->signIn());
+        return *peer;
+    }
+
     const TestService& service = TestService::shared();
     std::vector<std::unique_ptr<SiteProcess>> sites;
+    std::unique_ptr<TestPeer> peer;
 };
 
 TEST_F(SiteEndToEndTest, EnvironmentFillsTheModelAndTheRoutingMap) {
@@ -233,4 +279,145 @@ TEST_F(SiteEndToEndTest, LargeNonAsciiEnvironmentArrivesIntact) {
         EXPECT_EQ(
             ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("big-%1").arg(i))->name(),
             QStringLiteral("Küche 🏠 Lampe %1 — ☃ 東京").arg(i));
+}
+
+TEST_F(SiteEndToEndTest, CameraListAndPacedPhotosLandInTheDiskCache) {
+    SiteProcess& cabin = startSite(TestService::cabinUser, TestService::cabinPassword, cabinFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Cabin")}));
+    const auto camera = deviceAs<Camera>("cabin-camera-dock");
+    ASSERT_TRUE(camera);
+
+    // Reading the photos asks for the list; the two photos follow one every 2.5 seconds.
+    EXPECT_TRUE(camera->photos().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const char* photo : {"dock-001", "dock-002"})
+                if (!QFile::exists(camera->imageFilePath(QString::fromLatin1(photo))) ||
+                    !QFile::exists(camera->recordFilePath(QString::fromLatin1(photo))))
+                    return false;
+            return true;
+        },
+        siteTimeout));
+    for (const char* photo : {"dock-001", "dock-002"}) {
+        const QImage image(camera->imageFilePath(QString::fromLatin1(photo)), "JPEG");
+        EXPECT_FALSE(image.isNull()) << photo;
+        EXPECT_TRUE(camera->isCached(QString::fromLatin1(photo))) << photo;
+    }
+    EXPECT_EQ(QFileInfo(camera->imageFilePath(QStringLiteral("dock-001"))).path(), camera->photoPath());
+
+    // Newest first, in the model and in the order they were asked for.
+    const PhotoList& photos = camera->storedPhotos();
+    ASSERT_EQ(photos.size(), 2);
+    EXPECT_EQ(photos[0].value(QStringLiteral("id")).toString(), QStringLiteral("dock-002"));
+    EXPECT_EQ(photos[1].value(QStringLiteral("id")).toString(), QStringLiteral("dock-001"));
+    EXPECT_EQ(cabin.callsOf(QStringLiteral("fetchPhotoListForCamera")).size(), 1);
+    const auto fetches = cabin.callsOf(QStringLiteral("fetchPhoto_forCamera_width_height"));
+    ASSERT_EQ(fetches.size(), 2);
+    EXPECT_EQ(fetches[0].value(QStringLiteral("arguments")).toArray().at(0).toString(),
+              QStringLiteral("dock-002"));
+    EXPECT_EQ(fetches[1].value(QStringLiteral("arguments")).toArray().at(0).toString(),
+              QStringLiteral("dock-001"));
+    EXPECT_TRUE(camera->pendingPhotos().has_value() && camera->pendingPhotos()->isEmpty());
+}
+
+TEST_F(SiteEndToEndTest, RecorderListingArrivesWithItsFolders) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    const auto tivo = deviceAs<Tivo>("home-tivo");
+    ASSERT_TRUE(tivo);
+
+    tivo->fetchShows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tivo->shows().isEmpty(); }, siteTimeout));
+    EXPECT_EQ(home.callsOf(QStringLiteral("fetchRecordingsForTivo")).size(), 1);
+    EXPECT_EQ(tivo->showCount(), 7);
+
+    // Recordings before folders, at every level.
+    const ShowList& shows = tivo->shows();
+    ASSERT_EQ(shows.size(), 4);
+    EXPECT_FALSE(Tivo::isFolder(shows[0]));
+    EXPECT_FALSE(Tivo::isFolder(shows[1]));
+    EXPECT_EQ(shows[1].value(QStringLiteral("title")).toString(), QStringLiteral("Kochen mit Käthe"));
+    EXPECT_EQ(shows[1].value(QStringLiteral("episode")).toString(), QStringLiteral("Spätzle & Co."));
+    EXPECT_EQ(shows[0].value(QStringLiteral("recorded")).toDateTime(),
+              QDateTime::fromString(QStringLiteral("2026-12-08T18:00:00-08:00"), Qt::ISODate));
+    ASSERT_TRUE(Tivo::isFolder(shows[2]));
+    ASSERT_TRUE(Tivo::isFolder(shows[3]));
+    EXPECT_EQ(shows[2].value(QStringLiteral("title")).toString(), QStringLiteral("Nature"));
+    EXPECT_EQ(shows[3].value(QStringLiteral("title")).toString(), QStringLiteral("Kids"));
+    const QVariantList nature = shows[2].value(QStringLiteral("children")).toList();
+    ASSERT_EQ(nature.size(), 3);
+    EXPECT_FALSE(Tivo::isFolder(nature[0].toMap()));
+    EXPECT_FALSE(Tivo::isFolder(nature[1].toMap()));
+    const ShowRecord oceans = nature[2].toMap();
+    ASSERT_TRUE(Tivo::isFolder(oceans));
+    EXPECT_EQ(oceans.value(QStringLiteral("title")).toString(), QStringLiteral("Oceans"));
+    EXPECT_EQ(Tivo::countShows(oceans.value(QStringLiteral("children")).toList()), 1);
+    EXPECT_EQ(Tivo::countShows(shows[3].value(QStringLiteral("children")).toList()), 2);
+}
+
+TEST_F(SiteEndToEndTest, BeaconForThisPhonePlaysTheSoundAndOneForAnotherDoesNot) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ASSERT_TRUE(waitForPhoneRegistration(home));
+    QSignalSpy started(SoundManager::sharedManager(), &SoundManager::started);
+    TestPeer& second = signInSecondPhone();
+
+    // Through the site: the other phone's beacon goes to the phone that registered it, and comes
+    // before this phone's on the same stream, so it would have played first.
+    sendScript(second, home.jid(),
+               ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
+                   otherPhone, QStringLiteral("Second Phone"), QString(), QStringLiteral("iOS"),
+                   QStringLiteral("iPhone"), QStringLiteral("Velmo Remote 1.0")));
+    sendScript(second, home.jid(), ScriptCommand::beaconMobileDevice(otherPhone));
+    sendScript(second, home.jid(),
+               ScriptCommand::beaconMobileDevice(DeviceInfo::current().uniqueIdentifier()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 1; }, siteTimeout));
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].at(0).toString(), QStringLiteral("beacon"));
+    EXPECT_EQ(home.callsOf(QStringLiteral("beaconMobileDevice")).size(), 2);
+
+    // Straight to this phone from a contact: only the beacon naming this phone sounds.
+    const QByteArray to = XMPPManager::sharedManager()->myJid().toUtf8();
+    second.sendRaw("<iq type='set' id='b1' to='" + to + "'><beacon id='" + otherPhone.toUtf8() + "'/></iq>");
+    second.sendRaw("<iq type='set' id='b2' to='" + to + "'><beacon id='" +
+                   DeviceInfo::current().uniqueIdentifier().toUtf8() + "'/></iq>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 2; }, siteTimeout));
+    EXPECT_EQ(started.size(), 2);
+}
+
+TEST_F(SiteEndToEndTest, SecondPhoneAppearsAsAMobileDeviceOfALaterEnvironment) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    TestPeer& second = signInSecondPhone();
+    sendScript(second, home.jid(),
+               ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
+                   otherPhone, QStringLiteral("Annas Küchen-iPhone"), QString(), QStringLiteral("iOS"),
+                   QStringLiteral("iPhone"), QStringLiteral("Velmo Remote 2.0")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject& call :
+                 home.callsOf(QStringLiteral("updateMobileDevice_name_address_platform_model_version")))
+                if (call.value(QStringLiteral("arguments")).toArray().at(0).toString() == otherPhone)
+                    return true;
+            return false;
+        },
+        siteTimeout));
+
+    // Left out while "show_mobile_clients" is off, though it still routes to its site.
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    EXPECT_FALSE(ApplicationModel::sharedModel()->deviceForIdentifier(otherPhone));
+    EXPECT_EQ(XMPPManager::sharedManager()->siteJidMap().value(otherPhone), home.jid());
+
+    // A site registers once per run: the next run, with the setting on, shows the phone.
+    XMPPManager::resetSharedForTesting();
+    ApplicationModel::resetSharedForTesting();
+    SettingsStore::standard()->setBoolForKey(true, SettingsKeys::showMobileClients);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const auto phone = std::dynamic_pointer_cast<MobileDevice>(model->deviceForIdentifier(otherPhone));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->name(), QStringLiteral("Annas Küchen-iPhone"));
+    EXPECT_EQ(phone->version(), QStringLiteral("Velmo Remote 2.0"));
+    EXPECT_EQ(phone->site(), QStringLiteral("Home"));
+    EXPECT_TRUE(model->devicesWithType(QStringLiteral("Mobile Device")).contains(phone));
+    EXPECT_EQ(XMPPManager::sharedManager()->siteJidMap().value(otherPhone), home.jid());
 }
