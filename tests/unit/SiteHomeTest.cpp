@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QSet>
 
+#include <optional>
+
 #include <gtest/gtest.h>
+
+#include "support/LogRecorder.h"
 
 #include "SiteDates.h"
 #include "SiteTestHome.h"
@@ -172,14 +176,7 @@ TEST_P(SiteDemoFixtureTest, LoadsAndEverySnapshotAndTriggerWorks) {
         identifiers.insert(identifier);
     }
     // Every snapshot entry and every trigger action does something, with no warnings.
-    QStringList warnings;
-    static QStringList* captured = nullptr;
-    captured = &warnings;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtWarningMsg && qstrcmp(context.category, "velmo.site") == 0)
-                captured->append(message);
-        });
+    std::optional<LogRecorder> log(std::in_place, "velmo.site");
     ASSERT_TRUE(engine->run(QStringLiteral("velmo:sendEnvironmentToJid(\"%1\")").arg(phoneA), phoneA));
     const XmlDocument environment = payloadOf(reports.takeFirst());
     for (xmlNodePtr list : XmlDocument::childElements(environment.root(), "ss"))
@@ -192,8 +189,8 @@ TEST_P(SiteDemoFixtureTest, LoadsAndEverySnapshotAndTriggerWorks) {
             EXPECT_TRUE(engine->run(
                 QStringLiteral("velmo:fireTrigger(\"%1\")").arg(*XmlDocument::attribute(trigger, "i")),
                 phoneA));
-    qInstallMessageHandler(previous);
-    captured = nullptr;
+    const QStringList warnings = log->warnings();
+    log.reset();
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(QLatin1Char('\n')));
     EXPECT_FALSE(reports.isEmpty());
 }

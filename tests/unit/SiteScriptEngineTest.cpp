@@ -4,7 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 #include <gtest/gtest.h>
+
+#include "support/LogRecorder.h"
 
 #include "SiteTestHome.h"
 
@@ -138,18 +142,11 @@ class SiteBadScriptTest : public SiteTestHome, public ::testing::WithParamInterf
 
 TEST_P(SiteBadScriptTest, IsLoggedAndDropped) {
     ASSERT_TRUE(load(fixture));
-    QStringList warnings;
-    static QStringList* captured = nullptr;
-    captured = &warnings;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtWarningMsg && qstrcmp(context.category, "velmo.site") == 0)
-                captured->append(message);
-        });
+    std::optional<LogRecorder> log(std::in_place, "velmo.site");
     QString error;
     const bool ran = run(QString::fromUtf8(GetParam().script), phoneA, &error);
-    qInstallMessageHandler(previous);
-    captured = nullptr;
+    const QStringList warnings = log->warnings();
+    log.reset();
 
     EXPECT_FALSE(ran);
     EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().error))) << qPrintable(error);
