@@ -12,7 +12,7 @@
 #include <qxmpp/QXmppRosterManager.h>
 
 #include "link/IncomingIqExtension.h"
-#include "link/Utf8ReadGate.h"
+#include "link/StanzaReadGate.h"
 #include "link/XmppAddressPreparation.h"
 #include "link/XmppClientDelegate.h"
 #include "platform/XmlDocument.h"
@@ -116,10 +116,10 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     if (auto* stream = client->findChild<QXmppOutgoingClient*>()) {
         if (QSslSocket* socket = stream->socket()) {
             connect(socket, &QSslSocket::encrypted, this, &QXmppClientAdapter::onEncrypted);
-            // Reads reach QXmpp only when they end on a whole UTF-8 character.
+            // Reads reach QXmpp only when they end between stanzas (and so on a whole character).
             QObject::disconnect(socket, &QIODevice::readyRead, stream, nullptr);
             QPointer<QXmppOutgoingClient> target(stream);
-            new Utf8ReadGate(
+            new StanzaReadGate(
                 socket,
                 [target] {
                     if (target)
@@ -128,7 +128,7 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
                 client);
         }
     } else {
-        qCWarning(lcLink) << "QXmpp stream not found; reads are not aligned to characters";
+        qCWarning(lcLink) << "QXmpp stream not found; reads are not aligned to stanzas";
     }
 
     connect(client, &QXmppClient::connected, this, &QXmppClientAdapter::onSessionStarted);
