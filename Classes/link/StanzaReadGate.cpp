@@ -49,7 +49,11 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     }
     // The device only lets its buffer be copied from the front; the scanner reads the new part.
     m_unread.resize(available);
-    m_device->peek(m_unread.data(), available);
+    if (m_device->peek(m_unread.data(), available) != available) {
+        qCWarning(lcLink) << "the service's bytes cannot be looked at before they are read; reads pass on whole";
+        m_passThrough = true;
+        return true;
+    }
     bool between = m_scanner.read(m_unread.constData() + m_scanned, available - m_scanned);
     m_scanned = available;
     if (m_scanner.unreadable()) {
@@ -74,7 +78,7 @@ void StanzaReadGate::onReadyRead() {
             return; // the rest of the stanza comes with a later read
         if (m_passThrough) {
             m_unread.resize(available);
-            m_device->peek(m_unread.data(), available);
+            m_unread.resize(qMax<qint64>(0, m_device->peek(m_unread.data(), available)));
             if (incompleteTailLength(m_unread) > 0)
                 return; // the rest of the character comes with the next read
         }
