@@ -1,10 +1,15 @@
 // Receiving one large stanza through QXmpp 1.4's reader, as the app's connection does, against
 // what libxml2 alone needs for the same bytes.
-//   Gated: the stanza arrives in 16 KiB reads (a TLS record each) through the app's read gate,
-//          QXmpp parses it once, the app claims the IQ and parses it into its own document.
-//   Ungated: the same without the gate (QXmpp re-parses its whole buffer on every read);
-//          only up to 1 MiB, it grows with the square of the size.
+//   Claimed: what the app does. The stanza arrives in 16 KiB reads (a TLS record each); the read
+//          gate follows the stream and takes the site's IQ out whole, which the app parses into
+//          its own document; QXmpp's reader never sees it.
+//   Gated: the gate only holds reads back until the stanza is whole; QXmpp parses it once into
+//          its tree, the app's extension writes it out as text and parses that.
+//   Ungated: neither (QXmpp re-parses its whole buffer on every read); only up to 1 MiB, it
+//          grows with the square of the size.
 //   LibxmlBaseline: libxml2 parsing the stanza's bytes into a document.
+//   SocketAndLibxmlFloor: the same 16 KiB reads from the same socket, collected, then libxml2
+//          parsing the stanza once: the floor for the whole path.
 // Stanzas: a site-information report of n devices (64 KiB to 8 MiB: time per byte should stay
 // flat) and a 256 KiB camera photo (Base64 text in 76-character lines).
 #include <benchmark/benchmark.h>
@@ -55,7 +60,8 @@ QByteArray photoIq(qsizetype size) {
 // QXmpp's stream reader, with stanzas handed on as the app's connection does.
 class ReceivingStream : public QXmppStream {
 public:
-    explicit ReceivingStream(bool gated)
+    enum class Mode { Ungated, Gated, Claimed, Floor };
+    explicit ReceivingStream(Mode mode)
         : QXmppStream(nullptr)
         , m_extension(hooks()) {
         // A loopback connection, left unencrypted as before STARTTLS.
@@ -65,16 +71,24 @@ public:
         m_server.waitForNewConnection(5000);
         m_peer = m_server.nextPendingConnection();
         setSocket(&m_socket);
-        if (gated) {
+        if (mode == Mode::Floor) {
+            QObject::disconnect(&m_socket, &QIODevice::readyRead, this, nullptr);
+            QObject::connect(&m_socket, &QIODevice::readyRead, this, [this] { m_collected += m_socket.readAll(); });
+        } else if (mode != Mode::Ungated) {
             QObject::disconnect(&m_socket, &QIODevice::readyRead, this, nullptr);
             QPointer<QXmppStream> target(this);
-            new StanzaReadGate(
+            auto* gate = new StanzaReadGate(
                 &m_socket,
                 [target] {
                     if (target)
                         QMetaObject::invokeMethod(target, "_q_socketReadyRead", Qt::DirectConnection);
                 },
                 this);
+            if (mode == Mode::Claimed)
+                gate->setClaim([](const StanzaBoundaryScanner::Stanza& stanza) { return stanza.name == "iq"; },
+                               [this](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) {
+                                   parse(bytes);
+                               });
         }
     }
     ~ReceivingStream() override { setSocket(nullptr); }
@@ -87,6 +101,8 @@ public:
             m_socket.waitForReadyRead(5000);
         }
     }
+    // Floor: parses what was collected after the stream header.
+    void parseCollected() { parse(m_collected.mid(streamHeader.size())); }
     int received = 0;
 
 protected:
@@ -101,25 +117,31 @@ private:
         IncomingIqExtension::Hooks hooks;
         hooks.ownJid = [] { return QStringLiteral("phone@velmo.test/bench"); };
         hooks.isOwnRequest = [](const QString&) { return false; };
-        hooks.deliver = [this](const QByteArray& iq, const QString&) {
-            const XmlDocument document = XmlDocument::parse(iq);
-            if (!document.isNull())
-                ++received;
-        };
+        hooks.deliver = [this](const QByteArray& iq, const QString&) { parse(iq); };
         return hooks;
+    }
+    void parse(const QByteArray& iq) {
+        const XmlDocument document = XmlDocument::parse(iq);
+        if (!document.isNull() && XmlDocument::lastChildElement(document.root()))
+            ++received;
     }
 
     QTcpServer m_server;
     QSslSocket m_socket;
     QTcpSocket* m_peer = nullptr;
+    QByteArray m_collected;
     IncomingIqExtension m_extension;
 };
 
-void receive(benchmark::State& state, const QByteArray& stanza, bool gated) {
+using Mode = ReceivingStream::Mode;
+
+void receive(benchmark::State& state, const QByteArray& stanza, Mode mode) {
     for (auto _ : state) {
-        ReceivingStream stream(gated);
+        ReceivingStream stream(mode);
         stream.deliver(streamHeader);
         stream.deliver(stanza);
+        if (mode == Mode::Floor)
+            stream.parseCollected();
         if (stream.received != 1)
             state.SkipWithError("the stanza did not arrive");
     }
@@ -136,35 +158,54 @@ void libxml(benchmark::State& state, const QByteArray& stanza) {
     state.counters["bytes"] = double(stanza.size());
 }
 
+void BM_SiteInformationClaimed(benchmark::State& state) {
+    receive(state, siteInformationIq(state.range(0)), Mode::Claimed);
+}
 void BM_SiteInformationGated(benchmark::State& state) {
-    receive(state, siteInformationIq(state.range(0)), true);
+    receive(state, siteInformationIq(state.range(0)), Mode::Gated);
 }
 void BM_SiteInformationUngated(benchmark::State& state) {
-    receive(state, siteInformationIq(state.range(0)), false);
+    receive(state, siteInformationIq(state.range(0)), Mode::Ungated);
 }
 void BM_SiteInformationLibxmlBaseline(benchmark::State& state) {
     libxml(state, siteInformationIq(state.range(0)));
 }
+void BM_PhotoClaimed(benchmark::State& state) {
+    receive(state, photoIq(256 * 1024), Mode::Claimed);
+}
 void BM_PhotoGated(benchmark::State& state) {
-    receive(state, photoIq(256 * 1024), true);
+    receive(state, photoIq(256 * 1024), Mode::Gated);
 }
 void BM_PhotoUngated(benchmark::State& state) {
-    receive(state, photoIq(256 * 1024), false);
+    receive(state, photoIq(256 * 1024), Mode::Ungated);
+}
+void BM_SiteInformationSocketAndLibxmlFloor(benchmark::State& state) {
+    receive(state, siteInformationIq(state.range(0)), Mode::Floor);
+}
+void BM_PhotoSocketAndLibxmlFloor(benchmark::State& state) {
+    receive(state, photoIq(256 * 1024), Mode::Floor);
 }
 void BM_PhotoLibxmlBaseline(benchmark::State& state) {
     libxml(state, photoIq(256 * 1024));
 }
 } // namespace
 
+BENCHMARK(BM_SiteInformationClaimed)->RangeMultiplier(2)->Range(64 << 10, 8 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiteInformationGated)->RangeMultiplier(2)->Range(64 << 10, 8 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiteInformationUngated)->RangeMultiplier(4)->Range(64 << 10, 1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SiteInformationLibxmlBaseline)
     ->RangeMultiplier(2)
     ->Range(64 << 10, 8 << 20)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SiteInformationSocketAndLibxmlFloor)
+    ->RangeMultiplier(2)
+    ->Range(64 << 10, 8 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoClaimed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoGated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoUngated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoLibxmlBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoSocketAndLibxmlFloor)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -47,6 +47,14 @@ void StanzaBoundaryScanner::reset() {
     m_read = 0;
     m_trailingSpace = 0;
     m_lastBoundary = 0;
+    m_current = Stanza();
+    m_completed.clear();
+}
+
+std::vector<StanzaBoundaryScanner::Stanza> StanzaBoundaryScanner::takeCompleted() {
+    std::vector<Stanza> completed;
+    completed.swap(m_completed);
+    return completed;
 }
 
 bool StanzaBoundaryScanner::read(const char* data, qsizetype size) {
@@ -87,19 +95,44 @@ bool StanzaBoundaryScanner::betweenStanzas() const {
 }
 
 void StanzaBoundaryScanner::startElement(void* context, const unsigned char* localName, const unsigned char*,
-                                         const unsigned char* uri, int, const unsigned char**, int, int,
-                                         const unsigned char**) {
+                                         const unsigned char* uri, int, const unsigned char**, int attributeCount,
+                                         int, const unsigned char** attributes) {
     auto* self = static_cast<StanzaBoundaryScanner*>(context);
     const bool header = std::strcmp(reinterpret_cast<const char*>(localName), "stream") == 0 && uri &&
                         std::strcmp(reinterpret_cast<const char*>(uri), streamsNamespace) == 0;
+    const auto text = [](const unsigned char* chars) {
+        return chars ? QByteArray(reinterpret_cast<const char*>(chars)) : QByteArray();
+    };
     if (header) {
         self->m_depth = 1;
         self->m_sawHeader = true;
+        // The parser stands on the header's closing '>' while it reports the header.
+        self->m_lastBoundary = xmlByteConsumed(self->m_parser) + 1;
     } else if (self->m_depth == 0) {
         self->m_unreadable = true; // a stanza outside any stream
         xmlStopParser(self->m_parser);
-    } else {
-        ++self->m_depth;
+    } else if (++self->m_depth == 2) {
+        Stanza& stanza = self->m_current;
+        stanza = Stanza();
+        stanza.begin = self->m_lastBoundary;
+        stanza.name = text(localName);
+        stanza.namespaceUri = text(uri);
+        // Five pointers per attribute: local name, prefix, namespace, value start, value end.
+        for (int i = 0; i < attributeCount; ++i) {
+            const unsigned char** attribute = attributes + 5 * i;
+            if (attribute[1])
+                continue; // prefixed: not one of the stanza's own attributes
+            const QByteArray value(reinterpret_cast<const char*>(attribute[3]), int(attribute[4] - attribute[3]));
+            const QByteArray name = text(attribute[0]);
+            if (name == "from")
+                stanza.from = value;
+            else if (name == "type")
+                stanza.type = value;
+            else if (name == "id")
+                stanza.id = value;
+        }
+    } else if (self->m_depth == 3) {
+        self->m_current.payloadNamespace = text(uri);
     }
 }
 
@@ -110,4 +143,9 @@ void StanzaBoundaryScanner::endElement(void* context, const unsigned char*, cons
         --self->m_depth;
     if (self->m_depth <= 1)
         self->m_lastBoundary = xmlByteConsumed(self->m_parser); // just past the end tag
+    if (self->m_depth == 1) {
+        self->m_current.end = self->m_lastBoundary;
+        self->m_completed.push_back(std::move(self->m_current));
+        self->m_current = Stanza();
+    }
 }

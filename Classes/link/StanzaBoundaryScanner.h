@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include <QByteArray>
 #include <QtGlobal>
 
 struct _xmlParserCtxt;
@@ -13,6 +16,18 @@ struct _xmlParserCtxt;
 // the parser's business.
 class StanzaBoundaryScanner {
 public:
+    // A whole top-level stanza: where its bytes are (counted from the reset; they start where
+    // the stream was last between stanzas, so whitespace or a comment may come first), and what
+    // its element says about it.
+    struct Stanza {
+        qint64 begin = 0;
+        qint64 end = 0;
+        QByteArray name;             // "iq", "message", ...
+        QByteArray namespaceUri;     // the stanza element's namespace ("jabber:client")
+        QByteArray from, type, id;   // attributes; empty when absent
+        QByteArray payloadNamespace; // namespace of its last child element; empty without children
+    };
+
     StanzaBoundaryScanner();
     ~StanzaBoundaryScanner();
     StanzaBoundaryScanner(const StanzaBoundaryScanner&) = delete;
@@ -35,6 +50,9 @@ public:
     qint64 bytesRead() const { return m_read; }
     qint64 lastBoundary() const { return m_lastBoundary; }
 
+    // The stanzas completed since the last call, in stream order.
+    std::vector<Stanza> takeCompleted();
+
 private:
     static void startElement(void* context, const unsigned char* localName, const unsigned char* prefix,
                              const unsigned char* uri, int namespaceCount, const unsigned char** namespaces,
@@ -50,4 +68,6 @@ private:
     qint64 m_read = 0;            // bytes handed to the parser since the reset
     qint64 m_trailingSpace = 0;   // how many of them, at the end, are whitespace
     qint64 m_lastBoundary = 0;
+    Stanza m_current;             // the stanza being read
+    std::vector<Stanza> m_completed;
 };

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
@@ -15,6 +16,11 @@ StanzaReadGate::StanzaReadGate(QIODevice* device, std::function<void()> forward,
     , m_device(device)
     , m_forward(std::move(forward)) {
     connect(device, &QIODevice::readyRead, this, &StanzaReadGate::onReadyRead);
+}
+
+void StanzaReadGate::setClaim(Claim claims, Deliver deliver) {
+    m_claims = std::move(claims);
+    m_deliver = std::move(deliver);
 }
 
 int StanzaReadGate::incompleteTailLength(const QByteArray& bytes) {
@@ -71,10 +77,48 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     return between;
 }
 
+qint64 StanzaReadGate::takeClaimedStanzas(qint64 available) {
+    const std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
+    if (m_passThrough || !m_claims || !m_deliver)
+        return available;
+    QPointer<StanzaReadGate> alive(this);
+    for (const auto& stanza : completed) {
+        const qint64 begin = stanza.begin - m_scannerBase;
+        const qint64 end = stanza.end - m_scannerBase;
+        // A stanza behind one left to the reader waits for it: the order stays the stream's.
+        if (begin != 0 || end <= 0 || end > available || !m_claims(stanza))
+            break;
+        const QByteArray bytes = m_device->read(end);
+        if (bytes.size() != end) {
+            m_passThrough = true; // the device did not give what it showed: stop taking
+            break;
+        }
+        m_scannerBase += end;
+        m_scanned -= end;
+        available -= end;
+        m_deliver(bytes, stanza);
+        if (!alive)
+            return 0; // the connection was dropped while the stanza was handled
+    }
+    return available;
+}
+
 void StanzaReadGate::onReadyRead() {
-    const qint64 available = m_device->bytesAvailable();
+    qint64 available = m_device->bytesAvailable();
     if (available > 0) {
-        if (!m_passThrough && !endsBetweenStanzas(available) && !m_passThrough)
+        bool between = m_passThrough || endsBetweenStanzas(available);
+        if (!m_passThrough) {
+            QPointer<StanzaReadGate> alive(this);
+            available = takeClaimedStanzas(available);
+            if (!alive)
+                return;
+            if (available == 0) {
+                if (m_unread.capacity() > keptCapacity)
+                    m_unread = QByteArray();
+                return; // every whole stanza was taken here; nothing is left for the reader
+            }
+        }
+        if (!between && !m_passThrough)
             return; // the rest of the stanza comes with a later read
         if (m_passThrough) {
             m_unread.resize(available);

@@ -161,6 +161,97 @@ TEST(StanzaReadGateTest, UnreadableStreamPassesOnAlignedToCharacters) {
     }
 }
 
+namespace {
+// What reached whom, in order: "claimed:" bytes the gate took out, "read:" what the reader read.
+QStringList feedClaiming(const QList<QByteArray>& reads, QList<StanzaBoundaryScanner::Stanza>* heads = nullptr) {
+    ArrivingDevice device;
+    QStringList log;
+    StanzaReadGate gate(&device, [&] { log << QStringLiteral("read:") + QString::fromUtf8(device.readAll()); });
+    gate.setClaim(
+        [&](const StanzaBoundaryScanner::Stanza& stanza) {
+            if (heads)
+                heads->append(stanza);
+            return stanza.name == "iq" && stanza.from.endsWith("/site");
+        },
+        [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) {
+            log << QStringLiteral("claimed:") + QString::fromUtf8(bytes);
+        });
+    for (const QByteArray& read : reads)
+        device.arrive(read);
+    return log;
+}
+
+const QByteArray headerBytes = StreamCase{"", header}.bytes();
+const QByteArray report = "<iq type='set' from='home@velmo.test/site' id='r1'><photos camera='c'/></iq>";
+const QByteArray message = "<message from='a@velmo.test/x'><body>hi</body></message>";
+const QByteArray rosterPush = "<iq type='set' from='home@velmo.test/site'><query xmlns='jabber:iq:roster'/></iq>";
+} // namespace
+
+// Claimed stanzas leave the device at the gate; the rest reaches the reader, all in stream order.
+TEST(StanzaReadGateTest, ClaimedStanzasSkipTheReaderInStreamOrder) {
+    const struct {
+        const char* name;
+        QList<QByteArray> reads;
+        QStringList expected;
+    } rows[] = {
+        {"one stanza a read",
+         {headerBytes, report, message, " ", report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + message, "read: ", "claimed:" + report}},
+        {"claimed first, then one for the reader with one behind it",
+         {headerBytes, report + message + report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + message + report}},
+        {"two claimed in one read, whitespace between",
+         {headerBytes, report + "\n" + report},
+         {"read:" + headerBytes, "claimed:" + report, "claimed:\n" + report}},
+        {"a claimed stanza split across reads",
+         {headerBytes, report.left(30), report.mid(30) + message.left(5), message.mid(5)},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + message}},
+        {"the header in front keeps the read whole", {headerBytes + report}, {"read:" + headerBytes + report}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(feedClaiming(row.reads), row.expected) << row.name;
+}
+
+// Claiming every stanza, byte by byte and in two reads cut anywhere: no byte is lost, doubled
+// or reordered between what the gate takes and what the reader reads.
+TEST(StanzaReadGateTest, ClaimingKeepsEveryByteInOrder) {
+    for (const auto& row : streamCases) {
+        const QByteArray bytes = row.bytes();
+        QList<QList<QByteArray>> splits;
+        QList<QByteArray> single;
+        for (char byte : bytes)
+            single.append(QByteArray(1, byte));
+        splits.append(single);
+        for (int cut = 1; cut < bytes.size(); ++cut)
+            splits.append({bytes.left(cut), bytes.mid(cut)});
+        for (const auto& reads : splits) {
+            ArrivingDevice device;
+            QByteArray seen;
+            StanzaReadGate gate(&device, [&] { seen += device.readAll(); });
+            gate.setClaim([](const StanzaBoundaryScanner::Stanza&) { return true; },
+                          [&](const QByteArray& stanza, const StanzaBoundaryScanner::Stanza&) { seen += stanza; });
+            for (const QByteArray& read : reads)
+                device.arrive(read);
+            ASSERT_EQ(seen, bytes) << row.name << " in " << reads.size() << " reads";
+        }
+    }
+}
+
+TEST(StanzaReadGateTest, ClaimSeesTheStanzasHead) {
+    QList<StanzaBoundaryScanner::Stanza> heads;
+    feedClaiming({headerBytes, report, rosterPush, message}, &heads);
+    ASSERT_EQ(heads.size(), 3);
+    EXPECT_EQ(heads[0].name, "iq");
+    EXPECT_EQ(heads[0].namespaceUri, "jabber:client");
+    EXPECT_EQ(heads[0].from, "home@velmo.test/site");
+    EXPECT_EQ(heads[0].type, "set");
+    EXPECT_EQ(heads[0].id, "r1");
+    EXPECT_EQ(heads[0].payloadNamespace, "jabber:client");
+    EXPECT_EQ(heads[1].payloadNamespace, "jabber:iq:roster");
+    EXPECT_EQ(heads[1].id, "");
+    EXPECT_EQ(heads[2].name, "message");
+}
+
 TEST(StanzaReadGateTest, IncompleteTailLength) {
     const struct {
         QByteArray bytes;
