@@ -196,6 +196,22 @@ TEST_F(CameraTest, SecondListWhileFetchingAppendsOnlyNewIdentifiersOnTheSameTime
     EXPECT_TRUE(timer->isActive());
 }
 
+TEST_F(CameraTest, HugeListsMergeInOnePass) {
+    // 300,000 identifiers, each named twice: asking the growing list for every one would take
+    // minutes; the merge keeps the last 50 new ones in order.
+    QStringList hostile = numbered(1, 300000);
+    hostile += numbered(1, 300000);
+    auto camera = makeCamera();
+    camera->setPhotoList({QStringLiteral("p299990"), QStringLiteral("x")});
+    camera->setPhotoList(hostile);
+    // p299990 was pending already: it keeps its early place and falls out with the first ones.
+    EXPECT_EQ(*camera->pendingPhotos(), numbered(299950, 299989) + numbered(299991, 300000));
+
+    auto fresh = makeCamera("<d t='Camera' i='cam-2' n='Yard'/>");
+    fresh->setPhotoList(hostile);
+    EXPECT_EQ(*fresh->pendingPhotos(), numbered(299951, 300000)) << "a first list is taken as it is";
+}
+
 TEST_F(CameraTest, EmptyListSchedulesNothing) {
     auto camera = makeCamera();
     camera->setPhotoList({});
