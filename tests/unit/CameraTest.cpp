@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,20 +18,12 @@
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
+using ModelFixtures::jpeg;
+
 namespace {
 const QString site = QStringLiteral("home@velmo.online/site");
 const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
 const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
-
-QByteArray jpeg(int width, int height, Qt::GlobalColor colour = Qt::red) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
 
 PhotoRecord photo(const QString& id, const QString& date, const QByteArray& data) {
     PhotoRecord record;

@@ -1,8 +1,5 @@
 // Dates exchanged with sites keep one form whatever the phone's language and calendar; dates shown
 // to the user follow the phone's locale.
-#include <QBuffer>
-#include <QImage>
-
 #include <gtest/gtest.h>
 
 #include <unicode/locid.h>
@@ -24,16 +21,6 @@ using namespace ModelFixtures;
 namespace {
 // 14 December 2026, 10:15:30 in the tests' zone (America/Los_Angeles, PST).
 const QDateTime expected(QDate(2026, 12, 14), QTime(10, 15, 30));
-
-QByteArray tinyJpeg() {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
 } // namespace
 
 // A Thai phone counts years in the Buddhist era, a Persian one in the Solar Hijri calendar with
@@ -75,7 +62,7 @@ TEST_P(WireDates, ReportedDatesAreReadInOneFormWhateverTheLocale) {
     PhotoRecord photo;
     photo.insert(QStringLiteral("id"), QStringLiteral("A1"));
     photo.insert(QStringLiteral("date"), QStringLiteral("2026-12-14 10:15:30 PST"));
-    photo.insert(QStringLiteral("data"), tinyJpeg());
+    photo.insert(QStringLiteral("data"), jpeg(4, 4));
     camera->addPhoto(photo);
     ASSERT_EQ(camera->photos().size(), 1);
     EXPECT_EQ(camera->photos().at(0).value(QStringLiteral("date")).toDateTime(), expected) << "photo";
