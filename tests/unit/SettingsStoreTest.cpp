@@ -76,10 +76,11 @@ TEST_F(SettingsStoreTest, WritesThatCannotBeSavedAreLoggedAndReportedToTheCaller
     for (const QString& place : places) {
         SettingsStore settings(place);
         LogRecorder log("velmo.platform.settings");
-        EXPECT_FALSE(settings.setStringForKey(QStringLiteral("alice"), QStringLiteral("username"))) << place;
-        EXPECT_FALSE(settings.setBoolForKey(true, QStringLiteral("report_location"))) << place;
-        EXPECT_FALSE(settings.synchronize()) << place;
-        ASSERT_FALSE(log.warnings().isEmpty()) << place;
+        EXPECT_FALSE(settings.setStringForKey(QStringLiteral("alice"), QStringLiteral("username")))
+            << place.toStdString();
+        EXPECT_FALSE(settings.setBoolForKey(true, QStringLiteral("report_location"))) << place.toStdString();
+        EXPECT_FALSE(settings.synchronize()) << place.toStdString();
+        ASSERT_FALSE(log.warnings().isEmpty()) << place.toStdString();
         EXPECT_TRUE(log.warnings().front().contains(place)) << log.warnings().front().toStdString();
         EXPECT_EQ(settings.stringForKey(QStringLiteral("username")), QStringLiteral("alice"))
             << "the value still serves this run";
