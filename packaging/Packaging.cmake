@@ -3,6 +3,10 @@
 #   cmake --install BUILD --component site
 include(GNUInstallDirs)
 
+# Installing (and CPack) takes what is built and builds nothing: the package is made from a tree
+# that built velmo-remote already, without building the tests and tools a second time.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(VELMO_APP_ID "online.velmo.Remote")
 set(VELMO_HOMEPAGE "https://velmo.online/remote" CACHE STRING "Home page named in the package and AppStream data")
 # The day this version was released; goes with the project version above.
