@@ -249,11 +249,18 @@ void QXmppClientAdapter::onError(int error) {
                                                        : QStringLiteral("the service closed the stream"));
         break;
     case Phase::Secured:
-        if (kind == QXmppClient::XmppStreamError &&
-            m_client->xmppStreamError() == QXmppStanza::Error::NotAuthorized) {
+        // QXmpp reports a SASL refusal as a stream error: not-authorized as such, every other
+        // condition (account-disabled, temporary-auth-failure, credentials-expired, ...) as
+        // undefined-condition. Whatever the service says before the login succeeded is a refused
+        // login; errors after it (resource binding) end in the disconnected report.
+        if (kind == QXmppClient::XmppStreamError && !m_client->isAuthenticated()) {
             m_phase = Phase::Failed;
+            const auto condition = m_client->xmppStreamError();
+            const QString reason = condition == QXmppStanza::Error::NotAuthorized
+                                       ? QStringLiteral("not authorized")
+                                       : QStringLiteral("login refused (condition %1)").arg(int(condition));
             if (delegate())
-                delegate()->xmppClientNotAuthenticated(QStringLiteral("not authorized"));
+                delegate()->xmppClientNotAuthenticated(reason);
         }
         break;
     case Phase::Authenticated:

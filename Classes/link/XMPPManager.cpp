@@ -90,7 +90,10 @@ void XMPPManager::go() {
         auto& factory = clientFactory();
         installClient(factory ? factory() : std::make_unique<QXmppClientAdapter>());
     }
-    if (m_client && m_client->isConnected())
+    // The closed session reports no disconnect of its own (a restart passes straight to the new
+    // attempt's texts), so a restart that stops short says it here.
+    const bool closedSession = m_client && m_client->isConnected();
+    if (closedSession)
         m_client->disconnectFromService();
 
     const QString username =
@@ -101,6 +104,10 @@ void XMPPManager::go() {
                                             QStringLiteral("Please enter your login information."),
                                             QStringLiteral("OK"));
         scheduleFetchCredentials();
+        if (closedSession) {
+            m_connected = false;
+            showStatus(QStringLiteral("Disconnected from service."), std::nullopt, false);
+        }
         return;
     }
 
@@ -263,7 +270,7 @@ void XMPPManager::broadcastCommand(const QString& script) {
 void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>& device) {
     if (!device)
         return;
-    const DateFormatter dayFormat(QStringLiteral("yyyy-MM-dd"));
+    const DateFormatter dayFormat = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd"));
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime limit = now.addSecs(-historySeconds);
     const QString own = myJid();
