@@ -163,10 +163,11 @@ TEST(StanzaReadGateTest, UnreadableStreamPassesOnAlignedToCharacters) {
 
 namespace {
 // What reached whom, in order: "claimed:" bytes the gate took out, "read:" what the reader read.
-QStringList feedClaiming(const QList<QByteArray>& reads, QList<StanzaBoundaryScanner::Stanza>* heads = nullptr) {
+QList<QByteArray> feedClaiming(const QList<QByteArray>& reads,
+                               QList<StanzaBoundaryScanner::Stanza>* heads = nullptr) {
     ArrivingDevice device;
-    QStringList log;
-    StanzaReadGate gate(&device, [&] { log << QStringLiteral("read:") + QString::fromUtf8(device.readAll()); });
+    QList<QByteArray> log;
+    StanzaReadGate gate(&device, [&] { log << QByteArray("read:") + device.readAll(); });
     gate.setClaim(
         [&](const StanzaBoundaryScanner::Stanza& stanza) {
             if (heads)
@@ -174,7 +175,7 @@ QStringList feedClaiming(const QList<QByteArray>& reads, QList<StanzaBoundarySca
             return stanza.name == "iq" && stanza.from.endsWith("/site");
         },
         [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) {
-            log << QStringLiteral("claimed:") + QString::fromUtf8(bytes);
+            log << QByteArray("claimed:") + bytes;
         });
     for (const QByteArray& read : reads)
         device.arrive(read);
@@ -192,7 +193,7 @@ TEST(StanzaReadGateTest, ClaimedStanzasSkipTheReaderInStreamOrder) {
     const struct {
         const char* name;
         QList<QByteArray> reads;
-        QStringList expected;
+        QList<QByteArray> expected;
     } rows[] = {
         {"one stanza a read",
          {headerBytes, report, message, " ", report},
