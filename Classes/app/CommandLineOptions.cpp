@@ -50,8 +50,9 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     const QCommandLineOption probeOption(
         QStringLiteral("probe"),
         QStringLiteral(
-            "No window: sign in, print each status change and each site that registers, exit after "
-            "SECONDS (0: a site registered, 1: none did, 2: sign-in failed)."),
+            "No window: sign in, print each status change and each site that registers, give the "
+            "sites SECONDS to answer once asked, then exit (0: a site registered, 1: none did, 2: "
+            "sign-in failed)."),
         QStringLiteral("SECONDS"));
     const QCommandLineOption screenshotsOption(
         QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -82,9 +83,13 @@ public:
     void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger);
     void broadcastCommand(const QString& script);
     void fetchEventsForDevice(const std::shared_ptr<Device>& device);
+    // Test support: where the history requests take "now" from (the system clock when unset).
+    void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
-    // Test support: the repeating status broadcast timer (null until the first new resource).
+    // Test support: the repeating status broadcast timer (null until the first new resource),
+    // and the queue's timer.
     const QTimer* statusTimer() const { return m_statusTimer; }
+    const QTimer* queueTimer() const { return m_iqTimer; }
 
     // Site reports.
     void processMessageFrom(xmlNodePtr payload, const QString& from);
@@ -110,6 +115,8 @@ private:
     std::unique_ptr<XmppClient> m_client;
     QHash<QString, QString> m_siteJidMap;
     QSet<QString> m_sent;
+    // The resources available at the last roster update of this session.
+    QSet<QString> m_available;
     std::deque<XmlDocument> m_pendingIqs;
     // In step with m_pendingIqs: "to" and script of a mergeable request, empty otherwise.
     std::deque<QString> m_pendingMergeKeys;
@@ -118,4 +125,5 @@ private:
     QString m_connectionStatus;
     std::optional<QString> m_statusDetails;
     bool m_connected = false;
+    std::function<QDateTime()> m_clock;
 };
