@@ -10,6 +10,7 @@
 #include "app/SharedInstance.h"
 #include "link/FetchSiteInformationMessage.h"
 #include "link/QXmppClientAdapter.h"
+#include "link/RequestPacer.h"
 #include "link/ReportProcessor.h"
 #include "link/ScriptCommand.h"
 #include "link/ScriptMessage.h"
@@ -65,13 +66,9 @@ XMPPManager::XMPPManager()
     m_service.port = quint16(BuildConfig::servicePort);
     m_service.caFile = QString::fromUtf8(BuildConfig::caFile);
 
-    m_iqTimer = new QTimer(this);
-    // Never early (a coarse timer may fire up to 5% early); sendNextIq restarts it after each
-    // request so that a late tick does not shorten the next gap.
-    m_iqTimer->setTimerType(Qt::PreciseTimer);
-    m_iqTimer->setInterval(queueIntervalMs);
-    connect(m_iqTimer, &QTimer::timeout, this, &XMPPManager::sendNextIq);
-    m_iqTimer->start();
+    // One request every half second; the first of an idle queue leaves at once.
+    m_pacer = new RequestPacer(
+        queueIntervalMs, [this] { sendNextIq(); }, [this] { return !m_pendingIqs.empty(); }, this);
 }
 
 XMPPManager::~XMPPManager() {
@@ -92,7 +89,10 @@ void XMPPManager::go() {
         auto& factory = clientFactory();
         installClient(factory ? factory() : std::make_unique<QXmppClientAdapter>());
     }
-    if (m_client && m_client->isConnected())
+    // The closed session reports no disconnect of its own (a restart passes straight to the new
+    // attempt's texts), so a restart that stops short says it here.
+    const bool closedSession = m_client && m_client->isConnected();
+    if (closedSession)
         m_client->disconnectFromService();
 
     const QString username =
@@ -103,6 +103,10 @@ void XMPPManager::go() {
                                             QStringLiteral("Please enter your login information."),
                                             QStringLiteral("OK"));
         scheduleFetchCredentials();
+        if (closedSession) {
+            m_connected = false;
+            showStatus(QStringLiteral("Disconnected from service."), std::nullopt, false);
+        }
         return;
     }
 
@@ -205,6 +209,7 @@ void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
                reinterpret_cast<const xmlChar*>(target.constData()));
     m_pendingIqs.push_back(std::move(iq));
     m_pendingMergeKeys.push_back(mergeKey);
+    m_pacer->requestQueued();
 }
 
 void XMPPManager::sendNextIq() {
@@ -213,10 +218,9 @@ void XMPPManager::sendNextIq() {
     XmlDocument iq = std::move(m_pendingIqs.front());
     m_pendingIqs.pop_front();
     m_pendingMergeKeys.pop_front();
+    m_pacer->requestSent();
     if (m_client)
         m_client->sendElement(iq.root());
-    // The next request leaves a whole interval after this one, whenever this tick came.
-    m_iqTimer->start();
 }
 
 void XMPPManager::sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device,
@@ -265,7 +269,7 @@ void XMPPManager::broadcastCommand(const QString& script) {
 void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>& device) {
     if (!device)
         return;
-    const DateFormatter dayFormat(QStringLiteral("yyyy-MM-dd"));
+    const DateFormatter dayFormat = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd"));
     // Calendar days in the phone's zone, today first: 24-hour steps would skip a day or name one
     // twice next to a daylight-saving change.
     const QDate today = (m_clock ? m_clock() : QDateTime::currentDateTime()).toLocalTime().date();

@@ -17,6 +17,7 @@
 #include "platform/XmlDocument.h"
 
 class QTimer;
+class RequestPacer;
 class Device;
 class Snapshot;
 class Trigger;
@@ -86,10 +87,10 @@ public:
     // Test support: where the history requests take "now" from (the system clock when unset).
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
-    // Test support: the repeating status broadcast timer (null until the first new resource),
-    // and the queue's timer.
+    // Test support: the queue's pacing (its timer runs only while requests wait).
+    RequestPacer* requestPacer() const { return m_pacer; }
+    // Test support: the repeating status broadcast timer (null until the first new resource).
     const QTimer* statusTimer() const { return m_statusTimer; }
-    const QTimer* queueTimer() const { return m_iqTimer; }
 
     // Site reports.
     void processMessageFrom(xmlNodePtr payload, const QString& from);
@@ -120,7 +121,7 @@ private:
     std::deque<XmlDocument> m_pendingIqs;
     // In step with m_pendingIqs: "to" and script of a mergeable request, empty otherwise.
     std::deque<QString> m_pendingMergeKeys;
-    QTimer* m_iqTimer = nullptr;
+    RequestPacer* m_pacer = nullptr;
     QTimer* m_statusTimer = nullptr;
     QString m_connectionStatus;
     std::optional<QString> m_statusDetails;

@@ -11,6 +11,7 @@
 
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
+#include "link/RequestPacer.h"
 #include "link/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 #include "link/XMPPManager.h"
@@ -251,6 +252,33 @@ TEST_F(XMPPManagerTest, ResourceThatWentAwayAndCameBackIsAskedAndToldAgain) {
     EXPECT_TRUE(manager->pendingIqs().empty());
 }
 
+TEST_F(XMPPManagerTest, GoWithoutCredentialsAfterALiveSessionShowsItDisconnected) {
+    signInWithTwoSites();
+    manager->setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
+    manager->setStatusDetails(QStringLiteral("Ready for use..."));
+    ASSERT_TRUE(manager->connected());
+    ASSERT_TRUE(CredentialStore::standard().writePassword(QString()).ok());
+    NetworkActivityIndicator::shared()->setVisible(true);
+    xmppUpdates = 0;
+    go();
+    EXPECT_EQ(fake->disconnects, 1);
+    EXPECT_EQ(fake->connections.size(), 1) << "no new attempt";
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
+    EXPECT_FALSE(manager->statusDetails().has_value());
+    EXPECT_FALSE(manager->connected());
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+    EXPECT_EQ(xmppUpdates, 1);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].title, QStringLiteral("Credentials Required"));
+
+    // Without a session to close, the status keeps its text.
+    manager->setConnectionStatus(QStringLiteral("Unable to connect to service."));
+    xmppUpdates = 0;
+    go();
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Unable to connect to service."));
+    EXPECT_EQ(xmppUpdates, 0);
+}
+
 struct StatusRow {
     const char* name;
     std::function<void(XmppClientDelegate&)> event;
@@ -460,7 +488,7 @@ TEST_F(XMPPManagerTest, QueuedRequestsLeaveInOrderHalfASecondApart) {
     signInWithTwoSites();
     drainQueue();
     fake->forgetSent();
-    EXPECT_EQ(manager->queueTimer()->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(manager->requestPacer()->timer()->timerType(), Qt::PreciseTimer);
     manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
     const QStringList scripts = {ScriptCommand::activateDevice(QStringLiteral("lamp")),
                                  ScriptCommand::setLevelForDevice(0.5, QStringLiteral("lamp")),
