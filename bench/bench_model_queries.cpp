@@ -1,6 +1,6 @@
 // (c) The store's device queries on a 2,000-device home, beside a baseline measured in the same
-// run: copying the device list and sorting the 2,000 names as plain texts (the least any sorted
-// answer costs).
+// run: copying the device list and sorting the 2,000 names as plain texts, in the order the store
+// holds them, which is what allDevices() sorts (the least any sorted answer costs).
 #include <algorithm>
 
 #include <benchmark/benchmark.h>
@@ -13,11 +13,11 @@
 #include "platform/XmlDocument.h"
 
 namespace {
-void fillStore() {
-    static bool filled = false;
-    if (filled)
-        return;
-    filled = true;
+// Fills the store once; answers its devices in store order (the order they were added).
+const DeviceList& fillStore() {
+    static DeviceList added;
+    if (!added.isEmpty())
+        return added;
     ApplicationModel* model = ApplicationModel::sharedModel();
     for (int i = 0; i < 2000; ++i) {
         const QByteArray xml =
@@ -30,17 +30,17 @@ void fillStore() {
         auto device = Device::deviceForXmlElement(element.root());
         device->setSite(QStringLiteral("Home"));
         model->addDevice(device);
+        added.append(device);
     }
+    return added;
 }
 } // namespace
 
 static void BM_Queries_Baseline_CopyAndSortNames(benchmark::State& state) {
-    fillStore();
-    const DeviceList devices = ApplicationModel::sharedModel()->allDevices();
+    const DeviceList& devices = fillStore();
     QStringList names;
     for (const auto& device : devices)
         names << device->name();
-    std::reverse(names.begin(), names.end());
     for (auto _ : state) {
         DeviceList copy = devices;
         QStringList sorted = names;

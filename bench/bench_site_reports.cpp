@@ -1,13 +1,23 @@
 // Site report processing against what libxml2 alone needs for the same payload.
 //   (a) a "site-information" report of 2,000 devices, 500 snapshots and 500 triggers;
 //   (b) an "es" list of 50,000 events for one device (also at 12,500 and 25,000, and newest
-//       first, to show that adding events stays close to linear);
+//       first, to show that adding events stays close to linear). Events come 17 s apart, so
+//       most fall in the hour of the one before; the sparser histories sites send (the simulated
+//       site's series run every 30 minutes to every day) are measured at 30 and 60 minutes, where
+//       every other or every event starts a new hour;
 // Each "Process" figure is processMessageFrom on the parsed payload; "ParseAndProcess" adds the
 // parse; "LibxmlBaseline" parses the same bytes and visits every attribute of every element.
+#include <ctime>
+#include <map>
+#include <tuple>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 #include "link/OfflineXmppClient.h"
 #include "link/XMPPManager.h"
@@ -66,7 +76,7 @@ QByteArray siteInformation(int devices, int snapshots, int triggers) {
     return xml;
 }
 
-QByteArray eventList(int count, bool newestFirst) {
+QByteArray eventList(int count, bool newestFirst, int spacingSeconds) {
     const DateFormatter format(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
     const QDateTime start(QDate(2026, 12, 5), QTime(8, 0), Qt::UTC);
     QByteArray xml = "<es d=\"lamp\">";
@@ -74,7 +84,7 @@ QByteArray eventList(int count, bool newestFirst) {
         const int i = newestFirst ? count - 1 - n : n;
         xml += QStringLiteral("<e t=\"device\" v=\"%1\" s=\"lamp\" dt=\"%2\"/>")
                    .arg(i % 256)
-                   .arg(format.format(start.addSecs(i * 17)))
+                   .arg(format.format(start.addSecs(qint64(i) * spacingSeconds)))
                    .toUtf8();
     }
     xml += "</es>";
@@ -133,11 +143,13 @@ void addLamp() {
     ApplicationModel::sharedModel()->addDevice(Device::deviceForXmlElement(element.root()));
 }
 
-const QByteArray& events(int count, bool newestFirst) {
-    static QHash<QPair<int, bool>, QByteArray> cache;
-    auto& xml = cache[{count, newestFirst}];
+constexpr int denseSpacing = 17;
+
+const QByteArray& events(int count, bool newestFirst, int spacingSeconds = denseSpacing) {
+    static std::map<std::tuple<int, bool, int>, QByteArray> cache;
+    auto& xml = cache[{count, newestFirst, spacingSeconds}];
     if (xml.isEmpty())
-        xml = eventList(count, newestFirst);
+        xml = eventList(count, newestFirst, spacingSeconds);
     return xml;
 }
 } // namespace
@@ -173,6 +185,16 @@ BENCHMARK(BM_EventList_Process)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// Histories as sites send them, an event every 30 or 60 minutes.
+static void BM_EventList_ProcessSparse(benchmark::State& state) {
+    process(state, events(int(state.range(0)), false, int(state.range(1))), false, addLamp);
+}
+BENCHMARK(BM_EventList_ProcessSparse)
+    ->ArgNames({"events", "spacing_s"})
+    ->Args({50000, 1800})
+    ->Args({50000, 3600})
+    ->Unit(benchmark::kMillisecond);
+
 static void BM_EventList_ProcessNewestFirst(benchmark::State& state) {
     process(state, events(int(state.range(0)), true), false, addLamp);
 }
@@ -184,6 +206,13 @@ static void BM_EventList_ParseAndProcess(benchmark::State& state) {
 BENCHMARK(BM_EventList_ParseAndProcess)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // Event dates are written and read in a zone and a locale; the same ones on every machine, and
+    // a zone with daylight saving, as the phone's usually is.
+    qputenv("TZ", "America/Los_Angeles");
+    tzset();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("America/Los_Angeles"));
     QCoreApplication application(argc, argv);
     QTemporaryDir settings;
     SettingsStore::setStorageDirectory(settings.path());

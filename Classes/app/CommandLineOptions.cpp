@@ -76,7 +76,8 @@ bool CommandLineOptions::parse(int argc, char** argv) {
         QStringLiteral("Read the password from standard input and keep it in the keychain."));
     const QCommandLineOption probeOption(
         QStringLiteral("probe"),
-        QStringLiteral("No window: sign in, print status lines, exit after SECONDS (0, 1 or 2)."),
+        QStringLiteral("No window: sign in, print status lines, give the sites SECONDS to answer once "
+                       "asked, then exit (0, 1 or 2)."),
         QStringLiteral("SECONDS"));
     const QCommandLineOption screenshotsOption(
         QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),

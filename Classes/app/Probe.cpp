@@ -30,14 +30,29 @@ int Probe::run() {
     XMPPManager* manager = XMPPManager::sharedManager();
     m_lastStatus = manager->connectionStatus();
     printLine(QStringLiteral("status: ") + m_lastStatus);
-    QTimer::singleShot(m_seconds * 1000, this,
-                       [this] { finish(m_sitesRegistered > 0 ? SiteRegistered : NoSite); });
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        if (!m_sitesAsked) {
+            std::fprintf(stderr, "probe: not signed in after %d seconds\n", signInLimitSeconds);
+            finish(SignInFailed);
+        } else {
+            finish(m_sitesRegistered > 0 ? SiteRegistered : NoSite);
+        }
+    });
+    m_deadline->start(signInLimitSeconds * 1000);
     manager->go();
     return QCoreApplication::exec();
 }
 
 void Probe::onXmppUpdated() {
-    const QString status = XMPPManager::sharedManager()->connectionStatus();
+    XMPPManager* manager = XMPPManager::sharedManager();
+    if (!m_sitesAsked && manager->connected()) {
+        // The roster is in and its resources are being asked: their time starts now.
+        m_sitesAsked = true;
+        m_deadline->start(m_seconds * 1000);
+    }
+    const QString status = manager->connectionStatus();
     if (status != m_lastStatus) {
         m_lastStatus = status;
         printLine(QStringLiteral("status: ") + status);

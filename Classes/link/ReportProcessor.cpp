@@ -144,13 +144,15 @@ void ReportProcessor::processMessageFrom(xmlNodePtr payload, const QString& from
 void ReportProcessor::processSiteInformation(const xmlNode* payload, const QString& from) {
     ApplicationModel* model = ApplicationModel::sharedModel();
     const std::optional<QString> name = XmlDocument::attribute(payload, "name");
-    // A site registers once per run; later reports of a known site change nothing.
-    if (name && model->allSites().contains(*name, Qt::CaseSensitive))
+    // A site registers once per run; later reports of a known site change nothing. Known are the
+    // sites the store holds, whatever objects they reported; one without a name by its address.
+    if (model->holdsSite(name, from))
         return;
     const QString siteName = name ? *name : QString();
 
     auto site = std::make_shared<Site>();
     site->setName(siteName);
+    site->setJid(from);
 
     QHash<QString, QString>& routes = m_manager.siteJidMap();
     const bool showMobileClients =

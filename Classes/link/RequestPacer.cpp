@@ -12,6 +12,8 @@ RequestPacer::RequestPacer(int intervalMs, std::function<void()> sendNext, std::
     , m_now([] { return QDeadlineTimer::current().deadline(); })
     , m_timer(new QTimer(this)) {
     m_timer->setSingleShot(true);
+    // Never early: a coarse timer may fire up to 5% before its interval.
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &RequestPacer::sendDue);
 }
 

@@ -44,8 +44,7 @@ void setActivity(bool on) {
 constexpr int queueIntervalMs = 500;
 constexpr int statusIntervalMs = 15000;
 constexpr int credentialsDelayMs = 500;
-constexpr qint64 historySeconds = 864000;
-constexpr qint64 daySeconds = 86400;
+constexpr int historyDays = 10;
 } // namespace
 
 XMPPManager* XMPPManager::sharedManager() {
@@ -271,10 +270,13 @@ void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>& device) {
     if (!device)
         return;
     const DateFormatter dayFormat = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd"));
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime limit = now.addSecs(-historySeconds);
+    // Calendar days in the phone's zone, today first: 24-hour steps would skip a day or name one
+    // twice next to a daylight-saving change.
+    const QDate today = (m_clock ? m_clock() : QDateTime::currentDateTime()).toLocalTime().date();
     const QString own = myJid();
-    for (QDateTime day = now; day > limit; day = day.addSecs(-daySeconds)) {
+    for (int back = 0; back < historyDays; ++back) {
+        // Noon stands for its day; no zone changes its offset then.
+        const QDateTime day(today.addDays(-back), QTime(12, 0));
         // A device whose site never answers is asked again on every read of its empty history;
         // identical requests still waiting are not queued twice.
         sendCommandForDevice(ScriptCommand::sendEventsForDeviceToJidForDateString(device->identifier(), own,
@@ -297,6 +299,8 @@ void XMPPManager::showStatus(const QString& status, const std::optional<QString>
 }
 
 void XMPPManager::xmppClientConnecting() {
+    // A new session: its first rosters come before the presences, which is no one leaving.
+    m_available.clear();
     showStatus(QStringLiteral("Establishing connection..."), std::nullopt, true);
 }
 
@@ -337,6 +341,17 @@ void XMPPManager::xmppClientRosterUpdated() {
 
     const QList<XmppClient::RosterContact> roster =
         m_client ? m_client->roster() : QList<XmppClient::RosterContact>();
+    // A resource that went unavailable during the session and comes back (a site whose service
+    // restarted) no longer knows this phone: it is asked and told again like a new one.
+    QSet<QString> available;
+    for (const auto& contact : roster)
+        available.unite(QSet<QString>(contact.resources.begin(), contact.resources.end()));
+    for (const QString& gone : std::as_const(m_available)) {
+        if (!available.contains(gone))
+            m_sent.remove(gone);
+    }
+    m_available = available;
+
     const DeviceInfo& phone = DeviceInfo::current();
     for (const auto& contact : roster) {
         for (const QString& resource : contact.resources) {

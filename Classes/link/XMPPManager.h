@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -83,6 +84,8 @@ public:
     void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger);
     void broadcastCommand(const QString& script);
     void fetchEventsForDevice(const std::shared_ptr<Device>& device);
+    // Test support: where the history requests take "now" from (the system clock when unset).
+    void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
     // Test support: the queue's pacing (its timer runs only while requests wait).
     RequestPacer* requestPacer() const { return m_pacer; }
@@ -113,6 +116,8 @@ private:
     std::unique_ptr<XmppClient> m_client;
     QHash<QString, QString> m_siteJidMap;
     QSet<QString> m_sent;
+    // The resources available at the last roster update of this session.
+    QSet<QString> m_available;
     std::deque<XmlDocument> m_pendingIqs;
     // In step with m_pendingIqs: "to" and script of a mergeable request, empty otherwise.
     std::deque<QString> m_pendingMergeKeys;
@@ -121,4 +126,5 @@ private:
     QString m_connectionStatus;
     std::optional<QString> m_statusDetails;
     bool m_connected = false;
+    std::function<QDateTime()> m_clock;
 };

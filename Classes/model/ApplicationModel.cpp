@@ -323,6 +323,12 @@ SiteList ApplicationModel::connectedSites() const {
     return sortedBy(m_sites, [](const Site& site) { return site.name(); });
 }
 
+bool ApplicationModel::holdsSite(const std::optional<QString>& name, const QString& jid) const {
+    return std::any_of(m_sites.begin(), m_sites.end(), [&](const std::shared_ptr<Site>& site) {
+        return name ? site->hasName() && site->name() == *name : !site->hasName() && site->jid() == jid;
+    });
+}
+
 DeviceList ApplicationModel::favoriteDevices() const {
     return filtered(m_devices, [](const Device& device) { return device.favorite(); });
 }

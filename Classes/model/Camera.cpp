@@ -221,6 +221,8 @@ void Camera::scheduleFetch() {
     if (!m_loadPhotos) {
         m_loadPhotos = std::make_unique<QTimer>();
         m_loadPhotos->setSingleShot(true);
+        // The pacing is a promise to the site: a coarse timer may fire up to 5% early.
+        m_loadPhotos->setTimerType(Qt::PreciseTimer);
         m_loadPhotos->setInterval(fetchIntervalMs);
         QObject::connect(m_loadPhotos.get(), &QTimer::timeout, m_loadPhotos.get(),
                          [this] { fetchNextPhoto(); });

@@ -18,6 +18,14 @@ QString& configuredDirectory() {
     static QString directory;
     return directory;
 }
+
+bool isPlaying(const QMediaPlayer& player) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return player.playbackState() == QMediaPlayer::PlayingState;
+#else
+    return player.state() == QMediaPlayer::PlayingState;
+#endif
+}
 } // namespace
 
 // The sounds live in the model library's resources, which a static library has to register
@@ -78,10 +86,19 @@ void SoundManager::play(const QString& name) {
     buffer->open(QIODevice::ReadOnly);
     const QUrl hint(QStringLiteral("sound:") + name + QStringLiteral(".mp3"));
 
+    // Playing once the media is buffered in the playing state: a player that cannot decode the
+    // data, or has no output, never gets there.
     connect(player, &QMediaPlayer::mediaStatusChanged, this,
-            [this, player, name](QMediaPlayer::MediaStatus s) {
-                if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
+            [this, player, name, playing = false](QMediaPlayer::MediaStatus s) mutable {
+                if (s == QMediaPlayer::BufferedMedia && !playing && isPlaying(*player)) {
+                    playing = true;
+                    emit started(name);
+                } else if (s == QMediaPlayer::EndOfMedia) {
+                    emit finished(name);
                     release(player, name);
+                } else if (s == QMediaPlayer::InvalidMedia) {
+                    release(player, name);
+                }
             });
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     auto* output = new QAudioOutput(player);
@@ -90,7 +107,6 @@ void SoundManager::play(const QString& name) {
         if (error != QMediaPlayer::NoError)
             release(player, name);
     });
-    emit started(name);
     player->setSourceDevice(buffer, hint);
 #else
     connect(player, qOverload<QMediaPlayer::Error>(&QMediaPlayer::error), this,
@@ -98,7 +114,6 @@ void SoundManager::play(const QString& name) {
                 if (error != QMediaPlayer::NoError)
                     release(player, name);
             });
-    emit started(name);
     if (!player->isAvailable()) {
         // No media service (or no audio output) on this machine: nothing plays.
         qCInfo(lcSound) << "cannot play" << name << "no media service";

@@ -30,8 +30,11 @@ public:
     static void setResourceDirectory(const QString& directory);
 
 signals:
-    // The sound was read and handed to a player of its own.
+    // The sound's player is playing it: the data decoded and going to the audio output. Not sent
+    // for a sound that cannot play here.
     void started(const QString& name);
+    // The sound played to the end.
+    void finished(const QString& name);
     // Its player was released: played to the end, or could not play (no media service or audio
     // output, undecodable data).
     void released(const QString& name);

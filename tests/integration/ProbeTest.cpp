@@ -54,8 +54,9 @@ TEST(ProbeTest, PrintsEachStatusAndExitsOneWithoutRegisteredSites) {
                                       QStringLiteral("status: Discovering online sites...")}))
         << run.output.constData();
     EXPECT_FALSE(run.output.contains(TestService::phonePassword));
-    // The account it stored is the one the site saw asking for its environment.
-    EXPECT_FALSE(home.received.isEmpty());
+    // The account it stored is the one the site saw asking for its environment. The request left
+    // within the probe's seconds, which count from the roster on; its way here may take longer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home.received.isEmpty(); }, 15000));
 }
 
 TEST(ProbeTest, RefusedPasswordExitsTwoAtOnce) {

@@ -2,7 +2,6 @@
 // accounts signed in by test peers that record what reaches them.
 #include <algorithm>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
@@ -12,8 +11,10 @@
 
 #include "TestPeer.h"
 #include "TestService.h"
+#include "TimedXmppClient.h"
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
+#include "link/QXmppClientAdapter.h"
 #include "link/ScriptCommand.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
@@ -47,6 +48,11 @@ protected:
         DeviceInfo::current().setName(QStringLiteral("Integration Phone"));
         DeviceInfo::current().setUniqueIdentifier(QStringLiteral("PHONE-IT"));
         XMPPManager::resetSharedForTesting();
+        XMPPManager::setClientFactory([this] {
+            auto client = std::make_unique<TimedXmppClient>(std::make_unique<QXmppClientAdapter>());
+            timedClient = client.get();
+            return client;
+        });
         manager = XMPPManager::sharedManager();
         useService(service, service.caFile);
 
@@ -64,6 +70,7 @@ protected:
         NotificationCenter::defaultCenter().removeObserver(this);
         CredentialStore::standard().removePassword();
         XMPPManager::resetSharedForTesting();
+        XMPPManager::setClientFactory({});
         QCoreApplication::processEvents();
         qInstallMessageHandler(previousHandler);
         capturedLog = nullptr;
@@ -101,6 +108,7 @@ protected:
 
     const TestService& service = TestService::shared();
     XMPPManager* manager = nullptr;
+    TimedXmppClient* timedClient = nullptr;
     AlertRecorder alerts;
     QStringList statuses;
     QStringList log;
@@ -143,7 +151,6 @@ TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
         ScriptCommand::updateMobileDeviceCaller(QStringLiteral("PHONE-IT"), QStringLiteral("Unavailable"));
     const QString status =
         ScriptCommand::updateMobileDeviceStatus(QStringLiteral("PHONE-IT"), QStringLiteral("Private"));
-    std::vector<qint64> arrivals;
     int registrationsReceived = 0;
     for (TestPeer* peer : {&home, &cabin}) {
         QStringList scripts;
@@ -151,7 +158,6 @@ TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
             EXPECT_EQ(request.from, phoneJid);
             EXPECT_EQ(request.language, QStringLiteral("lua"));
             scripts << request.script;
-            arrivals.push_back(request.atMs);
         }
         EXPECT_EQ(scripts.count(environment), 1) << scripts.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(scripts.indexOf(environment), 0) << "asked before it hears of the phone";
@@ -167,9 +173,12 @@ TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
     }
     // The second new resource's three broadcasts reach both sites.
     EXPECT_GE(registrationsReceived, 3);
-    std::sort(arrivals.begin(), arrivals.end());
-    for (std::size_t i = 1; i < arrivals.size(); ++i)
-        EXPECT_GE(arrivals[i] - arrivals[i - 1], 400) << "requests leave half a second apart";
+    // Taken where the requests leave the phone's client: the service's delivery adds its own jitter.
+    ASSERT_NE(timedClient, nullptr);
+    const auto& sentAt = timedClient->sentAt;
+    EXPECT_GE(sentAt.size(), 8u);
+    for (std::size_t i = 1; i < sentAt.size(); ++i)
+        EXPECT_GE(sentAt[i] - sentAt[i - 1], std::chrono::milliseconds(500)) << "requests leave half a second apart";
     expectPasswordNeverLogged();
 }
 

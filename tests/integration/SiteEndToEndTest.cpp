@@ -175,6 +175,48 @@ TEST_F(SiteEndToEndTest, EnvironmentFillsTheModelAndTheRoutingMap) {
     EXPECT_EQ(home.callsOf(QStringLiteral("sendEnvironmentToJid")).size(), 1);
 }
 
+// A site whose service restarts has forgotten this phone: it is asked for its environment and
+// told about the phone again, and its second environment changes nothing in the model.
+TEST_F(SiteEndToEndTest, RestartedSiteIsAskedAgainAndKnowsThePhoneAgain) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ASSERT_TRUE(waitForPhoneRegistration(home));
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const auto devices = model->allDevices().size();
+    const auto snapshots = model->allSnapshots().size();
+    const auto triggers = model->allTriggers().size();
+    const QString phoneJid = XMPPManager::sharedManager()->myJid();
+    const auto fromPhone = [&](const char* command) {
+        int count = 0;
+        for (const QJsonObject& call : home.callsOf(QString::fromLatin1(command)))
+            count += call.value(QStringLiteral("from")).toString() == phoneJid;
+        return count;
+    };
+    EXPECT_EQ(fromPhone("sendEnvironmentToJid"), 1);
+
+    home.stop();
+    ASSERT_TRUE(home.start()) << qPrintable(home.log());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return fromPhone("updateMobileDevice_name_address_platform_model_version") == 2 &&
+                   fromPhone("updateMobileDevice_caller") == 2;
+        },
+        siteTimeout));
+    EXPECT_EQ(fromPhone("sendEnvironmentToJid"), 2);
+
+    // The event of a command comes after the site's second environment on the same stream, so
+    // once it has arrived that environment has been processed.
+    const auto coffee = deviceAs<Appliance>("home-coffee");
+    ASSERT_TRUE(coffee);
+    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::activateDevice(coffee->identifier()),
+                                                       coffee);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coffee->level().toInt() == 255; }, siteTimeout));
+    EXPECT_EQ(model->allDevices().size(), devices);
+    EXPECT_EQ(model->allSnapshots().size(), snapshots);
+    EXPECT_EQ(model->allTriggers().size(), triggers);
+    EXPECT_EQ(model->connectedSites().size(), 1);
+}
+
 TEST_F(SiteEndToEndTest, ApplianceCommandComesBackAsAnEventThatSetsItsLevel) {
     SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
     ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
@@ -371,7 +413,10 @@ TEST_F(SiteEndToEndTest, BeaconForThisPhonePlaysTheSoundAndOneForAnotherDoesNot)
     sendScript(second, home.jid(), ScriptCommand::beaconMobileDevice(otherPhone));
     sendScript(second, home.jid(),
                ScriptCommand::beaconMobileDevice(DeviceInfo::current().uniqueIdentifier()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 1; }, siteTimeout));
+    // Counted once every player has been let go: a wrong one would have started by then.
+    SoundManager* sound = SoundManager::sharedManager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 1 && sound->activePlayerCount() == 0; },
+                                siteTimeout));
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].at(0).toString(), QStringLiteral("beacon"));
     EXPECT_EQ(home.callsOf(QStringLiteral("beaconMobileDevice")).size(), 2);
@@ -381,7 +426,8 @@ TEST_F(SiteEndToEndTest, BeaconForThisPhonePlaysTheSoundAndOneForAnotherDoesNot)
     second.sendRaw("<iq type='set' id='b1' to='" + to + "'><beacon id='" + otherPhone.toUtf8() + "'/></iq>");
     second.sendRaw("<iq type='set' id='b2' to='" + to + "'><beacon id='" +
                    DeviceInfo::current().uniqueIdentifier().toUtf8() + "'/></iq>");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 2; }, siteTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 2 && sound->activePlayerCount() == 0; },
+                                siteTimeout));
     EXPECT_EQ(started.size(), 2);
 }
 

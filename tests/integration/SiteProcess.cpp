@@ -28,25 +28,32 @@ SiteProcess::SiteProcess(const TestService& service, const QString& user, const 
 }
 
 SiteProcess::~SiteProcess() {
+    stop();
+}
+
+void SiteProcess::stop() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+        m_log += QString::fromUtf8(m_process.readAll());
     }
 }
 
 bool SiteProcess::start() {
+    const qsizetype thisRun = m_log.size();
     m_process.start(QStringLiteral(VELMO_SITE_EXECUTABLE), m_arguments);
     if (!m_process.waitForStarted(10000))
         return false;
     m_process.write(m_password.toUtf8() + '\n');
     m_process.closeWriteChannel();
     const bool signedIn = QTest::qWaitFor(
-        [this] {
+        [this, thisRun] {
             m_log += QString::fromUtf8(m_process.readAll());
-            return m_log.contains(QLatin1String("signed in as")) || m_process.state() == QProcess::NotRunning;
+            return m_log.indexOf(QLatin1String("signed in as"), thisRun) >= 0 ||
+                   m_process.state() == QProcess::NotRunning;
         },
         20000);
     return signedIn && m_process.state() == QProcess::Running;

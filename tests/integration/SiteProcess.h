@@ -18,8 +18,11 @@ public:
     SiteProcess(const SiteProcess&) = delete;
     SiteProcess& operator=(const SiteProcess&) = delete;
 
-    // Starts the site and waits until it has signed in.
+    // Starts the site and waits until it has signed in. A stopped site may be started again: it
+    // signs in under the same address and keeps recording to the same file.
     bool start();
+    // Ends the process, as a site's service that goes down (its connection simply closes).
+    void stop();
     QString jid() const { return m_jid; }
     // Every call the site ran so far, oldest first: {"command", "arguments", "from"}.
     QList<QJsonObject> calls() const;

@@ -1,7 +1,6 @@
 #include "TestPeer.h"
 
 #include <QDomElement>
-#include <QElapsedTimer>
 #include <QSslCertificate>
 #include <QTest>
 
@@ -13,13 +12,6 @@
 #include "TestService.h"
 
 namespace {
-QElapsedTimer& peerClock() {
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer;
-}
-
 class ScriptRecorder : public QXmppClientExtension {
 public:
     explicit ScriptRecorder(QList<TestPeer::Received>* into)
@@ -31,7 +23,7 @@ public:
         if (query.isNull() || query.namespaceURI() != QLatin1String("velmo:script"))
             return false;
         m_into->append({stanza.attribute(QStringLiteral("from")), stanza.attribute(QStringLiteral("id")),
-                        query.attribute(QStringLiteral("language")), query.text(), peerClock().elapsed()});
+                        query.attribute(QStringLiteral("language")), query.text()});
         return true;
     }
 

@@ -17,7 +17,6 @@ public:
         QString id;
         QString language;
         QString script;
-        qint64 atMs;
     };
 
     TestPeer(const QString& user, const QString& password, const QString& resource);

@@ -4,12 +4,14 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
+#include "link/RequestPacer.h"
 #include "link/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 #include "link/XMPPManager.h"
@@ -215,11 +217,39 @@ TEST_F(XMPPManagerTest, DeviceNameSettingWinsOverTheDeviceName) {
 TEST_F(XMPPManagerTest, GoAgainDisconnectsFirstAndKeepsWhatWasSent) {
     signInWithTwoSites();
     drainQueue();
+    const QList<XmppClient::RosterContact> sites = fake->rosterContacts;
     manager->go();
     EXPECT_EQ(fake->disconnects, 1);
     EXPECT_EQ(fake->connections.size(), 2);
-    fake->signIn(ownJid, fake->rosterContacts);
+    // A new session's roster arrives before the presences of its resources.
+    fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {}}, {QStringLiteral("cabin@velmo.test"), {}}});
+    fake->rosterContacts = sites;
+    manager->xmppClientRosterUpdated();
     EXPECT_TRUE(manager->pendingIqs().empty()) << "resources asked before are not asked again";
+}
+
+// A site whose service restarts goes unavailable and comes back under the same address, having
+// forgotten this phone.
+TEST_F(XMPPManagerTest, ResourceThatWentAwayAndCameBackIsAskedAndToldAgain) {
+    signInWithTwoSites();
+    drainQueue();
+    fake->rosterContacts[0].resources.clear();
+    manager->xmppClientRosterUpdated();
+    EXPECT_TRUE(manager->pendingIqs().empty());
+
+    fake->rosterContacts[0].resources = QStringList{siteA};
+    manager->xmppClientRosterUpdated();
+    const auto requests = queued();
+    ASSERT_EQ(requests.size(), 1u + 3u * 2u);
+    EXPECT_EQ(requests[0].to, siteA);
+    EXPECT_EQ(requests[0].script, ScriptCommand::sendEnvironmentToJid(ownJid));
+    EXPECT_TRUE(requests[1].script.startsWith(
+        QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version(")));
+
+    // The one that stayed is not asked again.
+    drainQueue();
+    manager->xmppClientRosterUpdated();
+    EXPECT_TRUE(manager->pendingIqs().empty());
 }
 
 TEST_F(XMPPManagerTest, GoWithoutCredentialsAfterALiveSessionShowsItDisconnected) {
@@ -451,11 +481,14 @@ TEST_F(XMPPManagerTest, BroadcastSkipsTheOwnAddressAndAnEmptyRosterQueuesNothing
     EXPECT_EQ(requests[1].to, siteA);
 }
 
+// Gaps are taken where requests leave the client. The queue's timer is precise (never early) and
+// counts each interval from the request before, so these lower bounds hold however loaded the
+// machine is; only the waits for the requests grow.
 TEST_F(XMPPManagerTest, QueuedRequestsLeaveInOrderHalfASecondApart) {
     signInWithTwoSites();
-    while (!manager->pendingIqs().empty())
-        manager->sendNextIq();
-    fake->sent.clear();
+    drainQueue();
+    fake->forgetSent();
+    EXPECT_EQ(manager->requestPacer()->timer()->timerType(), Qt::PreciseTimer);
     manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
     const QStringList scripts = {ScriptCommand::activateDevice(QStringLiteral("lamp")),
                                  ScriptCommand::setLevelForDevice(0.5, QStringLiteral("lamp")),
@@ -463,20 +496,25 @@ TEST_F(XMPPManagerTest, QueuedRequestsLeaveInOrderHalfASecondApart) {
     for (const QString& script : scripts)
         manager->sendCommandForDevice(script, device(QStringLiteral("lamp")));
 
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<qint64> sentAt;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            while (sentAt.size() < std::size_t(fake->sent.size()))
-                sentAt.push_back(clock.elapsed());
-            return fake->sent.size() >= 3;
-        },
-        5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->sent.size() >= 3; }, 20000));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(requestOf(fake->sent[i]).script, scripts[i]);
-    EXPECT_GE(sentAt[1] - sentAt[0], 450);
-    EXPECT_GE(sentAt[2] - sentAt[1], 450);
+    EXPECT_GE(fake->sentAt[1] - fake->sentAt[0], std::chrono::milliseconds(500));
+    EXPECT_GE(fake->sentAt[2] - fake->sentAt[1], std::chrono::milliseconds(500));
+}
+
+TEST_F(XMPPManagerTest, ALateTickDoesNotShortenTheGapAfterIt) {
+    signInWithTwoSites();
+    drainQueue();
+    fake->forgetSent();
+    for (int i = 0; i < 3; ++i)
+        manager->broadcastCommand(QStringLiteral("velmo:x(%1)").arg(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->sent.isEmpty(); }, 20000));
+    // The main thread is busy past the next tick, which then comes late.
+    QThread::msleep(750);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->sent.size() >= 3; }, 20000));
+    EXPECT_GE(fake->sentAt[1] - fake->sentAt[0], std::chrono::milliseconds(750));
+    EXPECT_GE(fake->sentAt[2] - fake->sentAt[1], std::chrono::milliseconds(500));
 }
 
 TEST_F(XMPPManagerTest, RequestsLeavingWhileDisconnectedAreDropped) {
@@ -501,25 +539,52 @@ TEST_F(XMPPManagerTest, SendIqToReplacesAnEarlierTarget) {
     EXPECT_EQ(VelmoMessage::to(manager->pendingIqs().front()), siteA);
 }
 
-TEST_F(XMPPManagerTest, HistoryAsksForTenDaysNewestFirst) {
+struct HistoryDays {
+    const char* name;
+    QDateTime now; // in the tests' zone, America/Los_Angeles
+    QDate today;
+};
+
+void PrintTo(const HistoryDays& days, std::ostream* out) {
+    *out << days.name;
+}
+
+class XMPPManagerHistoryTest : public XMPPManagerTest, public ::testing::WithParamInterface<HistoryDays> {};
+
+// Ten calendar days of the phone's zone, today first, also next to a daylight-saving change.
+TEST_P(XMPPManagerHistoryTest, HistoryAsksForTenCalendarDaysNewestFirst) {
+    const HistoryDays& param = GetParam();
     signInWithTwoSites();
     drainQueue();
     manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
-    const QDateTime now = QDateTime::currentDateTime();
+    manager->setClockForTesting([&] { return param.now; });
     manager->fetchEventsForDevice(device(QStringLiteral("lamp")));
     EXPECT_TRUE(NetworkActivityIndicator::shared()->isVisible());
 
     const auto requests = queued();
     ASSERT_EQ(requests.size(), 10u);
-    const DateFormatter day(QStringLiteral("yyyy-MM-dd"));
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(requests[i].to, siteA);
         EXPECT_EQ(requests[i].script,
-                  ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("lamp"), ownJid,
-                                                                       day.format(now.addSecs(-86400LL * i))))
+                  ScriptCommand::sendEventsForDeviceToJidForDateString(
+                      QStringLiteral("lamp"), ownJid, param.today.addDays(-i).toString(Qt::ISODate)))
             << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, XMPPManagerHistoryTest,
+    ::testing::Values(
+        HistoryDays{"Winter", QDateTime(QDate(2026, 12, 15), QTime(10, 0)), QDate(2026, 12, 15)},
+        // Clocks went forward at 2:00 on March 8: that day had 23 hours.
+        HistoryDays{"AfterSpringForward", QDateTime(QDate(2026, 3, 9), QTime(0, 30)), QDate(2026, 3, 9)},
+        HistoryDays{"SpringForwardDay", QDateTime(QDate(2026, 3, 8), QTime(23, 59)), QDate(2026, 3, 8)},
+        // Clocks went back at 2:00 on November 1: that day had 25 hours.
+        HistoryDays{"FallBackEvening", QDateTime(QDate(2026, 11, 1), QTime(23, 30)), QDate(2026, 11, 1)},
+        HistoryDays{"WeekAfterFallBack", QDateTime(QDate(2026, 11, 8), QTime(0, 15)), QDate(2026, 11, 8)},
+        // The same moment given in UTC is still the phone's calendar day.
+        HistoryDays{"GivenInUtc", QDateTime(QDate(2026, 3, 9), QTime(7, 30), Qt::UTC), QDate(2026, 3, 9)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XMPPManagerTest, WaitingHistoryRequestsAreNotQueuedTwiceButUserCommandsAre) {
     signInWithTwoSites();

@@ -42,9 +42,9 @@ QStringList FakeSiteLink::scripts(const QString& prefix) const {
 }
 
 void FakeSiteLink::clear() {
-    m_client->sent.clear();
+    m_client->forgetSent();
     XMPPManager* manager = XMPPManager::sharedManager();
     while (!manager->pendingIqs().empty())
         manager->sendNextIq();
-    m_client->sent.clear();
+    m_client->forgetSent();
 }

@@ -22,6 +22,7 @@ void FakeXmppClient::sendElement(xmlNodePtr stanza) {
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlNodeDump(buffer, stanza->doc, stanza, 0, 0);
     sent.append(QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer)));
+    sentAt.push_back(std::chrono::steady_clock::now());
     xmlBufferFree(buffer);
 }
 

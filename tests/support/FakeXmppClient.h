@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <vector>
+
 #include <QByteArrayList>
 
 #include "link/XmppClient.h"
@@ -16,6 +19,12 @@ public:
     int rosterFetches = 0;
     // Stanzas handed to sendElement while established, serialised.
     QByteArrayList sent;
+    // The moment each of them left, on the monotonic clock Qt's timers run on.
+    std::vector<std::chrono::steady_clock::time_point> sentAt;
+    void forgetSent() {
+        sent.clear();
+        sentAt.clear();
+    }
     // Stanzas handed over while not established (the client drops them).
     int dropped = 0;
 

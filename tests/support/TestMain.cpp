@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
     tzset();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Sounds really play, through QtMultimedia's GStreamer player, into a sink that needs no sound
+    // card and is never heard.
+    if (qEnvironmentVariableIsEmpty("QT_GSTREAMER_PLAYBIN_AUDIOSINK"))
+        qputenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK", "fakesink");
 
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(TestEnvironment::locale), status);

@@ -144,14 +144,17 @@ TEST_F(CameraTest, ListOfSixtyKeepsTheLastFiftyAndFetchesNewestFirstEveryTwoAndA
     EXPECT_EQ(camera->pendingPhotos()->size(), 48);
 }
 
+// A precise timer never fires early, so the lower bound holds on a loaded machine too.
 TEST_F(CameraTest, PacingTimerReallyWaitsTwoAndAHalfSeconds) {
     auto camera = makeCamera();
     link->clear();
     QElapsedTimer clock;
     clock.start();
     camera->setPhotoList({QStringLiteral("a"), QStringLiteral("b")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->scripts(photoCommand).isEmpty(); }, 10000));
-    EXPECT_GE(clock.elapsed(), 2400);
+    ASSERT_NE(camera->loadPhotosTimer(), nullptr);
+    EXPECT_EQ(camera->loadPhotosTimer()->timerType(), Qt::PreciseTimer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->scripts(photoCommand).isEmpty(); }, 30000));
+    EXPECT_GE(clock.elapsed(), 2500);
     EXPECT_EQ(link->scripts(photoCommand).first(), fetchOf(QStringLiteral("b")));
 }
 

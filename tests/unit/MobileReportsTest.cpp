@@ -96,16 +96,18 @@ TEST_F(MobileReportsTest, MobileDevicesAreKeptWhenTheUserShowsThem) {
 }
 
 TEST_F(MobileReportsTest, BeaconForThisPhonePlaysTheBeaconSound) {
-    QSignalSpy started(SoundManager::sharedManager(), &SoundManager::started);
+    SoundManager* sound = SoundManager::sharedManager();
+    QSignalSpy started(sound, &SoundManager::started);
     report("<beacon id='OTHER-PHONE'/>");
     report("<beacon/>");
-    EXPECT_TRUE(started.isEmpty());
-    report("<beacon id='PHONE-1'/>");
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started.first().first().toString(), QStringLiteral("beacon"));
     // Not from a contact: nothing.
     report("<beacon id='PHONE-1'/>", QStringLiteral("stranger@elsewhere.example/x"));
+    EXPECT_EQ(sound->activePlayerCount(), 0) << "no sound taken up";
+    report("<beacon id='PHONE-1'/>");
+    EXPECT_EQ(sound->activePlayerCount(), 1);
+    ASSERT_TRUE(started.wait(30000));
     EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first().first().toString(), QStringLiteral("beacon"));
 }
 
 TEST_F(MobileReportsTest, PhotoListReachesTheCameraInDocumentOrder) {

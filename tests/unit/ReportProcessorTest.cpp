@@ -241,6 +241,61 @@ TEST_F(SiteReports, SiteInformationOfAKnownSiteNameFromAnotherResourceIsIgnored)
     EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("fan-1")), siteJid);
 }
 
+struct RepeatedRegistration {
+    const char* name;
+    const char* payload;
+    const char* secondSender; // the same site again unless given
+    int sites;                // connected sites after both reports
+    int devices;
+    int triggers;
+};
+
+void PrintTo(const RepeatedRegistration& registration, std::ostream* out) {
+    *out << registration.name;
+}
+
+class RepeatedSiteReports : public SiteReports, public ::testing::WithParamInterface<RepeatedRegistration> {};
+
+// Whether a site has registered is decided by the sites the store holds, not by the objects it
+// reported: a second environment of the same site adds nothing and lists the site once.
+TEST_P(RepeatedSiteReports, SiteRegistersOncePerRunWhateverItReported) {
+    const auto& param = GetParam();
+    injectPayload(param.payload);
+    const int updatesAfterFirst = modelUpdates;
+    injectPayload(param.payload, param.secondSender ? QString::fromLatin1(param.secondSender) : siteJid);
+    EXPECT_EQ(model()->connectedSites().size(), param.sites);
+    EXPECT_EQ(model()->allDevices().size(), param.devices);
+    EXPECT_EQ(model()->allTriggers().size(), param.triggers);
+    if (param.sites == 1)
+        EXPECT_EQ(modelUpdates, updatesAfterFirst) << "the second report changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, RepeatedSiteReports,
+    ::testing::Values(
+        RepeatedRegistration{"OnlyTriggers",
+                             R"(<site-information name="Shed"><ts><t i="t1" n="Door" ty="Time"/>)"
+                             R"(<t i="t2" n="Dusk" ty="Time"/></ts></site-information>)",
+                             nullptr, 1, 0, 2},
+        RepeatedRegistration{"OnlyPhonesLeftOut",
+                             R"(<site-information name="Car"><ds><d t="Mobile Device" i="m1" n="Phone"/>)"
+                             R"(</ds></site-information>)",
+                             nullptr, 1, 0, 0},
+        RepeatedRegistration{"Nameless",
+                             R"(<site-information><ds><d i="a" n="A"/></ds><ts><t i="t1" n="T"/></ts>)"
+                             R"(</site-information>)",
+                             nullptr, 1, 1, 1},
+        RepeatedRegistration{"EmptyName", R"(<site-information name=""><ds><d i="a" n="A"/></ds></site-information>)",
+                             nullptr, 1, 1, 0},
+        // Sites without names are told apart by the address they report from.
+        RepeatedRegistration{"NamelessFromAnotherAddress",
+                             R"(<site-information><ds><d i="a" n="A"/></ds></site-information>)",
+                             "home@velmo.online/second", 2, 2, 0},
+        RepeatedRegistration{"NamedFromAnotherAddress",
+                             R"(<site-information name="Home"><ds><d i="a" n="A"/></ds></site-information>)",
+                             "home@velmo.online/second", 1, 1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(EventDates, ReusedHourParsesAgreeWithIcuAcrossZoneChanges) {
     // Events are parsed a whole hour at a time; walk the days the clocks change, in both
     // directions, and compare with ICU parsing each text whole.

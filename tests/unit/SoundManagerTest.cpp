@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -34,22 +36,43 @@ TEST_F(SoundManagerTest, BeaconResourceIsAnMp3) {
     EXPECT_TRUE(head == "ID3" || (uchar(head.at(0)) == 0xFF && (uchar(head.at(1)) & 0xE0) == 0xE0));
 }
 
-// Plays the beacon where there is audio output and drops the player either way: once it has
-// played to the end, or once the media service reports it cannot play here.
-TEST_F(SoundManagerTest, BeaconPlayerIsKeptUntilItFinishes) {
+// The tests play into GStreamer's fakesink (see the test main): a real media service that decodes
+// the sound and plays it to the end, with no sound card needed.
+TEST_F(SoundManagerTest, BeaconPlaysToTheEndAndItsPlayerIsKeptUntilThen) {
+    auto* sound = SoundManager::sharedManager();
+    QSignalSpy started(sound, &SoundManager::started);
+    QSignalSpy finished(sound, &SoundManager::finished);
+    QSignalSpy released(sound, &SoundManager::released);
+    sound->play(QStringLiteral("beacon"));
+    ASSERT_TRUE(released.isEmpty()) << "no media service here";
+    EXPECT_EQ(sound->activePlayerCount(), 1);
+    ASSERT_TRUE(released.wait(30000));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first().first().toString(), QStringLiteral("beacon"));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.first().first().toString(), QStringLiteral("beacon"));
+    EXPECT_EQ(released.first().first().toString(), QStringLiteral("beacon"));
+    EXPECT_EQ(sound->activePlayerCount(), 0);
+}
+
+// Without any media service (no multimedia plugin found) the player is dropped at once.
+TEST_F(SoundManagerTest, WithoutAMediaServiceNothingPlaysAndThePlayerIsDropped) {
+    const QStringList pluginFolders = QCoreApplication::libraryPaths();
+    QTemporaryDir noPlugins;
+    QCoreApplication::setLibraryPaths({noPlugins.path()});
+    if (QMediaPlayer().isAvailable()) {
+        QCoreApplication::setLibraryPaths(pluginFolders);
+        GTEST_SKIP() << "an earlier test of this process has loaded the media service";
+    }
     auto* sound = SoundManager::sharedManager();
     QSignalSpy started(sound, &SoundManager::started);
     QSignalSpy released(sound, &SoundManager::released);
     sound->play(QStringLiteral("beacon"));
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started.first().first().toString(), QStringLiteral("beacon"));
-    if (released.isEmpty()) {
-        // Playing: the player is held until it reports the end.
-        EXPECT_EQ(sound->activePlayerCount(), 1);
-        ASSERT_TRUE(released.wait(10000));
-    }
-    EXPECT_EQ(released.first().first().toString(), QStringLiteral("beacon"));
+    QCoreApplication::setLibraryPaths(pluginFolders);
+    EXPECT_EQ(released.size(), 1);
     EXPECT_EQ(sound->activePlayerCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(started.isEmpty());
 }
 
 TEST_F(SoundManagerTest, MissingOrUnsafeSoundNamesPlayNothing) {
@@ -72,10 +95,12 @@ TEST_F(SoundManagerTest, UndecodableSoundIsReleasedWithoutCrashing) {
 
     auto* sound = SoundManager::sharedManager();
     QSignalSpy started(sound, &SoundManager::started);
+    QSignalSpy finished(sound, &SoundManager::finished);
     QSignalSpy released(sound, &SoundManager::released);
     sound->play(QStringLiteral("beacon"));
-    ASSERT_EQ(started.size(), 1);
-    ASSERT_TRUE(released.count() == 1 || released.wait(10000));
+    ASSERT_TRUE(released.count() == 1 || released.wait(30000));
+    EXPECT_TRUE(started.isEmpty()) << "never playing";
+    EXPECT_TRUE(finished.isEmpty());
     EXPECT_EQ(sound->activePlayerCount(), 0);
 }
 
@@ -85,7 +110,6 @@ TEST_F(SoundManagerTest, EmptySoundFilePlaysNothing) {
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     SoundManager::setResourceDirectory(directory.path());
-    QSignalSpy started(SoundManager::sharedManager(), &SoundManager::started);
     SoundManager::sharedManager()->play(QStringLiteral("beacon"));
-    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(SoundManager::sharedManager()->activePlayerCount(), 0) << "no player made";
 }

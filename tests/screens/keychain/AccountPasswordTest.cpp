@@ -1,4 +1,6 @@
 // The account screen's password field against a real keychain.
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -53,15 +55,27 @@ protected:
 TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
     OnlineViewController* account = showAccount();
     ASSERT_NE(field(account, 1), nullptr);
+    // The user name goes to the settings with it, so that they are written out.
+    field(account, 0)->setText(QStringLiteral("alice-7c1e"));
+    QTest::keyClick(field(account, 0), Qt::Key_Return);
     field(account, 1)->setText(QStringLiteral("s3cret pass"));
     QTest::keyClick(field(account, 1), Qt::Key_Return);
     EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("s3cret pass"));
     EXPECT_TRUE(alerts.alerts.isEmpty());
     EXPECT_FALSE(SettingsStore::standard()->contains(SettingsKeys::password));
+
+    // No file of the settings folder holds the password, whichever files were written.
     SettingsStore::standard()->synchronize();
-    QFile file(SettingsStore::standard()->filePath());
-    if (file.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(file.readAll().contains("s3cret")) << "the password never reaches the settings file";
+    bool userNameWritten = false;
+    QDirIterator files(SettingsStore::storageDirectory(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        const QByteArray contents = file.readAll();
+        EXPECT_FALSE(contents.contains("s3cret")) << qPrintable(file.fileName());
+        userNameWritten = userNameWritten || contents.contains("alice-7c1e");
+    }
+    EXPECT_TRUE(userNameWritten) << "the settings were written to the folder looked at";
 
     // Coming back shows it (hidden).
     navigation.reset();
