@@ -129,9 +129,14 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
             // A site's report skips QXmpp's reader (which would build a second tree of it): the
             // gate hands its bytes over as they came. Only IQs whose payload has no namespace of
             // its own, as sites send them, so that every IQ QXmpp answers itself still reaches it.
+            // With stream management on, QXmpp acknowledges the stanzas it counted; one it never
+            // saw would stay unacknowledged in the service's resend queue until that overflows
+            // and the service drops the session. So then every stanza goes through QXmpp.
             gate->setClaim(
-                [this](const StanzaBoundaryScanner::Stanza& stanza) {
+                [this, target](const StanzaBoundaryScanner::Stanza& stanza) {
                     static const QByteArray client = "jabber:client";
+                    if (!target || target->isStreamManagementEnabled())
+                        return false;
                     if (m_phase != Phase::Authenticated || stanza.name != "iq" || stanza.namespaceUri != client ||
                         (!stanza.payloadNamespace.isEmpty() && stanza.payloadNamespace != client))
                         return false;
