@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "screens/AccessibilityRegistration.h"
 #include "screens/ActionSheetView.h"
 #include "screens/AlertView.h"
 #include "screens/NavigationBar.h"
@@ -41,7 +40,6 @@ void ScreenAccessibility::install() {
         return;
     installed = true;
     QAccessible::installFactory(screenInterfaces);
-    AccessibilityRegistration::watch();
 }
 
 int ScreenAccessibility::childIndexOfRow(TableView* table, const IndexPath& indexPath) {
