@@ -9,6 +9,7 @@
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
 #include "screens/Artwork.h"
+#include "screens/TangentArc.h"
 
 namespace {
 QFont helvetica(int pixelSize) {
@@ -126,14 +127,10 @@ void ConsoleView::roundedRect(QPainter& painter, const QRectF& rect, qreal radiu
     const qreal r = radius;
     QPainterPath path;
     path.moveTo(x + r, y);
-    path.lineTo(x + w - r, y);
-    path.arcTo(QRectF(x + w - 2 * r, y, 2 * r, 2 * r), 90, -90);
-    path.lineTo(x + w, y + h - r);
-    path.arcTo(QRectF(x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r), 0, -90);
-    path.lineTo(x + r, y + h);
-    path.arcTo(QRectF(x, y + h - 2 * r, 2 * r, 2 * r), 270, -90);
-    path.lineTo(x, y + r);
-    path.arcTo(QRectF(x, y, 2 * r, 2 * r), 180, -90);
+    addTangentArc(path, {x + w, y}, {x + w, y + r}, r);
+    addTangentArc(path, {x + w, y + h}, {x + w - r, y + h}, r);
+    addTangentArc(path, {x, y + h}, {x, y + h - r}, r);
+    addTangentArc(path, {x, y}, {x + r, y}, r);
     path.closeSubpath();
     painter.fillPath(path, painter.brush());
     painter.strokePath(path, painter.pen());

@@ -15,6 +15,7 @@
 #include "screens/SwitchControl.h"
 #include "screens/TableContentView.h"
 #include "screens/TableViewController.h"
+#include "screens/TangentArc.h"
 
 namespace {
 constexpr qreal groupedMargin = 10;
@@ -414,18 +415,12 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
         const qreal top = row.firstInSection ? r : 0;
         const qreal bottom = row.lastInSection ? r : 0;
         const QRectF f = frame.adjusted(0.5, 0.5, -0.5, row.lastInSection ? -0.5 : 0);
+        // Straight corners are tangent arcs of radius 0.
         shape.moveTo(f.left(), f.top() + top);
-        if (top > 0)
-            shape.arcTo(QRectF(f.left(), f.top(), 2 * r, 2 * r), 180, -90);
-        shape.lineTo(f.right() - top, f.top());
-        if (top > 0)
-            shape.arcTo(QRectF(f.right() - 2 * r, f.top(), 2 * r, 2 * r), 90, -90);
-        shape.lineTo(f.right(), f.bottom() - bottom);
-        if (bottom > 0)
-            shape.arcTo(QRectF(f.right() - 2 * r, f.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
-        shape.lineTo(f.left() + bottom, f.bottom());
-        if (bottom > 0)
-            shape.arcTo(QRectF(f.left(), f.bottom() - 2 * r, 2 * r, 2 * r), 270, -90);
+        addTangentArc(shape, f.topLeft(), {f.left() + top, f.top()}, top);
+        addTangentArc(shape, f.topRight(), {f.right(), f.top() + top}, top);
+        addTangentArc(shape, f.bottomRight(), {f.right() - bottom, f.bottom()}, bottom);
+        addTangentArc(shape, f.bottomLeft(), {f.left(), f.bottom() - bottom}, bottom);
         shape.closeSubpath();
     } else {
         shape.addRect(frame);
