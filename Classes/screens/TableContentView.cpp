@@ -19,6 +19,7 @@ void TableContentView::paintEvent(QPaintEvent* event) {
 }
 
 void TableContentView::mousePressEvent(QMouseEvent* event) {
+    m_table->setKeyboardFocusShown(false);
     const auto* row = m_table->rowAt(event->pos());
     m_pressed = row ? std::optional<IndexPath>(row->indexPath) : std::nullopt;
 }
@@ -32,6 +33,7 @@ void TableContentView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TableContentView::keyPressEvent(QKeyEvent* event) {
+    m_table->setKeyboardFocusShown(true);
     switch (event->key()) {
     case Qt::Key_Up:
         m_table->moveCurrentRow(-1);
@@ -65,8 +67,12 @@ void TableContentView::keyPressEvent(QKeyEvent* event) {
 
 void TableContentView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    if (!m_table->currentRow())
-        m_table->moveCurrentRow(0);
+    // Tabbing in starts at the first row; a window coming to the front shows no keyboard mark.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        m_table->setKeyboardFocusShown(true);
+        if (!m_table->currentRow())
+            m_table->moveCurrentRow(0);
+    }
     update();
 }
 

@@ -356,6 +356,13 @@ void TableView::activateCurrentRow() {
         m_controller->selectRowAtIndexPath(*m_currentRow);
 }
 
+void TableView::setKeyboardFocusShown(bool shown) {
+    if (m_keyboardFocusShown == shown)
+        return;
+    m_keyboardFocusShown = shown;
+    m_content->update();
+}
+
 void TableView::announceCurrentRow() {
     if (!QAccessible::isActive() || !m_currentRow || !m_content->hasFocus())
         return;
@@ -561,7 +568,7 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
     }
     painter.restore();
 
-    if (m_currentRow == row.indexPath && m_content->hasFocus()) {
+    if (m_keyboardFocusShown && m_currentRow == row.indexPath && m_content->hasFocus()) {
         // Where the keyboard is.
         painter.save();
         painter.setPen(QPen(QColor(0x2c, 0x9c, 0xf0), 2));

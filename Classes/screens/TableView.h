@@ -69,6 +69,8 @@ public:
     void setCurrentRow(const IndexPath& indexPath);
     void moveCurrentRow(int steps);
     void activateCurrentRow();
+    // The current row is outlined only while the keyboard is in use.
+    void setKeyboardFocusShown(bool shown);
 
     TableViewController* controller() const { return m_controller; }
 
@@ -114,4 +116,5 @@ private:
     int m_reloadsPerformed = 0;
     int m_cellRequests = 0;
     std::optional<IndexPath> m_currentRow;
+    bool m_keyboardFocusShown = false;
 };

@@ -144,7 +144,8 @@ TEST_F(LazyTableTest, ArrowsMoveThroughRowsAndReturnOrSpaceSelects) {
     TableView* table = list->tableView();
     QWidget* content = table->widget();
     content->setFocus();
-    ASSERT_EQ(table->currentRow(), (IndexPath{0, 0}));
+    QTest::keyClick(content, Qt::Key_Down);
+    ASSERT_EQ(table->currentRow(), (IndexPath{0, 0})) << "the first key lands on the first row";
     QTest::keyClick(content, Qt::Key_Down);
     QTest::keyClick(content, Qt::Key_Down);
     QTest::keyClick(content, Qt::Key_Up);
