@@ -91,7 +91,7 @@ void TableView::layoutIfNeeded() {
         reloadNow();
 }
 
-void TableView::reloadNow() {
+void TableView::reloadNow(bool makeControls) {
     m_needsReload = false;
     ++m_reloadsPerformed;
     m_controller->forgetSelectionIfGone();
@@ -99,7 +99,8 @@ void TableView::reloadNow() {
     layoutRows();
     if (m_currentRow && flatIndex(*m_currentRow) < 0)
         m_currentRow.reset();
-    makeVisibleControls();
+    if (makeControls)
+        makeVisibleControls();
     m_content->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(m_content, QAccessible::ObjectReorder);
@@ -205,7 +206,7 @@ void TableView::makeVisibleControls() {
 }
 
 QWidget* TableView::makeControl(const RowLayout& row, const TableCell& cell) {
-    const QRectF content = contentRectForRow(row.indexPath);
+    const QRectF content = contentRect(row, cell);
     if (cell.toggle) {
         auto* control = new SwitchControl(m_content);
         control->setChecked(cell.toggle->on);
@@ -299,8 +300,14 @@ QRectF TableView::rectForRow(const IndexPath& indexPath) {
 }
 
 QRectF TableView::contentRectForRow(const IndexPath& indexPath) {
-    QRectF content = rectForRow(indexPath);
-    if (!content.isEmpty() && cellForRow(indexPath).accessory != TableCell::Accessory::None)
+    layoutIfNeeded();
+    const int index = flatIndex(indexPath);
+    return index < 0 ? QRectF() : contentRect(m_rows[size_t(index)], cellForRow(indexPath));
+}
+
+QRectF TableView::contentRect(const RowLayout& row, const TableCell& cell) {
+    QRectF content = row.frame;
+    if (cell.accessory != TableCell::Accessory::None)
         content.setRight(content.right() - accessoryWidth);
     return content;
 }
@@ -375,6 +382,12 @@ void TableView::announceCurrentRow() {
 }
 
 void TableView::paintContent(QPainter& painter, const QRect& exposed) {
+    // The rows laid out before a pending reload may no longer exist in the screen: reload first,
+    // and give the new rows their switches and fields once painting is over.
+    if (m_needsReload) {
+        reloadNow(false);
+        QMetaObject::invokeMethod(this, &TableView::makeVisibleControls, Qt::QueuedConnection);
+    }
     const bool grouped = m_controller->tableStyle() == TableViewController::TableStyle::Grouped;
     if (!m_controller->backgroundTransparent())
         painter.fillRect(exposed, grouped ? groupedBackground : QColor(Qt::white));
@@ -462,7 +475,7 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
 
     painter.save();
     painter.setClipPath(shape);
-    const QRectF content = contentRectForRow(row.indexPath);
+    const QRectF content = contentRect(row, cell);
     qreal textLeft = content.left() + 10;
 
     const QImage image = !cell.image.isNull()

@@ -92,11 +92,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void reloadNow();
+    void reloadNow(bool makeControls = true);
     void layoutRows();
     void removeControls();
     void makeVisibleControls();
     QWidget* makeControl(const RowLayout& row, const TableCell& cell);
+    static QRectF contentRect(const RowLayout& row, const TableCell& cell);
     // Rows whose frames meet the vertical range [top, bottom), as indices into m_rows.
     std::pair<size_t, size_t> rowRange(qreal top, qreal bottom) const;
     QRectF visibleContentRect() const;

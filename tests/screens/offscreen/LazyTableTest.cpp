@@ -31,6 +31,8 @@ public:
     }
     TableCell cellForRowAtIndexPath(const IndexPath& indexPath) const override {
         ++cellQuestions;
+        if (indexPath.row >= rowCount)
+            ++questionsBeyondTheEnd;
         TableCell cell;
         cell.style = TableCell::Style::Subtitle;
         cell.text = QStringLiteral("Device %1").arg(indexPath.row);
@@ -48,6 +50,7 @@ public:
     mutable int countQuestions = 0;
     mutable int heightQuestions = 0;
     mutable int cellQuestions = 0;
+    mutable int questionsBeyondTheEnd = 0;
     QList<IndexPath> selected;
 };
 
@@ -127,6 +130,20 @@ TEST_F(LazyTableTest, ReloadsAskedForInOneTurnMergeIntoOne) {
     EXPECT_EQ(table->reloadsPerformed(), performed + 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(table->reloadsPerformed(), performed + 2) << "the pending reload was already done";
+}
+
+TEST_F(LazyTableTest, APaintBeforeThePendingReloadNeverAsksForRowsThatAreGone) {
+    showList(2000);
+    TableView* table = list->tableView();
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    paint();
+    list->rowCount = 10;
+    list->reloadData();
+    table->viewport()->repaint(); // painted before the event loop ran the reload
+    EXPECT_EQ(list->questionsBeyondTheEnd, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->rows().size(), 10u);
+    EXPECT_NE(table->controlForRow({0, 0}), nullptr);
 }
 
 TEST_F(LazyTableTest, SelectionOfARowThatIsGoneIsDroppedByTheReload) {
