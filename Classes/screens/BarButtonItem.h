@@ -13,4 +13,17 @@ struct BarButtonItem {
     SystemItem systemItem = SystemItem::None;
     bool bordered = true;
     std::function<void()> action;
+    // What assistive tools call the button when its title does not say it (an image button).
+    QString accessibilityLabel;
+    // A button that shows an on/off mark (the favourite star): assistive tools read it as checked.
+    bool checkable = false;
+    bool checked = false;
+
+    QString accessibleName() const {
+        if (!accessibilityLabel.isEmpty())
+            return accessibilityLabel;
+        if (!title.isEmpty())
+            return title;
+        return systemItem == SystemItem::Action ? QStringLiteral("Action") : imageName;
+    }
 };

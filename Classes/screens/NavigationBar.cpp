@@ -147,12 +147,19 @@ void NavigationBar::paintEvent(QPaintEvent*) {
 }
 
 void NavigationBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (m_backTitle && backButtonRect().contains(event->pos())) {
-        if (m_backAction)
-            m_backAction();
-        return;
-    }
-    if (m_rightItem && rightButtonRect().contains(event->pos()) && m_rightItem->action) {
+    if (m_backTitle && backButtonRect().contains(event->pos()))
+        pressBackButton();
+    else if (m_rightItem && rightButtonRect().contains(event->pos()))
+        pressRightButton();
+}
+
+void NavigationBar::pressBackButton() {
+    if (m_backTitle && m_backAction)
+        m_backAction();
+}
+
+void NavigationBar::pressRightButton() {
+    if (m_rightItem && m_rightItem->action) {
         // The action may replace the button (a favourite star does): run a copy.
         const auto action = m_rightItem->action;
         action();

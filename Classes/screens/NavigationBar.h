@@ -26,6 +26,10 @@ public:
     const std::optional<BarButtonItem>& rightItem() const { return m_rightItem; }
     void setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
 
+    // What a tap on the buttons does (assistive tools press them too).
+    void pressBackButton();
+    void pressRightButton();
+
     QRectF backButtonRect() const;
     QRectF rightButtonRect() const;
     QSize sizeHint() const override { return {320, height}; }

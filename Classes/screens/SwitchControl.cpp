@@ -1,5 +1,6 @@
 #include "screens/SwitchControl.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,7 +8,8 @@ SwitchControl::SwitchControl(QWidget* parent)
     : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches it by Tab; a tap does not take the focus from a text field.
+    setFocusPolicy(Qt::TabFocus);
     resize(defaultSize);
 }
 
@@ -52,4 +54,12 @@ void SwitchControl::paintEvent(QPaintEvent*) {
     painter.fillPath(knobPath, knobFill);
     painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
     painter.drawPath(knobPath);
+}
+
+void SwitchControl::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

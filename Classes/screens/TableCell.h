@@ -10,13 +10,16 @@
 #include <QString>
 
 // One row of a table screen, as data. Screens build these; the shared table widget draws them,
-// and tests read them without any pixels.
+// tests read them without any pixels, and assistive tools read the text (name) and detail
+// (description).
 struct TableCell {
     enum class Style {
         Default,  // one line of text
         Subtitle, // a line of text and a smaller detail line below it
+        Value1,   // the text at the left, the detail right-aligned on the same line in blue
+        Value2,   // a small blue label right-aligned in a narrow column, its value after it
     };
-    enum class Accessory { None, DisclosureIndicator };
+    enum class Accessory { None, DisclosureIndicator, Checkmark };
     enum class SelectionStyle {
         None, // not highlighted when touched (selecting still reaches the screen)
         Blue,
@@ -57,5 +60,6 @@ struct TableCell {
     std::optional<TextField> textField;
 
     bool hasDisclosureIndicator() const { return accessory == Accessory::DisclosureIndicator; }
+    bool hasCheckmark() const { return accessory == Accessory::Checkmark; }
     bool highlightsWhenTouched() const { return selectionStyle != SelectionStyle::None; }
 };

@@ -1,15 +1,19 @@
 #include "screens/TableView.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
+
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 
 #include "screens/Artwork.h"
+#include "screens/ScreenAccessibility.h"
 #include "screens/SwitchControl.h"
+#include "screens/TableContentView.h"
 #include "screens/TableViewController.h"
 #include "screens/TangentArc.h"
 
@@ -26,6 +30,9 @@ const QColor groupBorder(0xab, 0xab, 0xab);
 const QColor separator(0xe0, 0xe0, 0xe0);
 const QColor detailGrey(0x80, 0x80, 0x80);
 const QColor headerText(0x4c, 0x56, 0x6c);
+// The value colours of value1 rows (and the check mark) and of value2 labels.
+const QColor value1Blue(0x38, 0x54, 0x87);
+const QColor value2Blue(0x52, 0x66, 0x8a);
 
 QFont helvetica(qreal pixelSize, bool bold) {
     QFont font(QStringLiteral("Helvetica"));
@@ -34,40 +41,14 @@ QFont helvetica(qreal pixelSize, bool bold) {
     return font;
 }
 
-// Draws what the table view lays out, and turns clicks into row touches.
-class TableContent : public QWidget {
-public:
-    explicit TableContent(TableView* table)
-        : QWidget(table)
-        , m_table(table) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        m_table->paintContent(painter, event->rect());
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        const auto* row = m_table->rowAt(event->pos());
-        m_pressed = row ? std::optional<IndexPath>(row->indexPath) : std::nullopt;
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const auto* row = m_table->rowAt(event->pos());
-        const auto pressed = m_pressed;
-        m_pressed.reset();
-        if (row && pressed && row->indexPath == *pressed)
-            m_table->controller()->selectRowAtIndexPath(row->indexPath);
-    }
-
-private:
-    TableView* m_table;
-    std::optional<IndexPath> m_pressed;
-};
 } // namespace
 
 TableView::TableView(TableViewController* controller, QWidget* parent)
     : QScrollArea(parent)
     , m_controller(controller) {
+    ScreenAccessibility::install();
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A slim scroll indicator rather than a desktop scroll bar.
@@ -79,29 +60,64 @@ TableView::TableView(TableViewController* controller, QWidget* parent)
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    m_content = new TableContent(this);
+    m_content = new TableContentView(this);
     setWidget(m_content);
     // QScrollArea makes its widget paint a background; rows alone are painted, the rest shows
     // whatever lies behind the table.
     m_content->setAutoFillBackground(false);
-    reload();
+    // Rows scrolled into view get their switches and fields.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeVisibleControls(); });
+    reloadNow();
 }
 
 TableView::~TableView() {
     // A field losing focus while the table goes away must not call back into a screen that is
     // being destroyed.
-    for (auto& [indexPath, control] : m_controls)
-        control->blockSignals(true);
+    for (const auto& control : m_controls) {
+        if (control && *control)
+            (*control)->blockSignals(true);
+    }
 }
 
-void TableView::reload() {
+void TableView::setNeedsReload() {
+    if (m_needsReload)
+        return;
+    m_needsReload = true;
+    QMetaObject::invokeMethod(this, &TableView::layoutIfNeeded, Qt::QueuedConnection);
+}
+
+void TableView::layoutIfNeeded() {
+    if (m_needsReload)
+        reloadNow();
+}
+
+void TableView::reloadNow(bool makeControls) {
+    m_needsReload = false;
+    ++m_reloadsPerformed;
+    m_controller->forgetSelectionIfGone();
+    removeControls();
     layoutRows();
-    rebuildControls();
+    if (m_currentRow && flatIndex(*m_currentRow) < 0)
+        m_currentRow.reset();
+    if (makeControls)
+        makeVisibleControls();
     m_content->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_content, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
+    emit reloaded();
 }
 
 void TableView::scrollToTop() {
     verticalScrollBar()->setValue(0);
+}
+
+void TableView::scrollToRow(const IndexPath& indexPath) {
+    const QRectF frame = rectForRow(indexPath);
+    if (frame.isEmpty())
+        return;
+    ensureVisible(0, int(frame.center().y()), 0, int(frame.height() / 2) + 1);
 }
 
 void TableView::fadeOutSelection(const IndexPath&, bool) {
@@ -111,18 +127,24 @@ void TableView::fadeOutSelection(const IndexPath&, bool) {
 void TableView::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     if (!qFuzzyCompare(m_laidOutWidth, qreal(viewport()->width())))
-        reload();
+        reloadNow();
+    else
+        makeVisibleControls();
 }
 
 void TableView::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     if (!qFuzzyCompare(m_laidOutWidth, qreal(viewport()->width())))
-        reload();
+        reloadNow();
+    else
+        makeVisibleControls();
 }
 
 void TableView::layoutRows() {
     m_rows.clear();
     m_headers.clear();
+    m_sectionFirstRow.clear();
+    m_cells.clear();
     const bool grouped = m_controller->tableStyle() == TableViewController::TableStyle::Grouped;
     const qreal width = viewport()->width() > 0 ? viewport()->width() : 320;
     m_laidOutWidth = viewport()->width();
@@ -130,122 +152,242 @@ void TableView::layoutRows() {
     const qreal rowWidth = grouped ? width - 2 * groupedMargin : width;
     qreal y = grouped ? sectionSpacing : 0;
 
-    const int sections = m_controller->numberOfSections();
+    const int sections = qMax(0, m_controller->numberOfSections());
     for (int section = 0; section < sections; ++section) {
+        m_sectionFirstRow.push_back(int(m_rows.size()));
         const QString title = m_controller->titleForHeaderInSection(section);
         if (!title.isEmpty()) {
             const qreal height = grouped ? groupedHeaderHeight : plainHeaderHeight;
-            m_headers.push_back({QRectF(x, y, rowWidth, height), title});
+            m_headers.push_back({section, QRectF(x, y, rowWidth, height), title});
             y += height;
         }
-        const int rows = m_controller->numberOfRowsInSection(section);
+        const int rows = qMax(0, m_controller->numberOfRowsInSection(section));
         for (int row = 0; row < rows; ++row) {
             const IndexPath indexPath{section, row};
             RowLayout layout;
             layout.indexPath = indexPath;
-            layout.cell = m_controller->cellForRowAtIndexPath(indexPath);
             const qreal height = m_controller->heightForRowAtIndexPath(indexPath);
             layout.frame = QRectF(x, y, rowWidth, height);
             layout.firstInSection = row == 0;
             layout.lastInSection = row == rows - 1;
-            m_rows.push_back(std::move(layout));
+            m_rows.push_back(layout);
             y += height;
         }
         if (grouped && (rows > 0 || !title.isEmpty()))
             y += sectionSpacing;
     }
+    m_cells.resize(m_rows.size());
+    m_controls.assign(m_rows.size(), std::nullopt);
     m_content->resize(int(width), int(std::ceil(y)));
 }
 
-void TableView::rebuildControls() {
-    for (auto& [indexPath, control] : m_controls) {
-        control->blockSignals(true);
-        control->hide();
-        control->deleteLater();
+void TableView::removeControls() {
+    for (const auto& control : m_controls) {
+        if (!control || !*control)
+            continue;
+        (*control)->blockSignals(true);
+        (*control)->hide();
+        (*control)->deleteLater();
     }
     m_controls.clear();
-
-    for (const auto& row : m_rows) {
-        const QRectF content = contentRectForRow(row.indexPath);
-        if (row.cell.toggle) {
-            auto* control = new SwitchControl(m_content);
-            control->setChecked(row.cell.toggle->on);
-            control->move((content.topLeft() + row.cell.toggle->origin).toPoint());
-            const auto changed = row.cell.toggle->changed;
-            connect(control, &SwitchControl::toggled, control, [changed](bool on) {
-                if (changed)
-                    changed(on);
-            });
-            control->show();
-            m_controls.emplace_back(row.indexPath, control);
-        }
-        if (row.cell.textField) {
-            const auto& spec = *row.cell.textField;
-            auto* field = new QLineEdit(m_content);
-            field->setObjectName(QStringLiteral("tag%1").arg(spec.tag));
-            field->setProperty("tag", spec.tag);
-            field->setFrame(false);
-            field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-            field->setFont(helvetica(17, false));
-            field->setPlaceholderText(spec.placeholder);
-            field->setText(spec.text);
-            field->setEchoMode(spec.secure ? QLineEdit::Password : QLineEdit::Normal);
-            field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            // The field keeps its place in the row; it is cut at the row's lower edge so it never
-            // covers the next row.
-            QRectF frame = QRectF(spec.frame).translated(content.topLeft());
-            frame.setBottom(qMin(frame.bottom(), row.frame.bottom() - 1));
-            frame.setRight(qMin(frame.right(), row.frame.right() - 2));
-            field->setGeometry(frame.toRect());
-            const auto ended = spec.editingEnded;
-            connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
-            connect(field, &QLineEdit::editingFinished, field, [field, ended] {
-                if (ended)
-                    ended(field->text());
-            });
-            field->show();
-            m_controls.emplace_back(row.indexPath, field);
-        }
-    }
 }
 
-QRectF TableView::rectForRow(const IndexPath& indexPath) const {
-    for (const auto& row : m_rows) {
-        if (row.indexPath == indexPath)
-            return row.frame;
-    }
-    return {};
+QRectF TableView::visibleContentRect() const {
+    return QRectF(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
 }
 
-QRectF TableView::contentRectForRow(const IndexPath& indexPath) const {
-    for (const auto& row : m_rows) {
-        if (row.indexPath != indexPath)
-            continue;
-        QRectF content = row.frame;
-        if (row.cell.hasDisclosureIndicator())
-            content.setRight(content.right() - accessoryWidth);
-        return content;
-    }
-    return {};
+void TableView::makeVisibleControls() {
+    if (m_needsReload)
+        return;
+    const QRectF visible = visibleContentRect();
+    const auto [first, last] = rowRange(visible.top(), visible.bottom());
+    for (size_t i = first; i < last; ++i)
+        controlForRow(m_rows[i].indexPath);
 }
 
-const TableView::RowLayout* TableView::rowAt(const QPointF& contentPoint) const {
-    for (const auto& row : m_rows) {
-        if (row.frame.contains(contentPoint))
-            return &row;
+QWidget* TableView::makeControl(const RowLayout& row, const TableCell& cell) {
+    const QRectF content = contentRect(row, cell);
+    if (cell.toggle) {
+        auto* control = new SwitchControl(m_content);
+        control->setChecked(cell.toggle->on);
+        control->setAccessibleName(cell.text);
+        control->move((content.topLeft() + cell.toggle->origin).toPoint());
+        const auto changed = cell.toggle->changed;
+        connect(control, &SwitchControl::toggled, control, [changed](bool on) {
+            if (changed)
+                changed(on);
+        });
+        control->show();
+        return control;
+    }
+    if (cell.textField) {
+        const auto& spec = *cell.textField;
+        auto* field = new QLineEdit(m_content);
+        field->setObjectName(QStringLiteral("tag%1").arg(spec.tag));
+        field->setProperty("tag", spec.tag);
+        field->setAccessibleName(spec.placeholder);
+        field->setFrame(false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+        field->setFont(helvetica(17, false));
+        field->setPlaceholderText(spec.placeholder);
+        field->setText(spec.text);
+        field->setEchoMode(spec.secure ? QLineEdit::Password : QLineEdit::Normal);
+        field->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // The field keeps its place in the row; it is cut at the row's lower edge so it never
+        // covers the next row.
+        QRectF frame = QRectF(spec.frame).translated(content.topLeft());
+        frame.setBottom(qMin(frame.bottom(), row.frame.bottom() - 1));
+        frame.setRight(qMin(frame.right(), row.frame.right() - 2));
+        field->setGeometry(frame.toRect());
+        const auto ended = spec.editingEnded;
+        connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
+        connect(field, &QLineEdit::editingFinished, field, [field, ended] {
+            if (ended)
+                ended(field->text());
+        });
+        field->show();
+        return field;
     }
     return nullptr;
 }
 
-QWidget* TableView::controlForRow(const IndexPath& indexPath) const {
-    for (const auto& [path, control] : m_controls) {
-        if (path == indexPath)
-            return control;
+int TableView::flatIndex(const IndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= int(m_sectionFirstRow.size()) || indexPath.row < 0)
+        return -1;
+    const int index = m_sectionFirstRow[size_t(indexPath.section)] + indexPath.row;
+    if (index >= int(m_rows.size()) || m_rows[size_t(index)].indexPath != indexPath)
+        return -1;
+    return index;
+}
+
+std::pair<size_t, size_t> TableView::rowRange(qreal top, qreal bottom) const {
+    // Rows are laid out top to bottom without overlap.
+    const auto first = std::partition_point(m_rows.begin(), m_rows.end(),
+                                            [top](const RowLayout& row) { return row.frame.bottom() <= top; });
+    const auto last = std::partition_point(first, m_rows.end(),
+                                           [bottom](const RowLayout& row) { return row.frame.top() < bottom; });
+    return {size_t(first - m_rows.begin()), size_t(last - m_rows.begin())};
+}
+
+const std::vector<TableView::RowLayout>& TableView::rows() {
+    layoutIfNeeded();
+    return m_rows;
+}
+
+const std::vector<TableView::HeaderLayout>& TableView::headers() {
+    layoutIfNeeded();
+    return m_headers;
+}
+
+const TableCell& TableView::cellForRow(const IndexPath& indexPath) {
+    static const TableCell none;
+    layoutIfNeeded();
+    const int index = flatIndex(indexPath);
+    if (index < 0)
+        return none;
+    auto& cached = m_cells[size_t(index)];
+    if (!cached) {
+        ++m_cellRequests;
+        cached = m_controller->cellForRowAtIndexPath(indexPath);
+    }
+    return *cached;
+}
+
+QRectF TableView::rectForRow(const IndexPath& indexPath) {
+    layoutIfNeeded();
+    const int index = flatIndex(indexPath);
+    return index < 0 ? QRectF() : m_rows[size_t(index)].frame;
+}
+
+QRectF TableView::contentRectForRow(const IndexPath& indexPath) {
+    layoutIfNeeded();
+    const int index = flatIndex(indexPath);
+    return index < 0 ? QRectF() : contentRect(m_rows[size_t(index)], cellForRow(indexPath));
+}
+
+QRectF TableView::contentRect(const RowLayout& row, const TableCell& cell) {
+    QRectF content = row.frame;
+    if (cell.accessory != TableCell::Accessory::None)
+        content.setRight(content.right() - accessoryWidth);
+    return content;
+}
+
+const TableView::RowLayout* TableView::rowAt(const QPointF& contentPoint) {
+    layoutIfNeeded();
+    const auto [first, last] = rowRange(contentPoint.y(), contentPoint.y() + 0.001);
+    for (size_t i = first; i < last; ++i) {
+        if (m_rows[i].frame.contains(contentPoint))
+            return &m_rows[i];
     }
     return nullptr;
 }
 
-void TableView::paintContent(QPainter& painter, const QRect& exposed) const {
+QWidget* TableView::controlForRow(const IndexPath& indexPath) {
+    layoutIfNeeded();
+    const int index = flatIndex(indexPath);
+    if (index < 0)
+        return nullptr;
+    auto& control = m_controls[size_t(index)];
+    if (!control) {
+        const TableCell& cell = cellForRow(indexPath);
+        control = (cell.toggle || cell.textField) ? makeControl(m_rows[size_t(index)], cell) : nullptr;
+    }
+    return *control;
+}
+
+bool TableView::isRowVisible(const IndexPath& indexPath) {
+    const QRectF frame = rectForRow(indexPath);
+    return !frame.isEmpty() && frame.intersects(visibleContentRect());
+}
+
+void TableView::setCurrentRow(const IndexPath& indexPath) {
+    if (rectForRow(indexPath).isEmpty())
+        return;
+    m_currentRow = indexPath;
+    scrollToRow(indexPath);
+    m_content->update();
+    announceCurrentRow();
+}
+
+void TableView::moveCurrentRow(int steps) {
+    layoutIfNeeded();
+    if (m_rows.empty())
+        return;
+    const int current = m_currentRow ? flatIndex(*m_currentRow) : -1;
+    const int target = current < 0 ? 0 : qBound(0, current + steps, int(m_rows.size()) - 1);
+    setCurrentRow(m_rows[size_t(target)].indexPath);
+}
+
+void TableView::activateCurrentRow() {
+    if (m_currentRow)
+        m_controller->selectRowAtIndexPath(*m_currentRow);
+}
+
+void TableView::setKeyboardFocusShown(bool shown) {
+    if (m_keyboardFocusShown == shown)
+        return;
+    m_keyboardFocusShown = shown;
+    m_content->update();
+}
+
+void TableView::announceCurrentRow() {
+    if (!QAccessible::isActive() || !m_currentRow || !m_content->hasFocus())
+        return;
+    const int child = ScreenAccessibility::childIndexOfRow(this, *m_currentRow);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(m_content, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TableView::paintContent(QPainter& painter, const QRect& exposed) {
+    // The rows laid out before a pending reload may no longer exist in the screen: reload first,
+    // and give the new rows their switches and fields once painting is over.
+    if (m_needsReload) {
+        reloadNow(false);
+        QMetaObject::invokeMethod(this, &TableView::makeVisibleControls, Qt::QueuedConnection);
+    }
     const bool grouped = m_controller->tableStyle() == TableViewController::TableStyle::Grouped;
     if (!m_controller->backgroundTransparent())
         painter.fillRect(exposed, grouped ? groupedBackground : QColor(Qt::white));
@@ -273,15 +415,16 @@ void TableView::paintContent(QPainter& painter, const QRect& exposed) const {
                              header.title);
         }
     }
-    for (const auto& row : m_rows) {
-        if (row.frame.intersects(exposed))
-            paintRow(painter, row);
+    // Only the rows in the exposed strip are asked for their cells.
+    const auto [first, last] = rowRange(exposed.top(), exposed.bottom() + 1);
+    for (size_t i = first; i < last; ++i) {
+        const RowLayout row = m_rows[i];
+        paintRow(painter, row, cellForRow(row.indexPath));
     }
 }
 
-void TableView::paintRow(QPainter& painter, const RowLayout& row) const {
+void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCell& cell) {
     const bool grouped = m_controller->tableStyle() == TableViewController::TableStyle::Grouped;
-    const TableCell& cell = row.cell;
     const QRectF frame = row.frame;
     const bool selected = m_controller->indexPathForSelectedRow() == row.indexPath;
 
@@ -332,7 +475,7 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row) const {
 
     painter.save();
     painter.setClipPath(shape);
-    const QRectF content = contentRectForRow(row.indexPath);
+    const QRectF content = contentRect(row, cell);
     qreal textLeft = content.left() + 10;
 
     const QImage image = !cell.image.isNull()
@@ -356,10 +499,45 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row) const {
     const qreal textWidth = qMax<qreal>(0, textRight - textLeft);
     const Qt::Alignment horizontal = cell.textAlignment & Qt::AlignHorizontal_Mask;
 
-    if (cell.style == TableCell::Style::Default || cell.detail.isEmpty()) {
+    if (cell.style == TableCell::Style::Value1 && !cell.detail.isEmpty()) {
+        // Title at the left, value right-aligned on the same line; the value never takes more than
+        // half the room.
+        const QFont textFont = helvetica(qMin<qreal>(17, frame.height() * 0.55), true);
+        const QFont detailFont = helvetica(qMin<qreal>(17, frame.height() * 0.55), false);
+        const QFontMetricsF detailMetrics(detailFont);
+        const qreal detailWidth = qMin(detailMetrics.horizontalAdvance(cell.detail), textWidth / 2);
+        painter.setFont(detailFont);
+        painter.setPen(selected ? QColor(Qt::white) : value1Blue);
+        painter.drawText(QRectF(textRight - detailWidth, frame.top(), detailWidth, frame.height()),
+                         int(Qt::AlignRight | Qt::AlignVCenter),
+                         detailMetrics.elidedText(cell.detail, Qt::ElideRight, detailWidth));
+        const qreal titleWidth = qMax<qreal>(0, textWidth - detailWidth - 8);
+        painter.setFont(textFont);
+        painter.setPen(textColor);
+        painter.drawText(QRectF(textLeft, frame.top(), titleWidth, frame.height()),
+                         int(Qt::AlignLeft | Qt::AlignVCenter),
+                         QFontMetricsF(textFont).elidedText(cell.text, Qt::ElideRight, titleWidth));
+    } else if (cell.style == TableCell::Style::Value2) {
+        // A small blue label right-aligned in a narrow column, then its value.
+        const QFont labelFont = helvetica(qMin<qreal>(12, frame.height() * 0.4), true);
+        const QFont valueFont = helvetica(qMin<qreal>(15, frame.height() * 0.5), true);
+        const qreal column = qMax<qreal>(60, content.width() * 0.24);
+        const QRectF labelRect(content.left() + 4, frame.top(), column - 4, frame.height());
+        painter.setFont(labelFont);
+        painter.setPen(selected ? QColor(Qt::white) : value2Blue);
+        painter.drawText(labelRect, int(Qt::AlignRight | Qt::AlignVCenter),
+                         QFontMetricsF(labelFont).elidedText(cell.text, Qt::ElideRight, labelRect.width()));
+        const qreal valueLeft = content.left() + column + 6;
+        const qreal valueWidth = qMax<qreal>(0, textRight - valueLeft);
+        painter.setFont(valueFont);
+        painter.setPen(selected ? QColor(Qt::white) : cell.textColor.value_or(QColor(Qt::black)));
+        painter.drawText(QRectF(valueLeft, frame.top(), valueWidth, frame.height()),
+                         int(Qt::AlignLeft | Qt::AlignVCenter),
+                         QFontMetricsF(valueFont).elidedText(cell.detail, Qt::ElideRight, valueWidth));
+    } else if (cell.style != TableCell::Style::Subtitle || cell.detail.isEmpty()) {
         // Short rows (section titles) get a font that fits them.
         const qreal size =
-            qMin<qreal>(cell.style == TableCell::Style::Default ? 17 : 16, frame.height() * 0.55);
+            qMin<qreal>(cell.style == TableCell::Style::Subtitle ? 16 : 17, frame.height() * 0.55);
         const QFont font = helvetica(size, true);
         painter.setFont(font);
         painter.setPen(textColor);
@@ -387,6 +565,13 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row) const {
                          detailMetrics.elidedText(cell.detail, Qt::ElideRight, textWidth));
     }
 
+    if (cell.hasCheckmark()) {
+        const QPointF c(frame.right() - 15, frame.center().y());
+        painter.setPen(QPen(selected ? QColor(Qt::white) : value1Blue, 2.5, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.drawPolyline(
+            QPolygonF(QVector<QPointF>{c + QPointF(-6, 0), c + QPointF(-2, 5), c + QPointF(6, -6)}));
+    }
     if (cell.hasDisclosureIndicator()) {
         const QPointF tip(frame.right() - 13, frame.center().y());
         painter.setPen(QPen(selected ? QColor(Qt::white) : QColor(0x80, 0x80, 0x80), 3, Qt::SolidLine,
@@ -395,4 +580,13 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row) const {
             QPolygonF(QVector<QPointF>{tip + QPointF(-4.5, -4.5), tip, tip + QPointF(-4.5, 4.5)}));
     }
     painter.restore();
+
+    if (m_keyboardFocusShown && m_currentRow == row.indexPath && m_content->hasFocus()) {
+        // Where the keyboard is.
+        painter.save();
+        painter.setPen(QPen(QColor(0x2c, 0x9c, 0xf0), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(shape);
+        painter.restore();
+    }
 }

@@ -24,11 +24,21 @@ void TableViewController::setBackgroundTransparent(bool transparent) {
 
 void TableViewController::reloadData() {
     ++m_reloadCount;
+    if (isViewLoaded())
+        tableView()->setNeedsReload();
+    else
+        forgetSelectionIfGone();
+}
+
+void TableViewController::layoutIfNeeded() {
+    if (isViewLoaded())
+        tableView()->layoutIfNeeded();
+}
+
+void TableViewController::forgetSelectionIfGone() {
     if (m_selected && (m_selected->section >= numberOfSections() ||
                        m_selected->row >= numberOfRowsInSection(m_selected->section)))
         m_selected.reset();
-    if (isViewLoaded())
-        tableView()->reload();
 }
 
 void TableViewController::selectRowAtIndexPath(const IndexPath& indexPath) {

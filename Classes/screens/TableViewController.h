@@ -33,8 +33,13 @@ public:
     bool backgroundTransparent() const { return m_backgroundTransparent; }
     void setBackgroundTransparent(bool transparent);
 
-    // Re-reads every section and row.
+    // Asks the table to re-read every section and row. The reload happens once in the next turn of
+    // the event loop, however often it was asked for in this one (devices post "view_refresh" per
+    // event); rows read before then are read from the pending reload.
     void reloadData();
+    // Performs a pending reload now.
+    void layoutIfNeeded();
+    // How often reloadData() was called.
     int reloadCount() const { return m_reloadCount; }
 
     // A touch on a row: highlights it when the row highlights, then tells the screen.
@@ -54,6 +59,9 @@ protected:
 
 private:
     friend class NavigationController;
+    friend class TableView;
+    // A reload drops the highlight of a row that is gone.
+    void forgetSelectionIfGone();
     TableStyle m_tableStyle;
     bool m_backgroundTransparent = false;
     int m_reloadCount = 0;

@@ -90,10 +90,10 @@ TEST_F(ConsoleTest, ConnectedStatusIsGreenAndFollowsXmppUpdated) {
     const int reloads = console->reloadCount();
     NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
     EXPECT_GT(console->reloadCount(), reloads);
-    const auto& rows = console->tableView()->rows();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front().cell.text, QStringLiteral("Discovering online sites..."));
-    EXPECT_EQ(rows.front().cell.backgroundColor, QColor::fromRgbF(0, 0.5, 0));
+    ASSERT_FALSE(console->tableView()->rows().empty());
+    const TableCell& status = console->tableView()->cellForRow({0, 0});
+    EXPECT_EQ(status.text, QStringLiteral("Discovering online sites..."));
+    EXPECT_EQ(status.backgroundColor, QColor::fromRgbF(0, 0.5, 0));
 }
 
 TEST_F(ConsoleTest, FeedOfFiveItemsGivesThreeRowsInFeedOrder) {

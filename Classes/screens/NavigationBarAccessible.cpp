@@ -1,0 +1,24 @@
+#include "screens/NavigationBarAccessible.h"
+
+#include "screens/NavigationBar.h"
+#include "screens/NavigationBarItemAccessible.h"
+
+NavigationBarAccessible::NavigationBarAccessible(NavigationBar* bar)
+    : DrawnChildrenAccessible(bar, QAccessible::ToolBar) {}
+
+std::vector<int> NavigationBarAccessible::drawnKeys() const {
+    using Kind = NavigationBarItemAccessible::Kind;
+    const auto* bar = static_cast<NavigationBar*>(widget());
+    std::vector<int> keys;
+    if (bar->backTitle())
+        keys.push_back(int(Kind::Back));
+    keys.push_back(int(Kind::Title));
+    if (bar->rightItem())
+        keys.push_back(int(Kind::Right));
+    return keys;
+}
+
+QAccessibleInterface* NavigationBarAccessible::makeDrawn(int key) const {
+    return new NavigationBarItemAccessible(static_cast<NavigationBar*>(widget()),
+                                           NavigationBarItemAccessible::Kind(key));
+}

@@ -1,0 +1,55 @@
+#include "screens/ScreenAccessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "screens/ActionSheetView.h"
+#include "screens/AlertView.h"
+#include "screens/NavigationBar.h"
+#include "screens/NavigationBarAccessible.h"
+#include "screens/TabBarAccessible.h"
+#include "screens/TabBarController.h"
+#include "screens/TableAccessible.h"
+#include "screens/TableContentView.h"
+#include "screens/TableView.h"
+
+namespace {
+// Qt asks with each class name of the object, most derived first.
+QAccessibleInterface* screenInterfaces(const QString& key, QObject* object) {
+    if (key == QLatin1String("TableContentView"))
+        return new TableAccessible(static_cast<TableContentView*>(object));
+    if (key == QLatin1String("NavigationBar"))
+        return new NavigationBarAccessible(static_cast<NavigationBar*>(object));
+    if (key == QLatin1String("TabBarController"))
+        return new TabBarAccessible(static_cast<TabBarController*>(object));
+    // Alerts and sheets are dialogs named with their titles; their texts are labels and their
+    // buttons push buttons already.
+    if (key == QLatin1String("AlertView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog,
+                                     static_cast<AlertView*>(object)->title());
+    if (key == QLatin1String("ActionSheetView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog,
+                                     static_cast<ActionSheetView*>(object)->sheet().title);
+    return nullptr;
+}
+} // namespace
+
+void ScreenAccessibility::install() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(screenInterfaces);
+}
+
+int ScreenAccessibility::childIndexOfRow(TableView* table, const IndexPath& indexPath) {
+    const int row = table->flatIndex(indexPath);
+    if (row < 0)
+        return -1;
+    int headers = 0;
+    for (const auto& header : table->headers()) {
+        if (header.section <= indexPath.section)
+            ++headers;
+    }
+    return headers + row;
+}

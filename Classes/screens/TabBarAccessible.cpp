@@ -1,0 +1,19 @@
+#include "screens/TabBarAccessible.h"
+
+#include "screens/TabBarController.h"
+#include "screens/TabItemAccessible.h"
+
+TabBarAccessible::TabBarAccessible(TabBarController* tabs)
+    : DrawnChildrenAccessible(tabs, QAccessible::PageTabList) {}
+
+std::vector<int> TabBarAccessible::drawnKeys() const {
+    const int count = int(static_cast<TabBarController*>(widget())->viewControllers().size());
+    std::vector<int> keys;
+    for (int i = 0; i < count; ++i)
+        keys.push_back(i);
+    return keys;
+}
+
+QAccessibleInterface* TabBarAccessible::makeDrawn(int key) const {
+    return new TabItemAccessible(static_cast<TabBarController*>(widget()), key);
+}

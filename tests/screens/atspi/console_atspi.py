@@ -1,0 +1,93 @@
+"""A screen reader's walk through the console over AT-SPI: the rows are list items named with
+their texts, and pressing "Preferences & Settings" opens the settings screen."""
+import sys
+import time
+
+import pyatspi
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def wait_for(what, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        found = what()
+        if found:
+            return found
+        time.sleep(0.25)
+    return None
+
+
+def application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        app = desktop.getChildAtIndex(index)
+        if app is not None and app.name.lower().replace(" ", "-") == "velmo-remote":
+            return app
+    return None
+
+
+def shown(node):
+    try:
+        states = node.getState()
+        return states.contains(pyatspi.STATE_SHOWING) or not states.contains(pyatspi.STATE_INVISIBLE)
+    except Exception:
+        return False
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for index in range(node.childCount):
+        yield from walk(node.getChildAtIndex(index), depth + 1)
+
+
+def items(app, role):
+    return [node for node in walk(app) if node.getRole() == role and shown(node)]
+
+
+def names(app, role):
+    return [node.name for node in items(app, role)]
+
+
+def main():
+    app = wait_for(application)
+    if app is None:
+        fail("velmo-remote never appeared on the accessibility bus")
+
+    rows = wait_for(lambda: "Preferences & Settings" in names(app, pyatspi.ROLE_LIST_ITEM) and
+                    names(app, pyatspi.ROLE_LIST_ITEM))
+    if not rows:
+        fail("no console rows; list items: %r" % names(app, pyatspi.ROLE_LIST_ITEM))
+    print("console rows: %r" % rows)
+    for expected in ("Connected Sites", "None", "Velmo Online", "Preferences & Settings"):
+        if expected not in rows:
+            fail("missing row %r in %r" % (expected, rows))
+    if not any(row.startswith("Unable to connect") for row in rows):
+        fail("no status row in %r" % rows)
+    none_row = [node for node in items(app, pyatspi.ROLE_LIST_ITEM) if node.name == "None"][0]
+    if none_row.description != "No sites connected.":
+        fail("the None row describes itself as %r" % none_row.description)
+
+    settings = [node for node in items(app, pyatspi.ROLE_LIST_ITEM) if node.name == "Preferences & Settings"][0]
+    action = settings.queryAction()
+    press = [i for i in range(action.nActions) if action.getName(i) == "Press"]
+    if not press:
+        fail("the settings row has no Press action: %r" % [action.getName(i) for i in range(action.nActions)])
+    action.doAction(press[0])
+
+    opened = wait_for(lambda: "Display Settings" in names(app, pyatspi.ROLE_LIST_ITEM))
+    if not opened:
+        fail("pressing the row did not open the settings; rows now %r" % names(app, pyatspi.ROLE_LIST_ITEM))
+    buttons = names(app, pyatspi.ROLE_PUSH_BUTTON)
+    if "Velmo Remote" not in buttons:
+        fail("no back button named Velmo Remote in %r" % buttons)
+    print("settings rows: %r" % names(app, pyatspi.ROLE_LIST_ITEM))
+    print("PASS")
+
+
+main()

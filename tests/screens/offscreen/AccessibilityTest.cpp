@@ -1,0 +1,171 @@
+// What a screen reader finds in the window: every row, header, switch, field, bar button, tab,
+// alert and sheet named and of its role, and Press doing what a tap does.
+#include <functional>
+#include <vector>
+
+#include <QAccessible>
+#include <QTest>
+
+#include "ScreenTest.h"
+#include "app/SettingsKeys.h"
+#include "platform/SettingsStore.h"
+#include "screens/ApplicationWindow.h"
+#include "screens/MainInterface.h"
+#include "screens/NavigationController.h"
+#include "screens/OnlineViewController.h"
+#include "screens/SettingsViewController.h"
+#include "screens/TabBarController.h"
+
+namespace {
+struct Found {
+    QAccessibleInterface* iface = nullptr;
+    explicit operator bool() const { return iface != nullptr; }
+    QAccessibleInterface* operator->() const { return iface; }
+};
+
+// Every object under `root` that is shown (not invisible), depth first.
+void walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit) {
+    if (!root || !root->isValid() || root->state().invisible)
+        return;
+    visit(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        walk(root->child(i), visit);
+}
+
+class AccessibilityTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        window.reset(MainInterface::load());
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QAccessibleInterface* root() const { return QAccessible::queryAccessibleInterface(window.get()); }
+    Found find(QAccessible::Role role, const QString& name) const {
+        Found found;
+        walk(root(), [&](QAccessibleInterface* iface) {
+            if (!found && iface->role() == role && iface->text(QAccessible::Name) == name)
+                found.iface = iface;
+        });
+        return found;
+    }
+    // Interactive or readable objects that a screen reader could not name.
+    QStringList unnamed() const {
+        static const QList<QAccessible::Role> named = {
+            QAccessible::ListItem, QAccessible::Heading,  QAccessible::Button, QAccessible::CheckBox,
+            QAccessible::EditableText, QAccessible::PageTab, QAccessible::Dialog, QAccessible::StaticText};
+        QStringList missing;
+        walk(root(), [&](QAccessibleInterface* iface) {
+            if (named.contains(iface->role()) && iface->text(QAccessible::Name).isEmpty())
+                missing.append(QStringLiteral("role 0x%1 at %2")
+                                   .arg(int(iface->role()), 0, 16)
+                                   .arg(QString::fromLatin1(QTest::toString(iface->rect().topLeft()))));
+        });
+        return missing;
+    }
+    static void press(const Found& found) {
+        ASSERT_TRUE(found);
+        QAccessibleActionInterface* actions = found->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+    NavigationController* stack() const { return window->tabBarController()->viewControllers().first(); }
+
+    std::unique_ptr<ApplicationWindow> window;
+};
+} // namespace
+
+TEST_F(AccessibilityTest, ConsoleSettingsAndAccountCanBeReadAndOperated) {
+    // The console: tab, title, rows with their detail lines.
+    const Found tab = find(QAccessible::PageTab, QStringLiteral("Console"));
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->state().selected);
+    EXPECT_TRUE(find(QAccessible::StaticText, QStringLiteral("Velmo Remote")));
+    EXPECT_TRUE(find(QAccessible::ListItem, QStringLiteral("Connected Sites")));
+    const Found none = find(QAccessible::ListItem, QStringLiteral("None"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->text(QAccessible::Description), QStringLiteral("No sites connected."));
+    EXPECT_EQ(none->parent()->role(), QAccessible::List);
+    EXPECT_GE(none->parent()->indexOfChild(none.iface), 0);
+    EXPECT_EQ(unnamed(), QStringList());
+
+    press(find(QAccessible::ListItem, QStringLiteral("Preferences & Settings")));
+    ASSERT_NE(qobject_cast<SettingsViewController*>(stack()->topViewController()), nullptr);
+    QTest::qWait(1); // the push animation may leave the old screen for a moment
+    EXPECT_TRUE(find(QAccessible::Button, QStringLiteral("Velmo Remote"))) << "back, named with its title";
+    for (const char* row : {"Velmo Online Settings", "Display Settings", "Privacy Settings", "Send Feedback",
+                            "About Velmo Remote"})
+        EXPECT_TRUE(find(QAccessible::ListItem, QString::fromLatin1(row))) << row;
+    EXPECT_EQ(unnamed(), QStringList());
+
+    // Display settings: the switches are check boxes named with their rows.
+    press(find(QAccessible::ListItem, QStringLiteral("Display Settings")));
+    const Found controls = find(QAccessible::CheckBox, QStringLiteral("Show Controls:"));
+    ASSERT_TRUE(controls);
+    EXPECT_TRUE(controls->state().checked);
+    const Found mobile = find(QAccessible::CheckBox, QStringLiteral("Show Mobile Clients:"));
+    ASSERT_TRUE(mobile);
+    EXPECT_FALSE(mobile->state().checked);
+    const Found row = find(QAccessible::ListItem, QStringLiteral("Show Controls:"));
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->childCount(), 1) << "the row holds its switch";
+    EXPECT_EQ(row->child(0)->object(), controls->object());
+    controls->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showControls), false);
+    EXPECT_EQ(unnamed(), QStringList());
+
+    press(find(QAccessible::Button, QStringLiteral("Settings")));
+    ASSERT_NE(qobject_cast<SettingsViewController*>(stack()->topViewController()), nullptr);
+
+    // The account screen: fields named with their placeholders.
+    press(find(QAccessible::ListItem, QStringLiteral("Velmo Online Settings")));
+    ASSERT_NE(qobject_cast<OnlineViewController*>(stack()->topViewController()), nullptr);
+    for (const char* field : {"Username", "Password", "Device Name"})
+        EXPECT_TRUE(find(QAccessible::EditableText, QString::fromLatin1(field))) << field;
+    EXPECT_TRUE(find(QAccessible::ListItem, QStringLiteral("Connect to Velmo Online")));
+    EXPECT_EQ(unnamed(), QStringList());
+}
+
+TEST_F(AccessibilityTest, AlertsAndSheetsAreDialogsWithLabelsAndPushButtons) {
+    window->showAlert(QStringLiteral("Restart Velmo Remote"),
+                      QStringLiteral("Please restart Velmo Remote for these changes to take effect."),
+                      QStringLiteral("Ok"));
+    const Found alert = find(QAccessible::Dialog, QStringLiteral("Restart Velmo Remote"));
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(find(QAccessible::StaticText,
+                     QStringLiteral("Please restart Velmo Remote for these changes to take effect.")));
+    EXPECT_EQ(unnamed(), QStringList());
+    // Qt's buttons press with a short animation.
+    press(find(QAccessible::Button, QStringLiteral("Ok")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->overlays().isEmpty(); }, 3000));
+
+    int chosen = -2;
+    ActionSheet sheet;
+    sheet.title = QStringLiteral("Velmo News");
+    sheet.cancelButtonTitle = QStringLiteral("Cancel");
+    sheet.otherButtonTitles = QStringList{QStringLiteral("Launch in Safari")};
+    sheet.dismissed = [&](int index) { chosen = index; };
+    window->showActionSheet(sheet);
+    EXPECT_TRUE(find(QAccessible::Dialog, QStringLiteral("Velmo News")));
+    EXPECT_TRUE(find(QAccessible::Button, QStringLiteral("Cancel")));
+    press(find(QAccessible::Button, QStringLiteral("Launch in Safari")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen == 0; }, 3000));
+}
+
+TEST_F(AccessibilityTest, TheFavouriteStarIsACheckableButtonNamedFavorite) {
+    int taps = 0;
+    BarButtonItem star;
+    star.imageName = QStringLiteral("star-small.png");
+    star.accessibilityLabel = QStringLiteral("Favorite");
+    star.checkable = true;
+    star.checked = true;
+    star.action = [&] { ++taps; };
+    stack()->rootViewController()->setRightBarButtonItem(star);
+    const Found button = find(QAccessible::Button, QStringLiteral("Favorite"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->state().checkable);
+    EXPECT_TRUE(button->state().checked);
+    press(button);
+    EXPECT_EQ(taps, 1);
+}
