@@ -8,9 +8,18 @@
 struct BarButtonItem {
     enum class SystemItem { None, Action };
 
+    // What the button says; an image button shows its image instead and keeps the title as its
+    // name for assistive tools (the favourite star is "Favorite").
     QString title;
     QString imageName;
     SystemItem systemItem = SystemItem::None;
     bool bordered = true;
+    // An on/off button (the favourite star): `checked` is its state.
+    bool checkable = false;
+    bool checked = false;
     std::function<void()> action;
+
+    bool showsTitle() const {
+        return !title.isEmpty() && imageName.isEmpty() && systemItem == SystemItem::None;
+    }
 };

@@ -9,6 +9,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
+#include "screens/SettingsLook.h"
 
 Q_LOGGING_CATEGORY(lcAccount, "velmo.screens")
 
@@ -73,9 +74,7 @@ TableCell OnlineViewController::cellForRowAtIndexPath(const IndexPath& indexPath
 void OnlineViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     setTitle(QStringLiteral("Velmo Online"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    SettingsLook::apply(this);
     // The keychain is asked once per appearance, not for every redraw of the table.
     m_storedPassword = CredentialStore::standard().readPassword().value.value_or(QString());
     reloadData();

@@ -20,7 +20,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
-#include "support/AlertRecorder.h"
+#include "support/UserInterfaceRecorder.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -101,7 +101,7 @@ protected:
 
     const TestService& service = TestService::shared();
     XMPPManager* manager = nullptr;
-    AlertRecorder alerts;
+    UserInterfaceRecorder alerts;
     QStringList statuses;
     QStringList log;
     int credentialRequests = 0;

@@ -10,39 +10,24 @@
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
-#include "support/RecordingAlertPresenter.h"
-#include "support/TestEnvironment.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
-class AccountPasswordTest : public TestEnvironment {
+class AccountPasswordTest : public ScreenTest {
 protected:
     void SetUp() override {
-        TestEnvironment::SetUp();
+        ScreenTest::SetUp();
         CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote screen tests"));
         CredentialStore::standard().removePassword();
-        XMPPManager::setClientFactory([] { return std::unique_ptr<XmppClient>(); });
-        XMPPManager::resetSharedForTesting();
     }
     void TearDown() override {
         CredentialStore::standard().removePassword();
-        XMPPManager::resetSharedForTesting();
-        XMPPManager::setClientFactory({});
-        TestEnvironment::TearDown();
+        ScreenTest::TearDown();
     }
-    OnlineViewController* showAccount() {
-        auto* account = new OnlineViewController;
-        navigation = std::make_unique<NavigationController>(account);
-        navigation->resize(320, 411);
-        navigation->show();
-        navigation->stackWillAppear();
-        return account;
-    }
+    OnlineViewController* showAccount() { return harness.present(new OnlineViewController); }
     static QLineEdit* field(OnlineViewController* account, int row) {
         return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row}));
     }
-
-    RecordingAlertPresenter alerts;
-    std::unique_ptr<NavigationController> navigation;
 };
 } // namespace
 
@@ -52,7 +37,7 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
     field(account, 1)->setText(QStringLiteral("s3cret pass"));
     QTest::keyClick(field(account, 1), Qt::Key_Return);
     EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("s3cret pass"));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(recorded.alerts.isEmpty());
     EXPECT_FALSE(SettingsStore::standard()->contains(SettingsKeys::password));
     SettingsStore::standard()->synchronize();
     QFile file(SettingsStore::standard()->filePath());
@@ -60,7 +45,6 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
         EXPECT_FALSE(file.readAll().contains("s3cret")) << "the password never reaches the settings file";
 
     // Coming back shows it (hidden).
-    navigation.reset();
     account = showAccount();
     EXPECT_EQ(field(account, 1)->text(), QStringLiteral("s3cret pass"));
     EXPECT_EQ(field(account, 1)->echoMode(), QLineEdit::Password);
@@ -76,6 +60,6 @@ TEST_F(AccountPasswordTest, ClearedPasswordIsStoredEmptyAndTheNextConnectAsksFor
     EXPECT_EQ(CredentialStore::standard().readPassword().value.value_or(QString()), QString());
 
     XMPPManager::sharedManager()->go();
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Credentials Required"));
+    ASSERT_EQ(recorded.alerts.size(), 1);
+    EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Credentials Required"));
 }

@@ -3,31 +3,26 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ScreenTest.h"
 #include "app/SettingsKeys.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
 class OnlineTest : public ScreenTest {
 protected:
     OnlineViewController* showAccount() {
-        console = new ConsoleViewController;
-        navigation = std::make_unique<NavigationController>(console);
-        navigation->resize(320, 411);
-        navigation->show();
-        account = new OnlineViewController;
-        navigation->pushViewController(account, false);
+        console = harness.present(new ConsoleViewController);
+        account = harness.push(new OnlineViewController);
         return account;
     }
     QLineEdit* field(int row) const {
         return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row}));
     }
 
-    std::unique_ptr<NavigationController> navigation;
     ConsoleViewController* console = nullptr;
     OnlineViewController* account = nullptr;
 };
@@ -79,7 +74,6 @@ TEST_F(OnlineTest, FieldsAreStoredWhenTheirEditingEnds) {
     EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::deviceName), QStringLiteral("Den"));
 
     // Leaving and coming back shows what was stored.
-    navigation->popViewController(false);
     showAccount();
     EXPECT_EQ(field(0)->text(), QStringLiteral("alice"));
     EXPECT_EQ(field(2)->text(), QStringLiteral("Den"));
@@ -98,10 +92,10 @@ TEST_F(OnlineTest, EmptyTextIsStoredAndUnknownPlaceholdersStoreNothing) {
 TEST_F(OnlineTest, ConnectReturnsToTheConsoleHalfASecondLaterAndSignsIn) {
     showAccount();
     account->selectRowAtIndexPath({1, 0});
-    EXPECT_EQ(navigation->topViewController(), account) << "not at once";
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == console; }, 3000));
+    EXPECT_EQ(harness.top(), account) << "not at once";
+    EXPECT_TRUE(recorded.alerts.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.top() == console; }, 3000));
     // go() ran: without an account it asks for credentials.
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Credentials Required"));
+    ASSERT_EQ(recorded.alerts.size(), 1);
+    EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Credentials Required"));
 }
