@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -79,7 +80,15 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     QList<Step> steps;
     steps.append({QStringLiteral("01-console"), console, {}, {}});
     steps.append({QStringLiteral("02-settings"), console, [] { return Screens{new SettingsViewController}; }, {}});
-    steps.append({QStringLiteral("03-account"), console, fromSettings<OnlineViewController>(), {}});
+    steps.append({QStringLiteral("03-account"), console, fromSettings<OnlineViewController>(),
+                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
+                      // The password comes from the keychain a moment after the screen appears.
+                      auto* account = qobject_cast<OnlineViewController*>(top);
+                      for (QDeadlineTimer deadline(5000);
+                           account && account->isReadingPassword() && !deadline.hasExpired();)
+                          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                      return nullptr;
+                  }});
     steps.append({QStringLiteral("04-display-settings"), console, fromSettings<DisplaySettingsViewController>(), {}});
     steps.append({QStringLiteral("05-restart-alert"), console, fromSettings<DisplaySettingsViewController>(),
                   [](ApplicationWindow*, ViewController* top) -> QWidget* {

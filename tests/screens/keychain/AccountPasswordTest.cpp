@@ -2,11 +2,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/SettingsStore.h"
+#include "screens/ViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
@@ -24,7 +26,12 @@ protected:
         CredentialStore::standard().removePassword();
         ScreenTest::TearDown();
     }
-    OnlineViewController* showAccount() { return harness.present(new OnlineViewController); }
+    // Shows the account screen and waits for its keychain read.
+    OnlineViewController* showAccount() {
+        auto* account = harness.present(new OnlineViewController);
+        EXPECT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
+        return account;
+    }
     static QLineEdit* field(OnlineViewController* account, int row) {
         return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row}));
     }
@@ -48,6 +55,37 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
     account = showAccount();
     EXPECT_EQ(field(account, 1)->text(), QStringLiteral("s3cret pass"));
     EXPECT_EQ(field(account, 1)->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(AccountPasswordTest, PasswordArrivesAfterThePushWithoutANestedEventLoop) {
+    ASSERT_TRUE(CredentialStore::standard().writePassword(QStringLiteral("kept")).ok());
+    harness.present(new ViewController);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    auto* account = new OnlineViewController;
+    harness.push(account);
+    EXPECT_FALSE(timerRan) << "no event ran in the middle of the push";
+    EXPECT_TRUE(account->isReadingPassword());
+
+    ASSERT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
+    EXPECT_EQ(field(account, 1)->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(recorded.alerts.isEmpty());
+    // Passing through the field leaves the keychain alone; an edit replaces the password.
+    account->textFieldDidEndEditing(QStringLiteral("Password"), QStringLiteral("kept"));
+    EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("kept"));
+}
+
+TEST_F(AccountPasswordTest, PasswordTypedBeforeTheReadFinishesIsKept) {
+    ASSERT_TRUE(CredentialStore::standard().writePassword(QStringLiteral("old")).ok());
+    harness.present(new ViewController);
+    auto* account = new OnlineViewController;
+    harness.push(account);
+    ASSERT_TRUE(account->isReadingPassword());
+    QTest::keyClicks(field(account, 1), QStringLiteral("typed"));
+    QTest::keyClick(field(account, 1), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
+    EXPECT_EQ(field(account, 1)->text(), QStringLiteral("typed"));
+    EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("typed"));
 }
 
 TEST_F(AccountPasswordTest, ClearedPasswordIsStoredEmptyAndTheNextConnectAsksForCredentials) {
