@@ -1,7 +1,7 @@
 #include "screens/AboutTableViewController.h"
 
 #include "platform/DeviceInfo.h"
-#include "screens/NavigationController.h"
+#include "screens/SettingsLook.h"
 
 const QList<AboutTableViewController::Credit>& AboutTableViewController::credits() {
     static const QList<Credit> list{
@@ -52,7 +52,5 @@ TableCell AboutTableViewController::cellForRowAtIndexPath(const IndexPath& index
 void AboutTableViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     setTitle(QStringLiteral("Credits"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    SettingsLook::apply(this);
 }

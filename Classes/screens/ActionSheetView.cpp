@@ -5,14 +5,24 @@
 #include <QVBoxLayout>
 
 namespace {
-QString buttonStyle(bool cancel) {
-    const QString top = cancel ? QStringLiteral("#5a5a5a") : QStringLiteral("#fdfdfd");
-    const QString bottom = cancel ? QStringLiteral("#2b2b2b") : QStringLiteral("#d9d9d9");
-    const QString text = cancel ? QStringLiteral("white") : QStringLiteral("black");
+enum class ButtonKind { Other, Destructive, Cancel };
+
+QString buttonStyle(ButtonKind kind) {
+    struct Look {
+        const char* top;
+        const char* bottom;
+        const char* text;
+    };
+    static const Look looks[] = {
+        {"#fdfdfd", "#d9d9d9", "black"}, // other
+        {"#e8585a", "#b3181b", "white"}, // destructive
+        {"#5a5a5a", "#2b2b2b", "white"}, // cancel
+    };
+    const Look& look = looks[int(kind)];
     return QStringLiteral("QPushButton { border: 1px solid #1c1c1c; border-radius: 10px; min-height: 42px;"
                           " font: bold 18px 'Helvetica'; color: %3;"
                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
-        .arg(top, bottom, text);
+        .arg(QLatin1String(look.top), QLatin1String(look.bottom), QLatin1String(look.text));
 }
 } // namespace
 
@@ -36,35 +46,35 @@ ActionSheetView::ActionSheetView(const ActionSheet& sheet, QWidget* window)
             QStringLiteral("background: transparent; color: white; font: 14px 'Helvetica';"));
         layout->addWidget(title);
     }
-    for (int i = 0; i < sheet.otherButtonTitles.size(); ++i) {
-        auto* button = new QPushButton(sheet.otherButtonTitles.at(i), m_panel);
-        button->setStyleSheet(buttonStyle(false));
-        connect(button, &QPushButton::clicked, this, [this, i] { dismissWithIndex(i); });
+    auto addButton = [this, layout](const QString& title, ButtonKind kind) {
+        auto* button = new QPushButton(title, m_panel);
+        button->setStyleSheet(buttonStyle(kind));
+        connect(button, &QPushButton::clicked, this, [this, title] { dismissWithButtonTitle(title); });
+        if (kind == ButtonKind::Cancel)
+            layout->addSpacing(6);
         layout->addWidget(button);
         m_buttons.append(button);
-    }
-    if (!sheet.cancelButtonTitle.isEmpty()) {
-        auto* cancel = new QPushButton(sheet.cancelButtonTitle, m_panel);
-        cancel->setStyleSheet(buttonStyle(true));
-        connect(cancel, &QPushButton::clicked, this, [this] { dismissWithIndex(ActionSheet::cancelIndex); });
-        layout->addSpacing(6);
-        layout->addWidget(cancel);
-        m_buttons.append(cancel);
-    }
+    };
+    if (!sheet.destructiveButtonTitle.isEmpty())
+        addButton(sheet.destructiveButtonTitle, ButtonKind::Destructive);
+    for (const QString& title : sheet.otherButtonTitles)
+        addButton(title, ButtonKind::Other);
+    if (!sheet.cancelButtonTitle.isEmpty())
+        addButton(sheet.cancelButtonTitle, ButtonKind::Cancel);
     const int panelHeight = m_panel->sizeHint().height();
     m_panel->setGeometry(0, height() - panelHeight, width(), panelHeight);
     show();
     raise();
 }
 
-void ActionSheetView::dismissWithIndex(int index) {
+void ActionSheetView::dismissWithButtonTitle(const QString& title) {
     if (m_dismissed)
         return;
     m_dismissed = true;
     hide();
     deleteLater();
     if (m_sheet.dismissed)
-        m_sheet.dismissed(index);
+        m_sheet.dismissed(title);
 }
 
 void ActionSheetView::paintEvent(QPaintEvent*) {

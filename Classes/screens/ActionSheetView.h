@@ -15,8 +15,10 @@ public:
 
     const ActionSheet& sheet() const { return m_sheet; }
     QList<QPushButton*> buttons() const { return m_buttons; }
-    // As if the user touched the button at `index` of otherButtonTitles, or cancelIndex.
-    void dismissWithIndex(int index);
+    // As if the user touched the button with this title.
+    void dismissWithButtonTitle(const QString& title);
+    // As if the user touched the cancel button.
+    void cancel() { dismissWithButtonTitle(m_sheet.cancelButtonTitle); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -22,6 +22,7 @@ void ApplicationWindow::setTabBarController(TabBarController* tabBarController) 
         delete m_tabBarController;
     m_tabBarController = tabBarController;
     tabBarController->setParent(this);
+    tabBarController->setActionSheetPresenter(this);
     tabBarController->setGeometry(0, StatusBarView::height, width(), height() - StatusBarView::height);
     tabBarController->show();
 }
@@ -49,7 +50,7 @@ void ApplicationWindow::dismissOverlays() {
     const auto shown = overlays();
     for (QWidget* overlay : shown) {
         if (auto* sheet = qobject_cast<ActionSheetView*>(overlay))
-            sheet->dismissWithIndex(ActionSheet::cancelIndex);
+            sheet->cancel();
         else if (auto* alert = qobject_cast<AlertView*>(overlay))
             alert->dismiss();
     }

@@ -8,16 +8,18 @@
 struct BarButtonItem {
     enum class SystemItem { None, Action };
 
+    // What the button says; an image button shows its image instead and keeps the title as its
+    // name for assistive tools (the favourite star is "Favorite").
     QString title;
     QString imageName;
     SystemItem systemItem = SystemItem::None;
     bool bordered = true;
+    // An on/off button (the favourite star): `checked` is its state.
+    bool checkable = false;
+    bool checked = false;
     std::function<void()> action;
     // What assistive tools call the button when its title does not say it (an image button).
     QString accessibilityLabel;
-    // A button that shows an on/off mark (the favourite star): assistive tools read it as checked.
-    bool checkable = false;
-    bool checked = false;
 
     QString accessibleName() const {
         if (!accessibilityLabel.isEmpty())
@@ -25,5 +27,9 @@ struct BarButtonItem {
         if (!title.isEmpty())
             return title;
         return systemItem == SystemItem::Action ? QStringLiteral("Action") : imageName;
+    }
+
+    bool showsTitle() const {
+        return !title.isEmpty() && imageName.isEmpty() && systemItem == SystemItem::None;
     }
 };

@@ -21,6 +21,7 @@
 #include "platform/XmlDocument.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
+#include "screens/SettingsLook.h"
 #include "screens/SettingsViewController.h"
 #include "screens/WebViewController.h"
 
@@ -200,9 +201,7 @@ void ConsoleViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     m_newsItemsCreated = true;
     setTitle(QStringLiteral("Velmo Remote"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    SettingsLook::apply(this);
 
     if (!m_subscribed) {
         m_subscribed = true;

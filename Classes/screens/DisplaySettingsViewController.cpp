@@ -3,7 +3,7 @@
 #include "app/SettingsKeys.h"
 #include "platform/AlertPresenter.h"
 #include "platform/SettingsStore.h"
-#include "screens/NavigationController.h"
+#include "screens/SettingsLook.h"
 
 DisplaySettingsViewController::DisplaySettingsViewController(QObject* parent)
     : TableViewController(TableStyle::Grouped, parent) {
@@ -36,9 +36,7 @@ TableCell DisplaySettingsViewController::cellForRowAtIndexPath(const IndexPath& 
 void DisplaySettingsViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     setTitle(QStringLiteral("Display Settings"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    SettingsLook::apply(this);
     reloadData();
 }
 

@@ -8,11 +8,11 @@
 ApplicationWindow* MainInterface::load() {
     auto* window = new ApplicationWindow;
     auto* tabs = new TabBarController;
+    tabs->setActionSheetPresenter(window);
 
     auto* console = new NavigationController(new ConsoleViewController);
     console->setTabTitle(QStringLiteral("Console"));
     console->setTabImageName(QStringLiteral("tab_console.png"));
-    console->setActionSheetPresenter(window);
     tabs->addTab(console);
 
     window->setTabBarController(tabs);

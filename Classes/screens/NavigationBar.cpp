@@ -14,13 +14,45 @@ QFont barFont(int pixelSize) {
     return font;
 }
 
-const QColor buttonTop(0x7a, 0x92, 0xb0);
-const QColor buttonBottom(0x3f, 0x5d, 0x86);
+// The bar's and its buttons' colours in each style.
+struct BarColors {
+    QColor barStops[4];
+    QColor bottomLine;
+    QColor buttonTop;
+    QColor buttonBottom;
+    QColor buttonRim;
+    QColor titleShadow;
+};
+
+const BarColors& colorsFor(NavigationBar::Style style) {
+    static const BarColors standard{
+        {QColor(0xb0, 0xbc, 0xcd), QColor(0x88, 0x9b, 0xb3), QColor(0x80, 0x94, 0xae), QColor(0x6d, 0x84, 0xa2)},
+        QColor(0x2d, 0x36, 0x42),
+        QColor(0x7a, 0x92, 0xb0),
+        QColor(0x3f, 0x5d, 0x86),
+        QColor(0x37, 0x45, 0x5a),
+        QColor(0x4a, 0x5a, 0x70)};
+    static const BarColors black{
+        {QColor(0x5a, 0x5a, 0x5a), QColor(0x2a, 0x2a, 0x2a), QColor(0x16, 0x16, 0x16), QColor(0x05, 0x05, 0x05)},
+        QColor(0x00, 0x00, 0x00),
+        QColor(0x4a, 0x4a, 0x4a),
+        QColor(0x14, 0x14, 0x14),
+        QColor(0x00, 0x00, 0x00),
+        QColor(0x00, 0x00, 0x00)};
+    return style == NavigationBar::Style::Black ? black : standard;
+}
 } // namespace
 
 NavigationBar::NavigationBar(QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(height);
+}
+
+void NavigationBar::setStyle(Style style) {
+    if (m_style == style)
+        return;
+    m_style = style;
+    update();
 }
 
 void NavigationBar::setTitle(const QString& title) {
@@ -50,7 +82,7 @@ QRectF NavigationBar::rightButtonRect() const {
     if (!m_rightItem)
         return {};
     qreal width = 40;
-    if (!m_rightItem->title.isEmpty())
+    if (m_rightItem->showsTitle())
         width = QFontMetricsF(barFont(12)).horizontalAdvance(m_rightItem->title) + 20;
     return QRectF(this->width() - 5 - width, 7, width, 30);
 }
@@ -58,21 +90,22 @@ QRectF NavigationBar::rightButtonRect() const {
 void NavigationBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const BarColors& colors = colorsFor(m_style);
     QLinearGradient fill(0, 0, 0, height);
-    fill.setColorAt(0, QColor(0xb0, 0xbc, 0xcd));
-    fill.setColorAt(0.5, QColor(0x88, 0x9b, 0xb3));
-    fill.setColorAt(0.51, QColor(0x80, 0x94, 0xae));
-    fill.setColorAt(1, QColor(0x6d, 0x84, 0xa2));
+    fill.setColorAt(0, colors.barStops[0]);
+    fill.setColorAt(0.5, colors.barStops[1]);
+    fill.setColorAt(0.51, colors.barStops[2]);
+    fill.setColorAt(1, colors.barStops[3]);
     painter.fillRect(rect(), fill);
-    painter.setPen(QColor(0x2d, 0x36, 0x42));
+    painter.setPen(colors.bottomLine);
     painter.drawLine(QPointF(0, height - 0.5), QPointF(width(), height - 0.5));
 
-    auto drawButton = [&painter](const QPainterPath& shape) {
+    auto drawButton = [&painter, &colors](const QPainterPath& shape) {
         QLinearGradient button(shape.boundingRect().topLeft(), shape.boundingRect().bottomLeft());
-        button.setColorAt(0, buttonTop);
-        button.setColorAt(1, buttonBottom);
+        button.setColorAt(0, colors.buttonTop);
+        button.setColorAt(1, colors.buttonBottom);
         painter.fillPath(shape, button);
-        painter.setPen(QPen(QColor(0x37, 0x45, 0x5a), 1));
+        painter.setPen(QPen(colors.buttonRim, 1));
         painter.drawPath(shape);
     };
 
@@ -104,7 +137,7 @@ void NavigationBar::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
         if (m_rightItem->bordered || m_rightItem->systemItem != BarButtonItem::SystemItem::None)
             drawButton(shape);
-        if (!m_rightItem->title.isEmpty()) {
+        if (m_rightItem->showsTitle()) {
             painter.setFont(barFont(12));
             painter.setPen(Qt::white);
             painter.drawText(r, Qt::AlignCenter, m_rightItem->title);
@@ -140,7 +173,7 @@ void NavigationBar::paintEvent(QPaintEvent*) {
     if (metrics.horizontalAdvance(m_title) > centred)
         titleRect = QRectF(leftEdge + 6, 0, qMax<qreal>(0, rightEdge - leftEdge - 12), height);
     const QString title = metrics.elidedText(m_title, Qt::ElideRight, titleRect.width());
-    painter.setPen(QColor(0x4a, 0x5a, 0x70));
+    painter.setPen(colors.titleShadow);
     painter.drawText(titleRect.translated(0, -1), Qt::AlignCenter, title);
     painter.setPen(Qt::white);
     painter.drawText(titleRect, Qt::AlignCenter, title);

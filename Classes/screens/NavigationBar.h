@@ -14,8 +14,13 @@ class NavigationBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int height = 44;
+    // The blue-grey bar of most screens, or the black one of the photo screen.
+    enum class Style { Default, Black };
 
     explicit NavigationBar(QWidget* parent = nullptr);
+
+    void setStyle(Style style);
+    Style style() const { return m_style; }
 
     void setTitle(const QString& title);
     QString title() const { return m_title; }
@@ -39,6 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    Style m_style = Style::Default;
     QString m_title;
     std::optional<QString> m_backTitle;
     std::optional<BarButtonItem> m_rightItem;

@@ -166,6 +166,7 @@ void NavigationController::updateBar() {
     ViewController* top = topViewController();
     if (!top)
         return;
+    m_bar->setStyle(top->navigationBarStyle());
     m_bar->setTitle(top->title());
     m_bar->setRightItem(top->rightBarButtonItem());
     if (m_stack.size() > 1)

@@ -10,6 +10,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
+#include "screens/SettingsLook.h"
 #include "screens/TableView.h"
 
 Q_LOGGING_CATEGORY(lcAccount, "velmo.screens")
@@ -63,9 +64,7 @@ TableCell OnlineViewController::cellForRowAtIndexPath(const IndexPath& indexPath
 void OnlineViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     setTitle(QStringLiteral("Velmo Online"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    SettingsLook::apply(this);
     reloadData();
     // Asked once per appearance, not for every redraw of the table.
     readPassword();

@@ -5,7 +5,7 @@
 #include "model/Camera.h"
 #include "model/LocationManager.h"
 #include "platform/SettingsStore.h"
-#include "screens/NavigationController.h"
+#include "screens/SettingsLook.h"
 
 PrivacySettingsViewController::PrivacySettingsViewController(QObject* parent)
     : TableViewController(TableStyle::Grouped, parent) {
@@ -36,9 +36,7 @@ TableCell PrivacySettingsViewController::cellForRowAtIndexPath(const IndexPath& 
 void PrivacySettingsViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     setTitle(QStringLiteral("Privacy Settings"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    SettingsLook::apply(this);
     reloadData();
 }
 

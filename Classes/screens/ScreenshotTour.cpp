@@ -10,11 +10,9 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include "link/ReportProcessor.h"
+#include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
-#include "model/ApplicationModel.h"
-#include "model/Device.h"
-#include "model/Site.h"
-#include "platform/XmlDocument.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
@@ -35,6 +33,15 @@
 
 Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
 
+static void initDemoResources() {
+    // The demo homes live in this static library: register them before the first read.
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(demo);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 namespace {
 // Lets layouts, animations and deferred deletions settle.
 void settle(int milliseconds = 50) {
@@ -45,56 +52,147 @@ void settle(int milliseconds = 50) {
     } while (timer.elapsed() < milliseconds);
 }
 
-// A small home of two sites for the screens to show.
-void loadDemoHome() {
-    ApplicationModel* model = ApplicationModel::sharedModel();
-    const QByteArray devices = R"(<ds>
-        <d t="Lamp" i="demo-lamp-1" n="Hall Lamp" l="Hall" p="X10" lv="128" s="Home"/>
-        <d t="Appliance" i="demo-fan-1" n="Porch Fan" l="Porch" p="X10" lv="0" s="Home"/>
-        <d t="Controller" i="demo-cm15" n="CM15A" p="X10" m="CM15A" lv="255" s="Home"/>
-        <d t="Lamp" i="demo-lamp-2" n="Dock Light" l="Dock" p="Insteon" lv="0" s="Lake House"/>
-      </ds>)";
-    const XmlDocument document = XmlDocument::parse(devices);
-    for (xmlNodePtr element : XmlDocument::childElements(document.root(), "d")) {
-        if (auto device = Device::deviceForXmlElement(element)) {
-            device->setSite(XmlDocument::attribute(element, "s").value_or(QString()));
-            model->addDevice(device);
-        }
+bool save(QWidget* widget, const QString& path) {
+    settle();
+    if (!widget->grab().save(path)) {
+        qCWarning(lcTour) << "cannot write" << path;
+        return false;
     }
-    for (const char* name : {"Home", "Lake House"}) {
-        auto site = std::make_shared<Site>();
-        site->setName(QString::fromUtf8(name));
-        model->addSite(site);
-    }
+    return true;
 }
 
-class Tour {
-public:
-    explicit Tour(const QString& directory)
-        : m_directory(directory) {}
+// The settings menu, and one screen it opens.
+template <typename Screen> std::function<QList<ViewController*>()> fromSettings() {
+    return [] { return QList<ViewController*>{new SettingsViewController, new Screen}; };
+}
 
-    bool save(QWidget* widget, const QString& name) {
+WebViewController* maintenancePage() {
+    auto* web = new WebViewController;
+    web->setTitle(QStringLiteral("Velmo Online maintenance tonight"));
+    web->setUrlString(QStringLiteral("https://velmo.online/news/maintenance"));
+    return web;
+}
+} // namespace
+
+QList<ScreenshotTour::Step> ScreenshotTour::steps() {
+    using Screens = QList<ViewController*>;
+    const int console = 0;
+    QList<Step> steps;
+    steps.append({QStringLiteral("01-console"), console, {}, {}});
+    steps.append({QStringLiteral("02-settings"), console, [] { return Screens{new SettingsViewController}; }, {}});
+    steps.append({QStringLiteral("03-account"), console, fromSettings<OnlineViewController>(),
+                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
+                      // The password comes from the keychain a moment after the screen appears.
+                      auto* account = qobject_cast<OnlineViewController*>(top);
+                      for (QDeadlineTimer deadline(5000);
+                           account && account->isReadingPassword() && !deadline.hasExpired();)
+                          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                      return nullptr;
+                  }});
+    steps.append({QStringLiteral("04-display-settings"), console, fromSettings<DisplaySettingsViewController>(), {}});
+    steps.append({QStringLiteral("05-restart-alert"), console, fromSettings<DisplaySettingsViewController>(),
+                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
+                      auto* display = qobject_cast<DisplaySettingsViewController*>(top);
+                      if (auto* toggle = qobject_cast<QAbstractButton*>(
+                              display ? display->tableView()->controlForRow({0, 1}) : nullptr))
+                          toggle->click();
+                      return nullptr;
+                  }});
+    steps.append({QStringLiteral("06-privacy-settings"), console, fromSettings<PrivacySettingsViewController>(), {}});
+    steps.append({QStringLiteral("07-credits"), console, fromSettings<AboutTableViewController>(), {}});
+    steps.append({QStringLiteral("08-web"), console, [] { return Screens{maintenancePage()}; }, {}, true});
+    steps.append({QStringLiteral("09-web-actions"), console, [] { return Screens{maintenancePage()}; },
+                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
+                      if (auto* web = qobject_cast<WebViewController*>(top))
+                          web->webActions();
+                      return nullptr;
+                  },
+                  true});
+    steps.append({QStringLiteral("10-console-view"), console, {}, [](ApplicationWindow*, ViewController*) -> QWidget* {
+                      auto* view = new ConsoleView;
+                      view->resize(320, 180);
+                      view->show();
+                      return view;
+                  }});
+    return steps;
+}
+
+QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory) {
+    QStringList written;
+    TabBarController* tabs = window->tabBarController();
+    if (!tabs || !QDir().mkpath(directory))
+        return written;
+    const bool offscreen = QGuiApplication::platformName() == QStringLiteral("offscreen");
+    window->show();
+    for (const Step& step : steps) {
+        if (step.needsOpenGL && offscreen) {
+            qCInfo(lcTour) << "skipping" << step.file << "(needs OpenGL)";
+            continue;
+        }
+        if (step.tab < 0 || step.tab >= tabs->viewControllers().size()) {
+            qCWarning(lcTour) << "no tab" << step.tab << "for" << step.file;
+            continue;
+        }
+        window->dismissOverlays();
+        const auto stacks = tabs->viewControllers();
+        for (NavigationController* stack : stacks)
+            stack->popToRootViewController(false);
+        tabs->setSelectedIndex(step.tab);
+        NavigationController* navigation = tabs->viewControllers().at(step.tab);
+        if (step.screens) {
+            const auto screens = step.screens();
+            for (ViewController* screen : screens)
+                navigation->pushViewController(screen, false);
+        }
         settle();
-        const QString path = m_directory.filePath(name + QStringLiteral(".png"));
-        if (!widget->grab().save(path)) {
-            qCWarning(lcTour) << "cannot write" << path;
+        QWidget* subject = step.setup ? step.setup(window, navigation->topViewController()) : nullptr;
+        const QString path = QDir(directory).filePath(step.file + QStringLiteral(".png"));
+        if (save(subject ? subject : window, path))
+            written << path;
+        if (subject && subject != window)
+            delete subject;
+    }
+    window->dismissOverlays();
+    const auto stacks = tabs->viewControllers();
+    for (NavigationController* stack : stacks)
+        stack->popToRootViewController(false);
+    settle();
+    return written;
+}
+
+bool ScreenshotTour::loadDemoHome() {
+    initDemoResources();
+    struct DemoSite {
+        const char* jid;
+        const char* file;
+    };
+    const DemoSite sites[] = {{"home@velmo.online/site", ":/demo/home.xml"},
+                              {"cabin@velmo.online/site", ":/demo/cabin.xml"}};
+    QStringList roster;
+    QList<ReportReplay::Payload> payloads;
+    for (const DemoSite& site : sites) {
+        QString error;
+        const auto payload = ReportReplay::readPayload(QString::fromLatin1(site.jid), QString::fromLatin1(site.file), &error);
+        if (!payload) {
+            qCWarning(lcTour) << "demo home not read:" << error;
             return false;
         }
-        m_written << path;
-        return true;
+        roster << ReportProcessor::bareJid(payload->from);
+        payloads << *payload;
     }
-    QStringList written() const { return m_written; }
-
-private:
-    QDir m_directory;
-    QStringList m_written;
-};
-} // namespace
+    ReportReplay replay(roster, payloads);
+    QString error;
+    if (!replay.run(&error)) {
+        qCWarning(lcTour) << "demo home not read:" << error;
+        return false;
+    }
+    XMPPManager::sharedManager()->setConnected(true);
+    return true;
+}
 
 QStringList ScreenshotTour::run(const QString& directory) {
     if (!QDir().mkpath(directory))
         return {};
-    Tour tour(directory);
     // The tour writes settings (the display switches): it keeps them in a folder of its own.
     QTemporaryDir settingsFolder;
     if (!settingsFolder.isValid())
@@ -104,73 +202,27 @@ QStringList ScreenshotTour::run(const QString& directory) {
     CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote (screenshots)"));
     DeviceInfo::current().setName(QStringLiteral("Demo Phone"));
 
-    loadDemoHome();
-    XMPPManager* manager = XMPPManager::sharedManager();
-    manager->setConnectionStatus(QStringLiteral("Discovering online sites..."));
-    manager->setConnected(true);
+    QStringList written;
+    if (loadDemoHome()) {
+        ApplicationWindow* window = MainInterface::load();
+        AlertPresenter::setCurrent(window);
+        // The feed is not fetched for the tour: its items are the demo's.
+        ConsoleViewController* console = MainInterface::console(window);
+        const QDateTime now = QDateTime::currentDateTime();
+        console->appendNewsItem(
+            {{QStringLiteral("title"), QStringLiteral("Velmo Online maintenance tonight")},
+             {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/maintenance")},
+             {QStringLiteral("date"), now.addSecs(-3725)}});
+        console->appendNewsItem({{QStringLiteral("title"), QStringLiteral("New: thermostat schedules")},
+                                 {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/schedules")},
+                                 {QStringLiteral("date"), now.addDays(-3)}});
+        console->appendNewsItem(ConsoleViewController::failureItem());
 
-    ApplicationWindow* window = MainInterface::load();
-    AlertPresenter::setCurrent(window);
-    NavigationController* navigation = window->tabBarController()->selectedViewController();
-    ConsoleViewController* console = MainInterface::console(window);
-
-    // The feed is not fetched for the tour: its items are the demo's.
-    const QDateTime now = QDateTime::currentDateTime();
-    console->appendNewsItem(
-        {{QStringLiteral("title"), QStringLiteral("Velmo Online maintenance tonight")},
-         {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/maintenance")},
-         {QStringLiteral("date"), now.addSecs(-3725)}});
-    console->appendNewsItem({{QStringLiteral("title"), QStringLiteral("New: thermostat schedules")},
-                             {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/schedules")},
-                             {QStringLiteral("date"), now.addDays(-3)}});
-    console->appendNewsItem(ConsoleViewController::failureItem());
-    window->show();
-    if (!tour.save(window, QStringLiteral("01-console")))
-        return {};
-
-    auto push = [&](ViewController* screen, const QString& name) {
-        navigation->pushViewController(screen, false);
-        tour.save(window, name);
-    };
-    push(new SettingsViewController, QStringLiteral("02-settings"));
-    auto* account = new OnlineViewController;
-    navigation->pushViewController(account, false);
-    // The password comes from the keychain a moment after the screen appears.
-    for (QDeadlineTimer deadline(5000); account->isReadingPassword() && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    tour.save(window, QStringLiteral("03-account"));
-    navigation->popViewController(false);
-    auto* display = new DisplaySettingsViewController;
-    push(display, QStringLiteral("04-display-settings"));
-    if (auto* toggle = qobject_cast<QAbstractButton*>(display->tableView()->controlForRow({0, 1})))
-        toggle->click();
-    tour.save(window, QStringLiteral("05-restart-alert"));
-    window->dismissOverlays();
-    navigation->popViewController(false);
-    push(new PrivacySettingsViewController, QStringLiteral("06-privacy-settings"));
-    navigation->popViewController(false);
-    push(new AboutTableViewController, QStringLiteral("07-credits"));
-    navigation->popToRootViewController(false);
-
-    // The web screen needs OpenGL, which the offscreen platform does not have.
-    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
-        auto* web = new WebViewController;
-        web->setTitle(QStringLiteral("Velmo Online maintenance tonight"));
-        web->setUrlString(QStringLiteral("https://velmo.online/news/maintenance"));
-        push(web, QStringLiteral("08-web"));
-        web->webActions();
-        tour.save(window, QStringLiteral("09-web-actions"));
-        navigation->popToRootViewController(false);
+        written = runSteps(window, steps(), directory);
+        AlertPresenter::setCurrent(nullptr);
+        delete window;
+        settle();
     }
-
-    ConsoleView consoleView;
-    consoleView.resize(320, 180);
-    consoleView.show();
-    tour.save(&consoleView, QStringLiteral("10-console-view"));
-
-    AlertPresenter::setCurrent(nullptr);
-    delete window;
-    settle();
     SettingsStore::setStorageDirectory(previousSettings);
-    return tour.written();
+    return written;
 }

@@ -1,12 +1,48 @@
 #pragma once
 
+#include <functional>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// Walks every screen built so far with demo data and saves each as a PNG: the visual check for
-// people (`velmo-remote --screenshots DIR`).
+class ApplicationWindow;
+class QWidget;
+class ViewController;
+
+// Walks the screens and saves each as a PNG: the visual check for people
+// (`velmo-remote --screenshots DIR`). The walk is a table of steps that read whatever home model
+// the process holds, so the same steps serve an offline model read from the demo homes and a
+// phone signed in to the running demo sites.
 class ScreenshotTour {
 public:
-    // Returns the files written; an empty list when the folder cannot be written.
+    struct Step {
+        // The picture's name, without ".png".
+        QString file;
+        // The tab whose stack shows the screens.
+        int tab = 0;
+        // The screens pushed over the tab's root, in order; none shows the root itself.
+        std::function<QList<ViewController*>()> screens;
+        // Run once the screens are shown (a touch that brings up an alert, say). May return a
+        // widget to photograph instead of the window; the tour deletes it afterwards.
+        std::function<QWidget*(ApplicationWindow* window, ViewController* top)> setup;
+        // The web view and the map draw through OpenGL, which the offscreen platform lacks.
+        bool needsOpenGL = false;
+    };
+
+    static QList<Step> steps();
+
+    // Shows each step in the window, starting each from the roots of every tab with nothing over
+    // them, and saves it in `directory`. Steps that need OpenGL are skipped on the offscreen
+    // platform. Returns the files written.
+    static QStringList runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory);
+
+    // The home of the demo sites ("Home" and "Cabin") read into the home model as their
+    // site-information reports, with a connection status as a signed-in phone shows it. False
+    // when a home cannot be read.
+    static bool loadDemoHome();
+
+    // The whole tour offline: the demo home, a window of its own, every step. Returns the files
+    // written; an empty list when the folder cannot be written.
     static QStringList run(const QString& directory);
 };

@@ -7,65 +7,56 @@
 #include "platform/UrlOpener.h"
 #include "screens/AboutTableViewController.h"
 #include "screens/DisplaySettingsViewController.h"
-#include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/PrivacySettingsViewController.h"
+#include "screens/SettingsLook.h"
 
 namespace {
-const char* const rowTexts[] = {"Velmo Online Settings", "Display Settings", "Privacy Settings",
-                                "Send Feedback", "About Velmo Remote"};
+// A row of the menu and the screen it opens; feedback opens none (it goes to the mail program).
+struct MenuRow {
+    QString text;
+    std::function<ViewController*()> open;
+};
+
+const QString sendFeedbackText = QStringLiteral("Send Feedback");
+
+QList<MenuRow> menuRows() {
+    return {
+        {QStringLiteral("Velmo Online Settings"), [] { return new OnlineViewController; }},
+        {QStringLiteral("Display Settings"), [] { return new DisplaySettingsViewController; }},
+        {QStringLiteral("Privacy Settings"), [] { return new PrivacySettingsViewController; }},
+        {sendFeedbackText, {}},
+        {QStringLiteral("About Velmo Remote"), [] { return new AboutTableViewController; }},
+    };
+}
 } // namespace
 
 SettingsViewController::SettingsViewController(QObject* parent)
-    : TableViewController(TableStyle::Grouped, parent) {
-    setTitle(QStringLiteral("Settings"));
-}
-
-int SettingsViewController::numberOfRowsInSection(int) const {
-    return 5;
-}
-
-TableCell SettingsViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
-    TableCell cell;
-    cell.text = QString::fromLatin1(rowTexts[qBound(0, indexPath.row, 4)]);
-    cell.accessory = TableCell::Accessory::DisclosureIndicator;
-    return cell;
+    : ListViewController(TableStyle::Grouped, parent) {
+    setListTitle(QStringLiteral("Settings"));
+    addSection(listSection(
+        {}, &menuRows,
+        [](const MenuRow& row) {
+            TableCell cell;
+            cell.text = row.text;
+            cell.accessory = TableCell::Accessory::DisclosureIndicator;
+            return cell;
+        },
+        [](const MenuRow& row) { return row.open ? row.open() : nullptr; }));
 }
 
 void SettingsViewController::viewWillAppear(bool animated) {
-    TableViewController::viewWillAppear(animated);
-    setTitle(QStringLiteral("Settings"));
-    if (navigationController())
-        navigationController()->setBackgroundImageName(QStringLiteral("cloth.png"));
-    setBackgroundTransparent(true);
+    ListViewController::viewWillAppear(animated);
+    SettingsLook::apply(this);
 }
 
 void SettingsViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
-    NavigationController* navigation = navigationController();
-    switch (indexPath.row) {
-    case 0:
-        if (navigation)
-            navigation->pushViewController(new OnlineViewController, true);
-        break;
-    case 1:
-        if (navigation)
-            navigation->pushViewController(new DisplaySettingsViewController, true);
-        break;
-    case 2:
-        if (navigation)
-            navigation->pushViewController(new PrivacySettingsViewController, true);
-        break;
-    case 3:
+    if (cell(indexPath.section, indexPath.row).text == sendFeedbackText) {
         deselectRowAtIndexPath(indexPath, true);
         sendFeedback();
-        break;
-    case 4:
-        if (navigation)
-            navigation->pushViewController(new AboutTableViewController, true);
-        break;
-    default:
-        break;
+        return;
     }
+    ListViewController::didSelectRowAtIndexPath(indexPath);
 }
 
 QUrl SettingsViewController::feedbackMailUrl() {

@@ -2,16 +2,14 @@
 
 #include <QUrl>
 
-#include "screens/TableViewController.h"
+#include "screens/ListViewController.h"
 
 // The settings menu: the account, display and privacy screens, feedback by e-mail and the credits.
-class SettingsViewController : public TableViewController {
+class SettingsViewController : public ListViewController {
     Q_OBJECT
 public:
     explicit SettingsViewController(QObject* parent = nullptr);
 
-    int numberOfRowsInSection(int section) const override;
-    TableCell cellForRowAtIndexPath(const IndexPath& indexPath) const override;
     void didSelectRowAtIndexPath(const IndexPath& indexPath) override;
     void viewWillAppear(bool animated) override;
 

@@ -11,12 +11,22 @@ TabBarController::TabBarController(QWidget* parent)
 
 void TabBarController::addTab(NavigationController* navigationController) {
     navigationController->setParent(this);
+    if (!navigationController->actionSheetPresenter())
+        navigationController->setActionSheetPresenter(m_actionSheetPresenter);
     m_tabs.append(navigationController);
     navigationController->hide();
     if (m_selected < 0)
         setSelectedIndex(0);
     layoutTabs();
     update();
+}
+
+void TabBarController::setActionSheetPresenter(ActionSheetPresenter* presenter) {
+    m_actionSheetPresenter = presenter;
+    for (auto* tab : std::as_const(m_tabs)) {
+        if (!tab->actionSheetPresenter())
+            tab->setActionSheetPresenter(presenter);
+    }
 }
 
 void TabBarController::setSelectedIndex(int index) {

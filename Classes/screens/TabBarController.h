@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class ActionSheetPresenter;
 class NavigationController;
 
 // The window's content: one navigation stack per tab and the tab bar along the bottom, each tab
@@ -14,7 +15,12 @@ public:
 
     explicit TabBarController(QWidget* parent = nullptr);
 
+    // The stack gets the tab bar's action-sheet presenter unless it has one of its own.
     void addTab(NavigationController* navigationController);
+    // Where the stacks' screens show action sheets (the window); given to every stack, present and
+    // future, that has none of its own.
+    void setActionSheetPresenter(ActionSheetPresenter* presenter);
+    ActionSheetPresenter* actionSheetPresenter() const { return m_actionSheetPresenter; }
     QList<NavigationController*> viewControllers() const { return m_tabs; }
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
@@ -32,6 +38,7 @@ private:
     void layoutTabs();
 
     QList<NavigationController*> m_tabs;
+    ActionSheetPresenter* m_actionSheetPresenter = nullptr;
     int m_selected = -1;
     // Whether the selected stack was told it appears (the bar is on screen).
     bool m_appeared = false;

@@ -1,11 +1,13 @@
 #include "screens/ViewController.h"
 
+#include "platform/NotificationCenter.h"
 #include "screens/NavigationController.h"
 
 ViewController::ViewController(QObject* parent)
     : QObject(parent) {}
 
 ViewController::~ViewController() {
+    NotificationCenter::defaultCenter().removeObserver(&m_visibleObserverKey);
     delete m_view.data();
 }
 
@@ -19,6 +21,25 @@ void ViewController::setTitle(const QString& title) {
 void ViewController::setRightBarButtonItem(const std::optional<BarButtonItem>& item) {
     m_rightBarButtonItem = item;
     emit navigationItemChanged();
+}
+
+void ViewController::setNavigationBarStyle(NavigationBar::Style style) {
+    if (m_navigationBarStyle == style)
+        return;
+    m_navigationBarStyle = style;
+    emit navigationItemChanged();
+}
+
+void ViewController::observeWhileVisible(const QStringList& names, std::function<void()> handler) {
+    m_visibleObservations.push_back({names, handler});
+    if (m_visible)
+        startObserving(names, handler);
+}
+
+void ViewController::startObserving(const QStringList& names, const std::function<void()>& handler) {
+    auto& center = NotificationCenter::defaultCenter();
+    for (const QString& name : names)
+        center.addObserver(&m_visibleObserverKey, name, [handler](const auto&) { handler(); });
 }
 
 ActionSheetPresenter* ViewController::actionSheetPresenter() const {
@@ -40,13 +61,22 @@ QWidget* ViewController::loadView() {
 }
 
 void ViewController::beginAppearance(bool animated) {
+    // A stack shown again while its top screen is still shown (a push before the tab appeared)
+    // does not make the screen appear a second time.
+    if (m_visible)
+        return;
     m_visible = true;
     view();
     prepareForAppearance();
+    for (const VisibleObservation& observation : m_visibleObservations)
+        startObserving(observation.names, observation.handler);
     viewWillAppear(animated);
 }
 
 void ViewController::beginDisappearance(bool animated) {
+    if (!m_visible)
+        return;
     m_visible = false;
+    NotificationCenter::defaultCenter().removeObserver(&m_visibleObserverKey);
     viewWillDisappear(animated);
 }

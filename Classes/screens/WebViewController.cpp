@@ -70,10 +70,11 @@ void WebViewController::webActions() {
     ActionSheet sheet;
     sheet.title = title();
     sheet.cancelButtonTitle = QStringLiteral("Cancel");
-    sheet.otherButtonTitles = QStringList{QStringLiteral("Launch in Safari")};
+    const QString launch = QStringLiteral("Launch in Safari");
+    sheet.otherButtonTitles = QStringList{launch};
     const QString urlString = m_urlString;
-    sheet.dismissed = [urlString](int index) {
-        if (index == ActionSheet::cancelIndex || !canOpenUrlString(urlString))
+    sheet.dismissed = [urlString, launch](const QString& buttonTitle) {
+        if (buttonTitle != launch || !canOpenUrlString(urlString))
             return;
         UrlOpener::openUrl(QUrl(urlString.trimmed(), QUrl::StrictMode));
     };

@@ -21,7 +21,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
-#include "support/AlertRecorder.h"
+#include "support/UserInterfaceRecorder.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -109,7 +109,7 @@ protected:
     const TestService& service = TestService::shared();
     XMPPManager* manager = nullptr;
     TimedXmppClient* timedClient = nullptr;
-    AlertRecorder alerts;
+    UserInterfaceRecorder alerts;
     QStringList statuses;
     QStringList log;
     int credentialRequests = 0;

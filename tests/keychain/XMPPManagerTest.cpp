@@ -24,7 +24,7 @@
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
-#include "support/AlertRecorder.h"
+#include "support/UserInterfaceRecorder.h"
 #include "support/FakeXmppClient.h"
 #include "support/TestEnvironment.h"
 
@@ -129,7 +129,7 @@ protected:
 
     XMPPManager* manager = nullptr;
     FakeXmppClient* fake = nullptr;
-    AlertRecorder alerts;
+    UserInterfaceRecorder alerts;
     int xmppUpdates = 0;
     int credentialRequests = 0;
     QElapsedTimer sinceGo;

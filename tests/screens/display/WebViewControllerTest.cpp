@@ -12,87 +12,64 @@
 #include "screens/ConsoleViewController.h"
 #include "link/XMPPManager.h"
 #include "LocalHttpServer.h"
-#include "support/TestEnvironment.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
-class RecordingSheets : public ActionSheetPresenter {
-public:
-    void showActionSheet(const ActionSheet& sheet) override { sheets.append(sheet); }
-    QList<ActionSheet> sheets;
-};
-
 class Root : public TableViewController {
 public:
     int numberOfRowsInSection(int) const override { return 0; }
     TableCell cellForRowAtIndexPath(const IndexPath&) const override { return {}; }
 };
 
-class WebViewControllerTest : public TestEnvironment {
+class WebViewControllerTest : public ScreenTest {
 protected:
     void SetUp() override {
-        TestEnvironment::SetUp();
+        ScreenTest::SetUp();
         ASSERT_TRUE(server.listen());
         server.setResponse(QStringLiteral("/page.html"),
                            {200, "<html><body><h1>Maintenance</h1></body></html>", "text/html", {}});
-        UrlOpener::setHandlerForTesting([this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        });
-        navigation = std::make_unique<NavigationController>(new Root);
-        navigation->setActionSheetPresenter(&sheets);
-        navigation->resize(320, 411);
-        navigation->show();
-    }
-    void TearDown() override {
-        navigation.reset();
-        UrlOpener::setHandlerForTesting({});
-        NetworkActivityIndicator::shared()->setVisible(false);
-        TestEnvironment::TearDown();
+        harness.present(new Root);
     }
     WebViewController* open(const QString& urlString) {
         auto* web = new WebViewController;
         web->setTitle(QStringLiteral("Maintenance"));
         web->setUrlString(urlString);
-        navigation->pushViewController(web, false);
-        return web;
+        return harness.push(web);
     }
 
     LocalHttpServer server;
-    RecordingSheets sheets;
-    QList<QUrl> opened;
-    std::unique_ptr<NavigationController> navigation;
 };
 } // namespace
 
 TEST_F(WebViewControllerTest, LoadsThePageWithTheActivityIndicatorShownMeanwhile) {
     QList<bool> indicator;
     QObject::connect(NetworkActivityIndicator::shared(), &NetworkActivityIndicator::visibilityChanged,
-                     navigation.get(), [&](bool visible) { indicator.append(visible); });
+                     harness.navigation(), [&](bool visible) { indicator.append(visible); });
     const QUrl page = server.url(QStringLiteral("/page.html"));
     WebViewController* web = open(page.toString());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server.requestCount(QStringLiteral("/page.html")) == 1 && !web->isLoading(); }, 30000));
     EXPECT_EQ(indicator, (QList<bool>{true, false})) << "shown while the page loads";
     EXPECT_EQ(web->webView()->url(), page);
-    ASSERT_TRUE(navigation->navigationBar()->rightItem().has_value());
-    EXPECT_EQ(navigation->navigationBar()->rightItem()->systemItem, BarButtonItem::SystemItem::Action);
+    ASSERT_TRUE(harness.navigation()->navigationBar()->rightItem().has_value());
+    EXPECT_EQ(harness.navigation()->navigationBar()->rightItem()->systemItem, BarButtonItem::SystemItem::Action);
 }
 
 TEST_F(WebViewControllerTest, ActionSheetOpensThePageInTheBrowserUnlessCancelled) {
     WebViewController* web = open(server.url(QStringLiteral("/page.html")).toString());
-    navigation->navigationBar()->rightItem()->action();
-    ASSERT_EQ(sheets.sheets.size(), 1);
-    const ActionSheet sheet = sheets.sheets.front();
+    ASSERT_TRUE(harness.tapRightButton());
+    ASSERT_EQ(recorded.sheets.size(), 1);
+    const ActionSheet sheet = recorded.sheets.front();
     EXPECT_EQ(sheet.title, QStringLiteral("Maintenance"));
     EXPECT_EQ(sheet.cancelButtonTitle, QStringLiteral("Cancel"));
     EXPECT_EQ(sheet.otherButtonTitles, QStringList{QStringLiteral("Launch in Safari")});
 
-    sheet.dismissed(ActionSheet::cancelIndex);
-    EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(navigation->topViewController(), web) << "cancel keeps the page";
-    sheet.dismissed(0);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.front(), server.url(QStringLiteral("/page.html")));
+    ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Cancel")));
+    EXPECT_TRUE(recorded.openedUrls.isEmpty());
+    EXPECT_EQ(harness.top(), web) << "cancel keeps the page";
+    ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Launch in Safari")));
+    ASSERT_EQ(recorded.openedUrls.size(), 1);
+    EXPECT_EQ(recorded.openedUrls.front(), server.url(QStringLiteral("/page.html")));
 }
 
 TEST_F(WebViewControllerTest, AddressesOtherThanHttpAreNeitherLoadedNorHandedOn) {
@@ -100,13 +77,11 @@ TEST_F(WebViewControllerTest, AddressesOtherThanHttpAreNeitherLoadedNorHandedOn)
     QTest::qWait(300);
     EXPECT_TRUE(web->webView()->url().isEmpty() || web->webView()->url().scheme() != QStringLiteral("file"));
     web->webActions();
-    ASSERT_EQ(sheets.sheets.size(), 1);
-    sheets.sheets.front().dismissed(0);
-    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Launch in Safari")));
+    EXPECT_TRUE(recorded.openedUrls.isEmpty());
 }
 
 TEST_F(WebViewControllerTest, ConsoleNewsRowOpensItsLinkInTheWebScreen) {
-    XMPPManager::setClientFactory([] { return std::unique_ptr<XmppClient>(); });
     server.setResponse(QStringLiteral("/feed.xml"),
                        {200,
                         "<rss><channel><item><title>Maintenance</title><link>" +
@@ -115,20 +90,13 @@ TEST_F(WebViewControllerTest, ConsoleNewsRowOpensItsLinkInTheWebScreen) {
                         "application/rss+xml",
                         {}});
     ConsoleViewController::setDefaultNewsUrl(server.url(QStringLiteral("/feed.xml")));
-    auto* console = new ConsoleViewController;
-    NavigationController stack(console);
-    stack.resize(320, 411);
-    stack.show();
-    stack.stackWillAppear();
+    auto* console = harness.present(new ConsoleViewController);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !console->newsItems().isEmpty(); }, 10000));
-    console->selectRowAtIndexPath({2, 1});
-    auto* web = qobject_cast<WebViewController*>(stack.topViewController());
+    ASSERT_TRUE(harness.tapRow(QStringLiteral("Maintenance")));
+    auto* web = harness.topAs<WebViewController>();
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->title(), QStringLiteral("Maintenance"));
     EXPECT_EQ(web->urlString(), server.url(QStringLiteral("/page.html")).toString());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/page.html")) == 1; }, 30000));
-    ConsoleViewController::setDefaultNewsUrl(QUrl());
-    XMPPManager::resetSharedForTesting();
-    XMPPManager::setClientFactory({});
 }

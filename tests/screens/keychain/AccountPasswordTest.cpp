@@ -14,41 +14,29 @@
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
-#include "support/RecordingAlertPresenter.h"
-#include "support/TestEnvironment.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
-class AccountPasswordTest : public TestEnvironment {
+class AccountPasswordTest : public ScreenTest {
 protected:
     void SetUp() override {
-        TestEnvironment::SetUp();
+        ScreenTest::SetUp();
         CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote screen tests"));
         CredentialStore::standard().removePassword();
-        XMPPManager::setClientFactory([] { return std::unique_ptr<XmppClient>(); });
-        XMPPManager::resetSharedForTesting();
     }
     void TearDown() override {
         CredentialStore::standard().removePassword();
-        XMPPManager::resetSharedForTesting();
-        XMPPManager::setClientFactory({});
-        TestEnvironment::TearDown();
+        ScreenTest::TearDown();
     }
     // Shows the account screen and waits for its keychain read.
     OnlineViewController* showAccount() {
-        auto* account = new OnlineViewController;
-        navigation = std::make_unique<NavigationController>(account);
-        navigation->resize(320, 411);
-        navigation->show();
-        navigation->stackWillAppear();
+        auto* account = harness.present(new OnlineViewController);
         EXPECT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
         return account;
     }
     static QLineEdit* field(OnlineViewController* account, int row) {
         return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row}));
     }
-
-    RecordingAlertPresenter alerts;
-    std::unique_ptr<NavigationController> navigation;
 };
 } // namespace
 
@@ -61,7 +49,7 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
     field(account, 1)->setText(QStringLiteral("s3cret pass"));
     QTest::keyClick(field(account, 1), Qt::Key_Return);
     EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("s3cret pass"));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(recorded.alerts.isEmpty());
     EXPECT_FALSE(SettingsStore::standard()->contains(SettingsKeys::password));
 
     // No file of the settings folder holds the password, whichever files were written.
@@ -78,7 +66,6 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
     EXPECT_TRUE(userNameWritten) << "the settings were written to the folder looked at";
 
     // Coming back shows it (hidden).
-    navigation.reset();
     account = showAccount();
     EXPECT_EQ(field(account, 1)->text(), QStringLiteral("s3cret pass"));
     EXPECT_EQ(field(account, 1)->echoMode(), QLineEdit::Password);
@@ -86,19 +73,17 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
 
 TEST_F(AccountPasswordTest, PasswordArrivesAfterThePushWithoutANestedEventLoop) {
     ASSERT_TRUE(CredentialStore::standard().writePassword(QStringLiteral("kept")).ok());
-    navigation = std::make_unique<NavigationController>(new ViewController);
-    navigation->resize(320, 411);
-    navigation->show();
+    harness.present(new ViewController);
     bool timerRan = false;
     QTimer::singleShot(0, [&] { timerRan = true; });
     auto* account = new OnlineViewController;
-    navigation->pushViewController(account, false);
+    harness.push(account);
     EXPECT_FALSE(timerRan) << "no event ran in the middle of the push";
     EXPECT_TRUE(account->isReadingPassword());
 
     ASSERT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
     EXPECT_EQ(field(account, 1)->text(), QStringLiteral("kept"));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(recorded.alerts.isEmpty());
     // Passing through the field leaves the keychain alone; an edit replaces the password.
     account->textFieldDidEndEditing(QStringLiteral("Password"), QStringLiteral("kept"));
     EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("kept"));
@@ -106,11 +91,9 @@ TEST_F(AccountPasswordTest, PasswordArrivesAfterThePushWithoutANestedEventLoop) 
 
 TEST_F(AccountPasswordTest, PasswordTypedBeforeTheReadFinishesIsKept) {
     ASSERT_TRUE(CredentialStore::standard().writePassword(QStringLiteral("old")).ok());
-    navigation = std::make_unique<NavigationController>(new ViewController);
-    navigation->resize(320, 411);
-    navigation->show();
+    harness.present(new ViewController);
     auto* account = new OnlineViewController;
-    navigation->pushViewController(account, false);
+    harness.push(account);
     ASSERT_TRUE(account->isReadingPassword());
     QTest::keyClicks(field(account, 1), QStringLiteral("typed"));
     QTest::keyClick(field(account, 1), Qt::Key_Return);
@@ -129,6 +112,6 @@ TEST_F(AccountPasswordTest, ClearedPasswordIsStoredEmptyAndTheNextConnectAsksFor
     EXPECT_EQ(CredentialStore::standard().readPassword().value.value_or(QString()), QString());
 
     XMPPManager::sharedManager()->go();
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Credentials Required"));
+    ASSERT_EQ(recorded.alerts.size(), 1);
+    EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Credentials Required"));
 }

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QTest>
 
-#include "ScreenTest.h"
 #include "app/NotificationNames.h"
+#include "platform/NotificationCenter.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
 #include "screens/NavigationController.h"
@@ -12,6 +12,7 @@
 #include "screens/TableView.h"
 #include "screens/SettingsViewController.h"
 #include "LocalHttpServer.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
 QByteArray feedWithItems(int count) {
@@ -33,11 +34,7 @@ protected:
 
     // The console at the root of a shown stack, appeared once.
     ConsoleViewController* showConsole() {
-        console = new ConsoleViewController;
-        navigation = std::make_unique<NavigationController>(console);
-        navigation->resize(320, 411);
-        navigation->show();
-        navigation->stackWillAppear();
+        console = harness.present(new ConsoleViewController);
         return console;
     }
     void serveFeed(const QByteArray& document, int status = 200) {
@@ -50,7 +47,6 @@ protected:
 
     LocalHttpServer server;
     ConsoleViewController* console = nullptr;
-    std::unique_ptr<NavigationController> navigation;
 };
 } // namespace
 
@@ -124,8 +120,8 @@ TEST_F(ConsoleTest, FeedOfFiveItemsGivesThreeRowsInFeedOrder) {
     // (Selecting a news row opens the web screen: tested on a display, where the web engine runs.)
 
     // Later appearances do not fetch again.
-    navigation->stackWillDisappear();
-    navigation->stackWillAppear();
+    harness.disappear();
+    harness.appear();
     EXPECT_FALSE(console->isFetching());
     EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
 }
@@ -141,10 +137,10 @@ TEST_F(ConsoleTest, HttpFailureShowsTheFailureItemAndIsNotRetried) {
     EXPECT_FALSE(failure.hasDisclosureIndicator());
     EXPECT_FALSE(failure.highlightsWhenTouched());
     console->selectRowAtIndexPath({2, 1});
-    EXPECT_EQ(navigation->topViewController(), console);
+    EXPECT_EQ(harness.top(), console);
 
-    navigation->stackWillDisappear();
-    navigation->stackWillAppear();
+    harness.disappear();
+    harness.appear();
     EXPECT_FALSE(console->isFetching());
     EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
     EXPECT_EQ(console->numberOfRowsInSection(2), 2);
@@ -176,8 +172,8 @@ TEST_F(ConsoleTest, UnreadableFeedAddsNothingAndIsFetchedAgainOnTheNextAppearanc
     EXPECT_TRUE(console->newsItems().isEmpty());
     EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Connecting to Velmo Online"));
 
-    navigation->stackWillDisappear();
-    navigation->stackWillAppear();
+    harness.disappear();
+    harness.appear();
     EXPECT_TRUE(console->isFetching());
     ASSERT_TRUE(waitForFetch());
     EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 2);
@@ -210,7 +206,7 @@ TEST_F(ConsoleTest, ItemFieldsFollowTheFeed) {
     EXPECT_EQ(script.text, QStringLiteral("Script link"));
     EXPECT_FALSE(script.hasDisclosureIndicator()) << "only http and https links open";
     console->selectRowAtIndexPath({2, 3});
-    EXPECT_EQ(navigation->topViewController(), console);
+    EXPECT_EQ(harness.top(), console);
 }
 
 TEST(ConsoleAgeTest, AgeLines) {
@@ -251,20 +247,20 @@ TEST_F(ConsoleTest, FetchCredentialsTwicePushesOneAccountScreen) {
     showConsole();
     NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
     NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
-    ASSERT_EQ(navigation->viewControllers().size(), 2);
-    EXPECT_NE(qobject_cast<OnlineViewController*>(navigation->topViewController()), nullptr);
+    ASSERT_EQ(harness.navigation()->viewControllers().size(), 2);
+    EXPECT_NE(qobject_cast<OnlineViewController*>(harness.top()), nullptr);
 }
 
 TEST_F(ConsoleTest, SettingsRowOpensTheSettings) {
     showConsole();
     console->selectRowAtIndexPath({3, 0});
-    EXPECT_NE(qobject_cast<SettingsViewController*>(navigation->topViewController()), nullptr);
+    EXPECT_NE(qobject_cast<SettingsViewController*>(harness.top()), nullptr);
 }
 
 TEST_F(ConsoleTest, DestroyedConsoleStopsObserving) {
     showConsole();
     EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(NotificationNames::fetchCredentials), 1);
-    navigation.reset();
+    harness.dismiss();
     EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(NotificationNames::fetchCredentials), 0);
     NotificationCenter::defaultCenter().postNotification(NotificationNames::fetchCredentials);
 }

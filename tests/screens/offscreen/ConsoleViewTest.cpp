@@ -2,7 +2,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "ScreenTest.h"
+#include "platform/NotificationCenter.h"
+#include "support/screens/ScreenTest.h"
 #include "app/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"

@@ -1,7 +1,7 @@
 // Launch: the delegate's window, and a first launch without an account.
 #include <QTest>
 
-#include "ScreenTest.h"
+#include "support/screens/ScreenTest.h"
 #include "app/Velmo_RemoteAppDelegate.h"
 #include "screens/AlertView.h"
 #include "screens/ApplicationWindow.h"

@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ScreenTest.h"
 #include "app/SettingsKeys.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
 class OnlineTest : public ScreenTest {
@@ -23,7 +23,7 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmo-bus");
     }
     void TearDown() override {
-        navigation.reset();
+        harness.dismiss();
         if (m_hadBus)
             qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
         else
@@ -32,12 +32,8 @@ protected:
     }
     // Shows the account screen over the console and waits for its keychain read.
     OnlineViewController* showAccount() {
-        console = new ConsoleViewController;
-        navigation = std::make_unique<NavigationController>(console);
-        navigation->resize(320, 411);
-        navigation->show();
-        account = new OnlineViewController;
-        navigation->pushViewController(account, false);
+        console = harness.present(new ConsoleViewController);
+        account = harness.push(new OnlineViewController);
         EXPECT_TRUE(QTest::qWaitFor([this] { return !account->isReadingPassword(); }, 10000));
         return account;
     }
@@ -46,18 +42,17 @@ protected:
     }
     // Puts the keyboard in the field, as a tap into it does.
     bool focus(int row) {
-        QApplication::setActiveWindow(navigation.get());
+        QApplication::setActiveWindow(harness.navigation());
         field(row)->setFocus(Qt::MouseFocusReason);
         return field(row)->hasFocus();
     }
     QStringList alertTitles() const {
         QStringList titles;
-        for (const auto& alert : alerts.alerts)
+        for (const auto& alert : recorded.alerts)
             titles << alert.title;
         return titles;
     }
 
-    std::unique_ptr<NavigationController> navigation;
     ConsoleViewController* console = nullptr;
     OnlineViewController* account = nullptr;
 
@@ -113,7 +108,6 @@ TEST_F(OnlineTest, FieldsAreStoredWhenTheirEditingEnds) {
     EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::deviceName), QStringLiteral("Den"));
 
     // Leaving and coming back shows what was stored.
-    navigation->popViewController(false);
     showAccount();
     EXPECT_EQ(field(0)->text(), QStringLiteral("alice"));
     EXPECT_EQ(field(2)->text(), QStringLiteral("Den"));
@@ -131,11 +125,11 @@ TEST_F(OnlineTest, EmptyTextIsStoredAndUnknownPlaceholdersStoreNothing) {
 
 TEST_F(OnlineTest, ConnectReturnsToTheConsoleHalfASecondLaterAndSignsIn) {
     showAccount();
-    alerts.alerts.clear(); // the keychain's absence (its own test)
+    recorded.alerts.clear(); // the keychain's absence (its own test)
     account->selectRowAtIndexPath({1, 0});
-    EXPECT_EQ(navigation->topViewController(), account) << "not at once";
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == console; }, 3000));
+    EXPECT_EQ(harness.top(), account) << "not at once";
+    EXPECT_TRUE(recorded.alerts.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.top() == console; }, 3000));
     // go() ran: without an account it asks for credentials.
     EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Credentials Required")});
 }
@@ -143,7 +137,7 @@ TEST_F(OnlineTest, ConnectReturnsToTheConsoleHalfASecondLaterAndSignsIn) {
 TEST_F(OnlineTest, KeychainReadErrorIsShownAndPassingThroughThePasswordWritesNothing) {
     showAccount();
     ASSERT_EQ(alertTitles(), QStringList{QStringLiteral("Password Not Available")});
-    EXPECT_FALSE(alerts.alerts.front().message.isEmpty()) << "the keychain's own error";
+    EXPECT_FALSE(recorded.alerts.front().message.isEmpty()) << "the keychain's own error";
     EXPECT_EQ(field(1)->text(), QString());
 
     // Tabbing through the empty field ends its editing with "": nothing is written (here a write
@@ -195,6 +189,6 @@ TEST_F(OnlineTest, ConnectStoresTheFieldBeingEditedFirst) {
     account->selectRowAtIndexPath({1, 0});
     EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::username), QStringLiteral("carol"))
         << "stored before the connection starts";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == console; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.top() == console; }, 3000));
     EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::username), QStringLiteral("carol"));
 }

@@ -4,7 +4,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "ScreenTest.h"
 #include "app/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
@@ -17,57 +16,48 @@
 #include "screens/PrivacySettingsViewController.h"
 #include "screens/SettingsViewController.h"
 #include "screens/TableView.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
 class SettingsScreensTest : public ScreenTest {
 protected:
-    template <typename Screen> Screen* show() {
-        auto* screen = new Screen;
-        navigation = std::make_unique<NavigationController>(screen);
-        navigation->resize(320, 411);
-        navigation->show();
-        navigation->stackWillAppear();
-        return screen;
-    }
     static QAbstractButton* switchOf(TableViewController* screen, IndexPath indexPath) {
         return qobject_cast<QAbstractButton*>(screen->tableView()->controlForRow(indexPath));
     }
-
-    std::unique_ptr<NavigationController> navigation;
 };
 } // namespace
 
 TEST_F(SettingsScreensTest, SettingsRowsOpenTheirScreens) {
-    auto* settings = show<SettingsViewController>();
+    auto* settings = harness.present(new SettingsViewController);
     EXPECT_EQ(settings->title(), QStringLiteral("Settings"));
-    EXPECT_EQ(navigation->backgroundImageName(), QStringLiteral("cloth.png"));
+    EXPECT_EQ(harness.navigation()->backgroundImageName(), QStringLiteral("cloth.png"));
     EXPECT_TRUE(settings->backgroundTransparent());
-    const QStringList texts{QStringLiteral("Velmo Online Settings"), QStringLiteral("Display Settings"),
-                            QStringLiteral("Privacy Settings"), QStringLiteral("Send Feedback"),
-                            QStringLiteral("About Velmo Remote")};
-    ASSERT_EQ(settings->numberOfRowsInSection(0), 5);
-    for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(settings->cell(0, row).text, texts.at(row));
-        EXPECT_TRUE(settings->cell(0, row).hasDisclosureIndicator());
-    }
+    EXPECT_EQ(ScreenHarness::tableText(settings), ScreenHarness::block(R"(
+        #
+        default "Velmo Online Settings" disclosure
+        default "Display Settings" disclosure
+        default "Privacy Settings" disclosure
+        default "Send Feedback" disclosure
+        default "About Velmo Remote" disclosure
+    )"));
 
-    auto opens = [&](int row) {
-        settings->selectRowAtIndexPath({0, row});
-        ViewController* top = navigation->topViewController();
-        navigation->popViewController(false);
+    auto opens = [&](const QString& row) {
+        harness.tapRow(row);
+        ViewController* top = harness.top();
+        harness.tapBack();
         return top;
     };
-    EXPECT_NE(qobject_cast<OnlineViewController*>(opens(0)), nullptr);
-    EXPECT_NE(qobject_cast<DisplaySettingsViewController*>(opens(1)), nullptr);
-    EXPECT_NE(qobject_cast<PrivacySettingsViewController*>(opens(2)), nullptr);
-    EXPECT_NE(qobject_cast<AboutTableViewController*>(opens(4)), nullptr);
+    EXPECT_NE(qobject_cast<OnlineViewController*>(opens(QStringLiteral("Velmo Online Settings"))), nullptr);
+    EXPECT_NE(qobject_cast<DisplaySettingsViewController*>(opens(QStringLiteral("Display Settings"))), nullptr);
+    EXPECT_NE(qobject_cast<PrivacySettingsViewController*>(opens(QStringLiteral("Privacy Settings"))), nullptr);
+    EXPECT_NE(qobject_cast<AboutTableViewController*>(opens(QStringLiteral("About Velmo Remote"))), nullptr);
 }
 
 TEST_F(SettingsScreensTest, SendFeedbackHandsAMailToTheMailProgram) {
-    auto* settings = show<SettingsViewController>();
+    auto* settings = harness.present(new SettingsViewController);
     settings->selectRowAtIndexPath({0, 3});
-    ASSERT_EQ(openedUrls.size(), 1);
-    const QUrl mail = openedUrls.front();
+    ASSERT_EQ(recorded.openedUrls.size(), 1);
+    const QUrl mail = recorded.openedUrls.front();
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(mail.path(), QStringLiteral("feedback@velmo.online"));
     const QUrlQuery query(mail);
@@ -75,21 +65,24 @@ TEST_F(SettingsScreensTest, SendFeedbackHandsAMailToTheMailProgram) {
               QStringLiteral("Velmo Remote Feedback"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
               QStringLiteral("Please enter your feedback here."));
-    EXPECT_TRUE(alerts.alerts.isEmpty());
-    EXPECT_EQ(navigation->topViewController(), settings);
+    EXPECT_TRUE(recorded.alerts.isEmpty());
+    EXPECT_EQ(harness.navigation()->topViewController(), settings);
     EXPECT_FALSE(settings->indexPathForSelectedRow().has_value());
 
-    urlOpenerAccepts = false; // no mail program
+    recorded.urlOpenerAccepts = false; // no mail program
     settings->selectRowAtIndexPath({0, 3});
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Email"));
+    ASSERT_EQ(recorded.alerts.size(), 1);
+    EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Email"));
 }
 
 TEST_F(SettingsScreensTest, DisplaySwitchesStartFromTheirDefaults) {
-    auto* display = show<DisplaySettingsViewController>();
+    auto* display = harness.present(new DisplaySettingsViewController);
     EXPECT_EQ(display->title(), QStringLiteral("Display Settings"));
-    EXPECT_EQ(display->cell(0, 0).text, QStringLiteral("Show Controls:"));
-    EXPECT_EQ(display->cell(0, 1).text, QStringLiteral("Show Mobile Clients:"));
+    EXPECT_EQ(ScreenHarness::tableText(display), ScreenHarness::block(R"(
+        #
+        default "Show Controls:" switch on
+        default "Show Mobile Clients:" switch off
+    )"));
     EXPECT_TRUE(switchOf(display, {0, 0})->isChecked()) << "unset counts as on";
     EXPECT_FALSE(switchOf(display, {0, 1})->isChecked()) << "unset counts as off";
     EXPECT_FALSE(display->cell(0, 0).highlightsWhenTouched());
@@ -97,22 +90,22 @@ TEST_F(SettingsScreensTest, DisplaySwitchesStartFromTheirDefaults) {
 }
 
 TEST_F(SettingsScreensTest, DisplaySwitchesStoreTheirStateAndMobileClientsAsksForARestart) {
-    auto* display = show<DisplaySettingsViewController>();
+    auto* display = harness.present(new DisplaySettingsViewController);
     switchOf(display, {0, 0})->click();
     EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showControls), false);
-    EXPECT_TRUE(alerts.alerts.isEmpty());
+    EXPECT_TRUE(recorded.alerts.isEmpty());
 
     switchOf(display, {0, 1})->click();
     EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients), true);
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Restart Velmo Remote"));
-    EXPECT_EQ(alerts.alerts.front().message,
+    ASSERT_EQ(recorded.alerts.size(), 1);
+    EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Restart Velmo Remote"));
+    EXPECT_EQ(recorded.alerts.front().message,
               QStringLiteral("Please restart Velmo Remote for these changes to take effect."));
-    EXPECT_EQ(alerts.alerts.front().button, QStringLiteral("Ok"));
+    EXPECT_EQ(recorded.alerts.front().button, QStringLiteral("Ok"));
 
     switchOf(display, {0, 1})->click(); // switching it off again asks again
     EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients), false);
-    EXPECT_EQ(alerts.alerts.size(), 2);
+    EXPECT_EQ(recorded.alerts.size(), 2);
 
     // Written through to storage at once: a relaunch reads the values.
     relaunchSettings();
@@ -122,7 +115,7 @@ TEST_F(SettingsScreensTest, DisplaySwitchesStoreTheirStateAndMobileClientsAsksFo
 
 TEST_F(SettingsScreensTest, PrivacySwitchFollowsReportLocation) {
     SettingsStore::standard()->setBoolForKey(true, SettingsKeys::reportLocation);
-    auto* privacy = show<PrivacySettingsViewController>();
+    auto* privacy = harness.present(new PrivacySettingsViewController);
     EXPECT_EQ(privacy->cell(0, 0).text, QStringLiteral("Report Location:"));
     ASSERT_NE(switchOf(privacy, {0, 0}), nullptr);
     EXPECT_TRUE(switchOf(privacy, {0, 0})->isChecked());
@@ -132,13 +125,13 @@ TEST_F(SettingsScreensTest, PrivacySwitchFollowsReportLocation) {
 }
 
 TEST_F(SettingsScreensTest, ClearCameraCachesWithoutCamerasOnlyRemovesTheHighlight) {
-    auto* privacy = show<PrivacySettingsViewController>();
+    auto* privacy = harness.present(new PrivacySettingsViewController);
     const TableCell clear = privacy->cell(1, 0);
     EXPECT_EQ(clear.text, QStringLiteral("Clear Camera Caches"));
     EXPECT_EQ(clear.textAlignment, Qt::AlignHCenter);
     privacy->selectRowAtIndexPath({1, 0});
     EXPECT_FALSE(privacy->indexPathForSelectedRow().has_value());
-    EXPECT_EQ(navigation->topViewController(), privacy);
+    EXPECT_EQ(harness.navigation()->topViewController(), privacy);
 }
 
 TEST_F(SettingsScreensTest, ClearCameraCachesEmptiesEveryCameraOfTheStore) {
@@ -151,14 +144,14 @@ TEST_F(SettingsScreensTest, ClearCameraCachesEmptiesEveryCameraOfTheStore) {
                       {QStringLiteral("data"), QByteArray("not really a jpeg")}});
     ASSERT_TRUE(QFile::exists(camera->photoPath() + QStringLiteral("/A17.jpg")));
 
-    auto* privacy = show<PrivacySettingsViewController>();
+    auto* privacy = harness.present(new PrivacySettingsViewController);
     privacy->selectRowAtIndexPath({1, 0});
     EXPECT_FALSE(QFile::exists(camera->photoPath() + QStringLiteral("/A17.jpg")));
     EXPECT_TRUE(camera->storedPhotos().isEmpty());
 }
 
 TEST_F(SettingsScreensTest, CreditsAreSubtitleRowsThatDoNothing) {
-    auto* about = show<AboutTableViewController>();
+    auto* about = harness.present(new AboutTableViewController);
     EXPECT_EQ(about->title(), QStringLiteral("Credits"));
     EXPECT_EQ(about->cell(0, 0).detail, QStringLiteral("Creator"));
     ASSERT_EQ(about->numberOfRowsInSection(1), int(AboutTableViewController::credits().size()));
@@ -171,5 +164,5 @@ TEST_F(SettingsScreensTest, CreditsAreSubtitleRowsThatDoNothing) {
     }
     EXPECT_TRUE(creditsIcons) << "the icon theme is credited";
     about->selectRowAtIndexPath({1, 0});
-    EXPECT_EQ(navigation->topViewController(), about);
+    EXPECT_EQ(harness.navigation()->topViewController(), about);
 }

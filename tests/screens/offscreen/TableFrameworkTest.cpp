@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ScreenTest.h"
+#include "support/screens/ScreenTest.h"
 #include "screens/NavigationBar.h"
 #include "screens/NavigationController.h"
 #include "screens/TabBarController.h"

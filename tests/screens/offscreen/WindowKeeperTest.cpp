@@ -2,7 +2,7 @@
 #include <QFile>
 #include <QSettings>
 
-#include "ScreenTest.h"
+#include "support/screens/ScreenTest.h"
 #include "app/Velmo_RemoteAppDelegate.h"
 #include "app/WindowKeeper.h"
 #include "screens/ApplicationWindow.h"

@@ -1,0 +1,58 @@
+// The screenshot tour offline: the demo homes read as their sites report them, every step that
+// the offscreen platform can draw saved, and no screen asking for artwork the application lacks.
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "model/ApplicationModel.h"
+#include "model/Site.h"
+#include "screens/ScreenshotTour.h"
+#include "support/LogRecorder.h"
+#include "support/screens/ScreenTest.h"
+
+namespace {
+class ScreenshotTourTest : public ScreenTest {};
+} // namespace
+
+TEST_F(ScreenshotTourTest, DemoHomeIsReadAsItsSitesReportIt) {
+    ASSERT_TRUE(ScreenshotTour::loadDemoHome());
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    QStringList sites;
+    for (const auto& site : model->connectedSites())
+        sites << site->name();
+    EXPECT_EQ(sites, (QStringList{QStringLiteral("Cabin"), QStringLiteral("Home")}));
+    EXPECT_EQ(model->devicesForSite(QStringLiteral("Home")).size(), 23);
+    EXPECT_FALSE(model->allSnapshots().isEmpty());
+    EXPECT_FALSE(model->allTriggers().isEmpty());
+    EXPECT_TRUE(XMPPManager::sharedManager()->connected());
+}
+
+TEST_F(ScreenshotTourTest, OffscreenTourSavesEveryStepItCanDrawWithNoArtworkMissing) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    LogRecorder log("velmo.screens");
+    const QStringList written = ScreenshotTour::run(folder.path());
+
+    QStringList expected;
+    int skipped = 0;
+    for (const auto& step : ScreenshotTour::steps()) {
+        if (step.needsOpenGL)
+            ++skipped;
+        else
+            expected << QDir(folder.path()).filePath(step.file + QStringLiteral(".png"));
+    }
+    EXPECT_GT(skipped, 0) << "the web screen is left to a display with OpenGL";
+    EXPECT_EQ(written, expected);
+    for (const QString& file : written) {
+        const QImage picture(file);
+        EXPECT_FALSE(picture.isNull()) << file.toStdString();
+        EXPECT_GE(picture.width(), 320) << file.toStdString();
+    }
+
+    QStringList missingArtwork;
+    for (const QString& warning : log.warnings()) {
+        if (warning.contains(QStringLiteral("no artwork")))
+            missingArtwork << warning;
+    }
+    EXPECT_TRUE(missingArtwork.isEmpty()) << missingArtwork.join(QLatin1Char('\n')).toStdString();
+}
