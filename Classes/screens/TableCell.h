@@ -16,7 +16,7 @@ struct TableCell {
         Default,  // one line of text
         Subtitle, // a line of text and a smaller detail line below it
     };
-    enum class Accessory { None, DisclosureIndicator };
+    enum class Accessory { None, DisclosureIndicator, Checkmark };
     enum class SelectionStyle {
         None, // not highlighted when touched (selecting still reaches the screen)
         Blue,
@@ -57,5 +57,6 @@ struct TableCell {
     std::optional<TextField> textField;
 
     bool hasDisclosureIndicator() const { return accessory == Accessory::DisclosureIndicator; }
+    bool hasCheckmark() const { return accessory == Accessory::Checkmark; }
     bool highlightsWhenTouched() const { return selectionStyle != SelectionStyle::None; }
 };
