@@ -54,6 +54,9 @@ void ApplianceControllerView::buildControls() {
         QStringLiteral("To activate or deactivate the selected appliance, drag slider to either the 'On' or "
                        "'Off' positions."),
         {20, h - 132, w - 40, 69});
+    QFont helpFont(QStringLiteral("Helvetica"));
+    helpFont.setPixelSize(15);
+    help->setFont(helpFont);
     help->setStyleSheet(QStringLiteral("color: lightgray; background: transparent;"));
     help->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     help->setWordWrap(true);

@@ -22,6 +22,8 @@
 #include "screens/ApplicationWindow.h"
 #include "screens/ConsoleView.h"
 #include "screens/ConsoleViewController.h"
+#include "screens/DeviceControllerView.h"
+#include "screens/DeviceViewController.h"
 #include "screens/DisplaySettingsViewController.h"
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
@@ -30,6 +32,7 @@
 #include "screens/SettingsViewController.h"
 #include "screens/TabBarController.h"
 #include "screens/TableView.h"
+#include "screens/ThermostatViewController.h"
 #include "screens/WebViewController.h"
 
 Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
@@ -52,6 +55,10 @@ void loadDemoHome() {
         <d t="Appliance" i="demo-fan-1" n="Porch Fan" l="Porch" p="X10" lv="0" s="Home"/>
         <d t="Controller" i="demo-cm15" n="CM15A" p="X10" m="CM15A" lv="255" s="Home"/>
         <d t="Lamp" i="demo-lamp-2" n="Dock Light" l="Dock" p="Insteon" lv="0" s="Lake House"/>
+        <d t="Thermostat" i="demo-thermostat" n="Hall Thermostat" l="Hall" p="X10" md="Heat" tp="69" hp="68" s="Home"/>
+        <d t="House" i="demo-house-a" n="House Code A" a="A" p="X10" s="Home"/>
+        <d t="Chime" i="demo-chime" n="Door Chime" l="Hall" p="X10" s="Home"/>
+        <d t="Lock" i="demo-lock" n="Front Door" l="Hall" p="Z-Wave" s="Home"/>
       </ds>)";
     const XmlDocument document = XmlDocument::parse(devices);
     for (xmlNodePtr element : XmlDocument::childElements(document.root(), "d")) {
@@ -156,6 +163,48 @@ QStringList ScreenshotTour::run(const QString& directory) {
         tour.save(window, QStringLiteral("09-web-actions"));
         navigation->popToRootViewController(false);
     }
+
+    // Device screens: a lamp with its panel open, a thermostat and its setting screens, a house
+    // code, a chime, and a lock (no controls).
+    // The panel's buttons push their screens animated.
+    auto finishTransition = [&] {
+        while (navigation->isAnimating())
+            settle();
+    };
+    auto deviceScreen = [&](const char* identifier) {
+        return DeviceViewController::controllerForDevice(
+            ApplicationModel::sharedModel()->deviceForIdentifier(QString::fromLatin1(identifier)));
+    };
+    push(deviceScreen("demo-lamp-1"), QStringLiteral("11-lamp"));
+    navigation->popToRootViewController(false);
+    auto* thermostatScreen = qobject_cast<ThermostatViewController*>(deviceScreen("demo-thermostat"));
+    push(thermostatScreen, QStringLiteral("12-thermostat"));
+    thermostatScreen->controls()->hide(false);
+    tour.save(window, QStringLiteral("13-panel-closed"));
+    thermostatScreen->controls()->show(false);
+    thermostatScreen->promptForMode();
+    finishTransition();
+    tour.save(window, QStringLiteral("14-thermostat-mode"));
+    navigation->popViewController(false);
+    thermostatScreen->toggleFan();
+    finishTransition();
+    tour.save(window, QStringLiteral("15-fan-state"));
+    navigation->popViewController(false);
+    thermostatScreen->promptForCoolPoint();
+    finishTransition();
+    tour.save(window, QStringLiteral("16-cool-point"));
+    navigation->popViewController(false);
+    thermostatScreen->promptForHeatPoint();
+    finishTransition();
+    tour.save(window, QStringLiteral("17-heat-point"));
+    navigation->popToRootViewController(false);
+    push(deviceScreen("demo-house-a"), QStringLiteral("18-house"));
+    navigation->popToRootViewController(false);
+    push(deviceScreen("demo-chime"), QStringLiteral("19-chime"));
+    navigation->popToRootViewController(false);
+    push(deviceScreen("demo-lock"), QStringLiteral("20-lock"));
+    navigation->popToRootViewController(false);
+    navigation->setBackgroundImageName(QStringLiteral("cloth.png"));
 
     ConsoleView consoleView;
     consoleView.resize(320, 180);
