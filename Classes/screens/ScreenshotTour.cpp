@@ -164,47 +164,66 @@ QStringList ScreenshotTour::run(const QString& directory) {
         navigation->popToRootViewController(false);
     }
 
-    // Device screens: a lamp with its panel open, a thermostat and its setting screens, a house
-    // code, a chime, and a lock (no controls).
-    // The panel's buttons push their screens animated.
+    // The Devices tab and its lists, then device screens on its stack: a lamp with its panel open,
+    // a thermostat with its setting screens, a house code, a chime and a lock (no controls).
+    // Rows and the panel's buttons push their screens animated.
     auto finishTransition = [&] {
         while (navigation->isAnimating())
             settle();
     };
+    window->tabBarController()->setSelectedIndex(1);
+    navigation = window->tabBarController()->selectedViewController();
+    tour.save(window, QStringLiteral("11-devices"));
+    auto openRow = [&](int row, const QString& name) {
+        auto* list = qobject_cast<TableViewController*>(navigation->topViewController());
+        list->selectRowAtIndexPath({0, row});
+        finishTransition();
+        tour.save(window, name);
+    };
+    openRow(0, QStringLiteral("12-all-devices"));
+    navigation->popToRootViewController(false);
+    openRow(1, QStringLiteral("13-locations"));
+    openRow(1, QStringLiteral("14-location"));
+    navigation->popToRootViewController(false);
+    openRow(2, QStringLiteral("15-types"));
+    openRow(4, QStringLiteral("16-type"));
+    navigation->popToRootViewController(false);
+    openRow(3, QStringLiteral("17-platforms"));
+    navigation->popToRootViewController(false);
+
     auto deviceScreen = [&](const char* identifier) {
         return DeviceViewController::controllerForDevice(
             ApplicationModel::sharedModel()->deviceForIdentifier(QString::fromLatin1(identifier)));
     };
-    push(deviceScreen("demo-lamp-1"), QStringLiteral("11-lamp"));
+    push(deviceScreen("demo-lamp-1"), QStringLiteral("18-lamp"));
     navigation->popToRootViewController(false);
     auto* thermostatScreen = qobject_cast<ThermostatViewController*>(deviceScreen("demo-thermostat"));
-    push(thermostatScreen, QStringLiteral("12-thermostat"));
+    push(thermostatScreen, QStringLiteral("19-thermostat"));
     thermostatScreen->controls()->hide(false);
-    tour.save(window, QStringLiteral("13-panel-closed"));
+    tour.save(window, QStringLiteral("20-panel-closed"));
     thermostatScreen->controls()->show(false);
     thermostatScreen->promptForMode();
     finishTransition();
-    tour.save(window, QStringLiteral("14-thermostat-mode"));
+    tour.save(window, QStringLiteral("21-thermostat-mode"));
     navigation->popViewController(false);
     thermostatScreen->toggleFan();
     finishTransition();
-    tour.save(window, QStringLiteral("15-fan-state"));
+    tour.save(window, QStringLiteral("22-fan-state"));
     navigation->popViewController(false);
     thermostatScreen->promptForCoolPoint();
     finishTransition();
-    tour.save(window, QStringLiteral("16-cool-point"));
+    tour.save(window, QStringLiteral("23-cool-point"));
     navigation->popViewController(false);
     thermostatScreen->promptForHeatPoint();
     finishTransition();
-    tour.save(window, QStringLiteral("17-heat-point"));
+    tour.save(window, QStringLiteral("24-heat-point"));
     navigation->popToRootViewController(false);
-    push(deviceScreen("demo-house-a"), QStringLiteral("18-house"));
+    push(deviceScreen("demo-house-a"), QStringLiteral("25-house"));
     navigation->popToRootViewController(false);
-    push(deviceScreen("demo-chime"), QStringLiteral("19-chime"));
+    push(deviceScreen("demo-chime"), QStringLiteral("26-chime"));
     navigation->popToRootViewController(false);
-    push(deviceScreen("demo-lock"), QStringLiteral("20-lock"));
+    push(deviceScreen("demo-lock"), QStringLiteral("27-lock"));
     navigation->popToRootViewController(false);
-    navigation->setBackgroundImageName(QStringLiteral("cloth.png"));
 
     ConsoleView consoleView;
     consoleView.resize(320, 180);
