@@ -7,7 +7,8 @@
 AllDevicesViewController::AllDevicesViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
     setListTitle(QStringLiteral("All Devices"));
-    addSection(listSection({}, [] { return ApplicationModel::sharedModel()->allDevices(); }, &DeviceRow::cell,
-                           &DeviceRow::screen));
+    addSection(listSection(
+        {}, [] { return ApplicationModel::sharedModel()->allDevices(); }, &DeviceRow::cell,
+        &DeviceRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});
 }

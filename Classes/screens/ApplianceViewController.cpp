@@ -1,7 +1,6 @@
 #include "screens/ApplianceViewController.h"
 
 #include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
 #include "model/Appliance.h"
 #include "screens/ApplianceControllerView.h"
 #include "screens/SliderControl.h"
@@ -17,7 +16,5 @@ void ApplianceViewController::update(SliderControl* sender) {
     const int level = sender->value() < 128 ? 0 : 255;
     sender->setValue(level, true);
     appliance->setLevel(level);
-    const QString command = level == 0 ? ScriptCommand::deactivateDevice(appliance->identifier())
-                                       : ScriptCommand::activateDevice(appliance->identifier());
-    XMPPManager::sharedManager()->sendCommandForDevice(command, appliance);
+    sendCommand(level == 0 ? &ScriptCommand::deactivateDevice : &ScriptCommand::activateDevice);
 }

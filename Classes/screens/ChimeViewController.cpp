@@ -1,8 +1,6 @@
 #include "screens/ChimeViewController.h"
 
 #include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
-#include "model/Device.h"
 #include "screens/ChimeControllerView.h"
 
 DeviceControllerView* ChimeViewController::makeControls() {
@@ -10,7 +8,5 @@ DeviceControllerView* ChimeViewController::makeControls() {
 }
 
 void ChimeViewController::ring() {
-    if (device())
-        XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::ringDevice(device()->identifier()),
-                                                           device());
+    sendCommand(&ScriptCommand::ringDevice);
 }

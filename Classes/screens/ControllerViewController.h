@@ -2,7 +2,8 @@
 
 #include "screens/DeviceViewController.h"
 
-// The screen of a controller (the interface between the site and a home-automation network): the device screen as it is, with no controls.
+// The screen of a controller (the interface between the site and a home-automation network): the device
+// screen as it is, with no controls.
 class ControllerViewController : public DeviceViewController {
     Q_OBJECT
 public:

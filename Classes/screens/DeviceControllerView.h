@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include "screens/RoundedButton.h"
+
 class Device;
 class QPropertyAnimation;
 class ViewController;
@@ -57,6 +59,10 @@ public:
 protected:
     // Makes the kind's controls; called once, when the panel first reaches the screen.
     virtual void buildControls() {}
+    // A rounded button of the panel that calls `action` on the panel's screen when it is of the
+    // kind `Screen`.
+    template <typename Screen>
+    RoundedButton* addButton(const QString& title, const QRectF& frame, void (Screen::*action)());
 
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -78,3 +84,16 @@ private:
     bool m_controlsBuilt = false;
     bool m_mouseDown = false;
 };
+
+template <typename Screen>
+RoundedButton* DeviceControllerView::addButton(const QString& title, const QRectF& frame,
+                                               void (Screen::*action)()) {
+    auto* button = new RoundedButton(title, this);
+    button->setGeometry(frame.toRect());
+    button->show();
+    connect(button, &QPushButton::clicked, this, [this, action] {
+        if (auto* screen = qobject_cast<Screen*>(parentController()))
+            (screen->*action)();
+    });
+    return button;
+}

@@ -4,6 +4,7 @@
 
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
+#include "link/XMPPManager.h"
 #include "model/Appliance.h"
 #include "model/Chime.h"
 #include "model/Controller.h"
@@ -127,6 +128,11 @@ void DeviceViewController::layoutView() {
         m_widget->setGeometry(container->rect());
     if (m_controls)
         m_controls->resize(container->width(), panelHeight);
+}
+
+void DeviceViewController::sendCommand(QString (*command)(const QString& identifier)) {
+    if (m_device)
+        XMPPManager::sharedManager()->sendCommandForDevice(command(m_device->identifier()), m_device);
 }
 
 void DeviceViewController::refresh() {

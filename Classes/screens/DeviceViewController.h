@@ -50,6 +50,8 @@ protected:
     // The kind's panel (nullptr: none) and chart; made with the view.
     virtual DeviceControllerView* makeControls() { return nullptr; }
     virtual DeviceWidgetView* makeWidget();
+    // Sends the command made for the device's identifier to the device's site.
+    void sendCommand(QString (*command)(const QString& identifier));
 
 private:
     void showStar(bool favorite);

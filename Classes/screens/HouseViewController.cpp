@@ -1,8 +1,6 @@
 #include "screens/HouseViewController.h"
 
 #include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
-#include "model/Device.h"
 #include "screens/HouseControllerView.h"
 
 DeviceControllerView* HouseViewController::makeControls() {
@@ -10,19 +8,13 @@ DeviceControllerView* HouseViewController::makeControls() {
 }
 
 void HouseViewController::lightsOn() {
-    if (device())
-        XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::lightsOnForHouse(device()->identifier()),
-                                                           device());
+    sendCommand(&ScriptCommand::lightsOnForHouse);
 }
 
 void HouseViewController::lightsOff() {
-    if (device())
-        XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::lightsOffForHouse(device()->identifier()),
-                                                           device());
+    sendCommand(&ScriptCommand::lightsOffForHouse);
 }
 
 void HouseViewController::allOff() {
-    if (device())
-        XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::allOffForHouse(device()->identifier()),
-                                                           device());
+    sendCommand(&ScriptCommand::allOffForHouse);
 }

@@ -10,7 +10,8 @@ ListViewController::~ListViewController() {
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TableCell ListViewController::subtitleRow(const QString& text, const QString& detail, const QString& imageName) {
+TableCell ListViewController::subtitleRow(const QString& text, const QString& detail,
+                                          const QString& imageName) {
     TableCell cell;
     cell.style = TableCell::Style::Subtitle;
     cell.text = text;

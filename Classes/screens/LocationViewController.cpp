@@ -9,7 +9,8 @@ LocationViewController::LocationViewController(QObject* parent)
     addSection(listSection(
         {},
         [this] {
-            return m_location ? ApplicationModel::sharedModel()->devicesForLocation(m_location) : DeviceList();
+            return m_location ? ApplicationModel::sharedModel()->devicesForLocation(m_location)
+                              : DeviceList();
         },
         &DeviceRow::cell, &DeviceRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});

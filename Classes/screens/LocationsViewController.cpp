@@ -11,8 +11,9 @@ LocationsViewController::LocationsViewController(QObject* parent)
     addSection(listSection(
         {}, [] { return ApplicationModel::sharedModel()->locations(); },
         [](const std::shared_ptr<Location>& location) {
-            return subtitleRow(location->name(),
-                               DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesForLocation(location)));
+            return subtitleRow(
+                location->name(),
+                DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesForLocation(location)));
         },
         [](const std::shared_ptr<Location>& location) -> ViewController* {
             auto* next = new LocationViewController;

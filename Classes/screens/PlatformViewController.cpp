@@ -6,8 +6,9 @@
 
 PlatformViewController::PlatformViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
-    addSection(listSection({}, [this] { return ApplicationModel::sharedModel()->devicesWithPlatform(m_platform); },
-                           &DeviceRow::cell, &DeviceRow::screen));
+    addSection(listSection(
+        {}, [this] { return ApplicationModel::sharedModel()->devicesWithPlatform(m_platform); },
+        &DeviceRow::cell, &DeviceRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});
 }
 

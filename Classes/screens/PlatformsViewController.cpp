@@ -11,8 +11,8 @@ PlatformsViewController::PlatformsViewController(QObject* parent)
     addSection(listSection(
         {}, [] { return ApplicationModel::sharedModel()->allPlatforms(); },
         [](const QString& platform) {
-            return subtitleRow(platform,
-                               DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesWithPlatform(platform)));
+            return subtitleRow(platform, DeviceRow::countPhrase(
+                                             ApplicationModel::sharedModel()->devicesWithPlatform(platform)));
         },
         [](const QString& platform) -> ViewController* {
             auto* next = new PlatformViewController;

@@ -2,7 +2,8 @@
 
 #include "screens/DeviceViewController.h"
 
-// The screen of a power meter (the chooser leaves meters on the generic screen): the device screen as it is, with no controls.
+// The screen of a power meter (the chooser leaves meters on the generic screen): the device screen as it is,
+// with no controls.
 class PowerMeterSensorViewController : public DeviceViewController {
     Q_OBJECT
 public:

@@ -1,7 +1,6 @@
 #include "screens/ThermostatControllerView.h"
 
 #include "model/Thermostat.h"
-#include "screens/RoundedButton.h"
 #include "screens/ThermostatViewController.h"
 
 namespace {
@@ -17,20 +16,11 @@ void ThermostatControllerView::buildControls() {
         return;
     const QRectF area = mutableArea();
     const qreal a = area.y() + area.height();
-    auto button = [this](const QRectF& frame, void (ThermostatViewController::*action)()) {
-        auto* made = new RoundedButton(QString(), this);
-        made->setGeometry(frame.toRect());
-        made->show();
-        connect(made, &QPushButton::clicked, this, [this, action] {
-            if (auto* screen = qobject_cast<ThermostatViewController*>(parentController()))
-                (screen->*action)();
-        });
-        return made;
-    };
-    m_heatButton = button({20, a - 57, 280, 37}, &ThermostatViewController::promptForHeatPoint);
-    m_coolButton = button({20, a - 104, 280, 37}, &ThermostatViewController::promptForCoolPoint);
-    m_modeButton = button({20, a - 151, 136, 37}, &ThermostatViewController::promptForMode);
-    m_fanButton = button({166, a - 151, 136, 37}, &ThermostatViewController::toggleFan);
+    // Titles come with the first redraw.
+    m_heatButton = addButton({}, {20, a - 57, 280, 37}, &ThermostatViewController::promptForHeatPoint);
+    m_coolButton = addButton({}, {20, a - 104, 280, 37}, &ThermostatViewController::promptForCoolPoint);
+    m_modeButton = addButton({}, {20, a - 151, 136, 37}, &ThermostatViewController::promptForMode);
+    m_fanButton = addButton({}, {166, a - 151, 136, 37}, &ThermostatViewController::toggleFan);
 }
 
 void ThermostatControllerView::setNeedsDisplay() {
@@ -39,7 +29,8 @@ void ThermostatControllerView::setNeedsDisplay() {
         m_heatButton->setText(pointTitle(QStringLiteral("Heat Point"), thermostat->heatPoint()));
         m_coolButton->setText(pointTitle(QStringLiteral("Cool Point"), thermostat->coolPoint()));
         m_modeButton->setText(QStringLiteral("Mode: %1").arg(thermostat->mode()));
-        m_fanButton->setText(thermostat->fanActive() ? QStringLiteral("Fan: On") : QStringLiteral("Fan: Off"));
+        m_fanButton->setText(thermostat->fanActive() ? QStringLiteral("Fan: On")
+                                                     : QStringLiteral("Fan: Off"));
     }
     DeviceControllerView::setNeedsDisplay();
 }

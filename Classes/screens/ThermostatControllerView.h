@@ -4,8 +4,6 @@
 
 #include "screens/DeviceControllerView.h"
 
-#include "screens/RoundedButton.h"
-
 // The panel of a thermostat: buttons showing the heat and cool points, the mode and the fan, each
 // opening the screen that sets it.
 class ThermostatControllerView : public DeviceControllerView {

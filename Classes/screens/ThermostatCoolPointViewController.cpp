@@ -26,8 +26,7 @@ QLabel* ThermostatCoolPointViewController::currentPoint() {
 
 QWidget* ThermostatCoolPointViewController::loadView() {
     auto* view = new QWidget;
-    // Clear: the stack's cloth shows through.
-    view->setAttribute(Qt::WA_TranslucentBackground);
+    // Nothing painted of its own: the stack's cloth shows through.
     view->resize(320, 367);
     m_currentPoint = new QLabel(view);
     QFont font(QStringLiteral("Helvetica"));
@@ -64,7 +63,8 @@ QVariant ThermostatCoolPointViewController::point(const Thermostat& thermostat) 
     return thermostat.coolPoint();
 }
 
-void ThermostatCoolPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat, int degrees) {
+void ThermostatCoolPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat,
+                                                  int degrees) {
     thermostat->setObjectForKey(degrees, QStringLiteral("thermostat_cool_point"));
     XMPPManager::sharedManager()->sendCommandForDevice(
         ScriptCommand::setCoolPointForThermostat(degrees, thermostat->identifier()), thermostat);
@@ -84,7 +84,8 @@ void ThermostatCoolPointViewController::viewWillAppear(bool animated) {
         rows << QStringLiteral("Unknown");
     m_picker->setRows(rows);
     if (value.isValid()) {
-        m_currentPoint->setText(QStringLiteral("%1°").arg(Device::numberText(LeadingNumber::realValue(value))));
+        m_currentPoint->setText(
+            QStringLiteral("%1°").arg(Device::numberText(LeadingNumber::realValue(value))));
         m_picker->selectRow(LeadingNumber::truncate(LeadingNumber::realValue(value)), false);
     } else {
         m_currentPoint->setText(QStringLiteral("Unknown"));
@@ -95,8 +96,8 @@ void ThermostatCoolPointViewController::viewWillAppear(bool animated) {
 
 void ThermostatCoolPointViewController::didSelectRow(int row) {
     if (row >= temperatureRows || row < 0) {
-        AlertPresenter::current().showAlert(invalidTitle(), QStringLiteral("Please select a valid temperature."),
-                                            QStringLiteral("OK"));
+        AlertPresenter::current().showAlert(
+            invalidTitle(), QStringLiteral("Please select a valid temperature."), QStringLiteral("OK"));
         return;
     }
     if (const auto chosen = thermostat())

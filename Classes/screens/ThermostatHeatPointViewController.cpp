@@ -8,7 +8,8 @@ QVariant ThermostatHeatPointViewController::point(const Thermostat& thermostat) 
     return thermostat.heatPoint();
 }
 
-void ThermostatHeatPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat, int degrees) {
+void ThermostatHeatPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat,
+                                                  int degrees) {
     thermostat->setObjectForKey(degrees, QStringLiteral("thermostat_heat_point"));
     XMPPManager::sharedManager()->sendCommandForDevice(
         ScriptCommand::setHeatPointForThermostat(degrees, thermostat->identifier()), thermostat);

@@ -7,7 +7,8 @@
 
 ThermostatModeViewController::ThermostatModeViewController(QObject* parent)
     : TableViewController(TableStyle::Grouped, parent)
-    , m_options{QStringLiteral("Off"), QStringLiteral("Auto"), QStringLiteral("Heat"), QStringLiteral("Cool")} {}
+    , m_options{QStringLiteral("Off"), QStringLiteral("Auto"), QStringLiteral("Heat"),
+                QStringLiteral("Cool")} {}
 
 int ThermostatModeViewController::numberOfRowsInSection(int) const {
     return int(m_options.size());

@@ -6,8 +6,9 @@
 
 TypeViewController::TypeViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
-    addSection(listSection({}, [this] { return ApplicationModel::sharedModel()->devicesWithType(m_type); },
-                           &DeviceRow::cell, &DeviceRow::screen));
+    addSection(listSection(
+        {}, [this] { return ApplicationModel::sharedModel()->devicesWithType(m_type); }, &DeviceRow::cell,
+        &DeviceRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});
 }
 

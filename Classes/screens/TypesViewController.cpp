@@ -13,7 +13,8 @@ TypesViewController::TypesViewController(QObject* parent)
     addSection(listSection(
         {}, [] { return ApplicationModel::sharedModel()->allTypes(); },
         [](const QString& type) {
-            return subtitleRow(type, DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesWithType(type)),
+            return subtitleRow(type,
+                               DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesWithType(type)),
                                imageForType(type));
         },
         [](const QString& type) -> ViewController* {

@@ -219,8 +219,7 @@ TEST_F(SiteEndToEndTest, LampDimmedOnItsScreenReachesTheSiteAndTheSitesEventMove
     const auto lamp = deviceAs<Lamp>("home-lamp-reading");
     ASSERT_TRUE(lamp);
 
-    auto* screen =
-        qobject_cast<DeviceViewController*>(DeviceViewController::controllerForDevice(lamp));
+    auto* screen = qobject_cast<DeviceViewController*>(DeviceViewController::controllerForDevice(lamp));
     ASSERT_TRUE(screen);
     NavigationController navigation(screen);
     navigation.resize(320, 411);

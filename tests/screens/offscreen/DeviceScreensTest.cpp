@@ -314,8 +314,8 @@ TEST_F(DeviceScreensTest, LampSliderDimsInStepsOf32) {
         int level;
         const char* argument;
     } cases[] = {
-        {15, 0, "0.000000"}, {16, 32, "0.125490"}, {100, 96, "0.376471"}, {128, 128, "0.501961"},
-        {240, 255, "1.000000"}, {255, 255, "1.000000"},
+        {15, 0, "0.000000"},    {16, 32, "0.125490"},   {100, 96, "0.376471"},
+        {128, 128, "0.501961"}, {240, 255, "1.000000"}, {255, 255, "1.000000"},
     };
     const auto lamp = ModelFixtures::deviceOf<Lamp>(lampXml);
     DeviceViewController* screen = open(lamp);
@@ -327,8 +327,10 @@ TEST_F(DeviceScreensTest, LampSliderDimsInStepsOf32) {
         link->clear();
         slider->valueInterface()->setCurrentValue(c.released);
         EXPECT_EQ(lamp->level().toInt(), c.level) << c.released;
-        EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(%1, \"lamp-1\")")
-                                              .arg(QLatin1String(c.argument))})
+        EXPECT_EQ(
+            commands(),
+            QStringList{
+                QStringLiteral("velmo:setLevel_forDevice(%1, \"lamp-1\")").arg(QLatin1String(c.argument))})
             << c.released;
     }
 }
@@ -364,8 +366,8 @@ TEST_F(DeviceScreensTest, UnidirectionalLampSwitchesButStillSetsALevel) {
     const auto lamp = ModelFixtures::deviceOf<Lamp>(lampXml);
     lamp->setObjectForKey(true, QStringLiteral("device_unidirectional"));
     DeviceViewController* screen = open(lamp);
-    QAccessibleInterface* slider =
-        QAccessible::queryAccessibleInterface(qobject_cast<ApplianceControllerView*>(screen->controls())->slider());
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(
+        qobject_cast<ApplianceControllerView*>(screen->controls())->slider());
     slider->valueInterface()->setCurrentValue(100);
     EXPECT_EQ(lamp->level().toInt(), 0);
     slider->valueInterface()->setCurrentValue(140);
@@ -409,7 +411,8 @@ TEST_F(DeviceScreensTest, ThermostatButtonsShowItsSettings) {
 }
 
 TEST_F(DeviceScreensTest, ControlsAreBuiltOnceAcrossAppearances) {
-    const auto thermostat = ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Auto"/>)");
+    const auto thermostat =
+        ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Auto"/>)");
     DeviceViewController* screen = open(thermostat);
     auto* panel = qobject_cast<ThermostatControllerView*>(screen->controls());
     ASSERT_TRUE(panel && panel->modeButton());

@@ -47,7 +47,9 @@ protected:
             lines << screen->cell(0, row).detail;
         return lines;
     }
-    static void add(const char* xml) { ApplicationModel::sharedModel()->addDevice(ModelFixtures::device(xml)); }
+    static void add(const char* xml) {
+        ApplicationModel::sharedModel()->addDevice(ModelFixtures::device(xml));
+    }
 
     std::unique_ptr<NavigationController> navigation;
 };
@@ -59,8 +61,10 @@ TEST_F(DevicesScreensTest, RootOfAnEmptyHome) {
     auto* root = show<DevicesViewController>();
     EXPECT_EQ(root->title(), QStringLiteral("Devices"));
     EXPECT_EQ(root->options(), (QStringList{"All Devices", "By Location", "By Type", "By Platform"}));
-    EXPECT_EQ(details(root), (QStringList{"0 devices", "0 locations", "0 major device types", "0 device platforms"}));
-    const QStringList images{"devices_all.png", "devices_location.png", "devices_type.png", "devices_platform.png"};
+    EXPECT_EQ(details(root),
+              (QStringList{"0 devices", "0 locations", "0 major device types", "0 device platforms"}));
+    const QStringList images{"devices_all.png", "devices_location.png", "devices_type.png",
+                             "devices_platform.png"};
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(root->cell(0, row).imageName, images[row]);
         EXPECT_EQ(root->cell(0, row).style, TableCell::Style::Subtitle);
@@ -82,8 +86,8 @@ TEST_F(DevicesScreensTest, RootOfAnEmptyHome) {
 TEST_F(DevicesScreensTest, RootAndTypesWithOneLampInTheGarden) {
     add(porch);
     auto* root = show<DevicesViewController>();
-    EXPECT_EQ(details(root), (QStringList{"1 device: Porch", "1 location: Garden", "1 major device type: Lamp",
-                                          "1 device platform: X10"}));
+    EXPECT_EQ(details(root), (QStringList{"1 device: Porch", "1 location: Garden",
+                                          "1 major device type: Lamp", "1 device platform: X10"}));
 
     auto* types = qobject_cast<TypesViewController*>(select(root, 2));
     ASSERT_TRUE(types);
@@ -111,10 +115,14 @@ TEST_F(DevicesScreensTest, TypeIcons) {
         const char* type;
         const char* image;
     } cases[] = {
-        {"Appliance", "device_type_appliance.png"},  {"Motion Sensor", "device_type_motion.png"},
-        {"Telephone / Modem", "device_type_phone.png"}, {"Power Meter", "device_type_meter.png"},
-        {"TiVo Digital Video Recorder", "device_type_tivo.png"}, {"Lock", "device_type_lock.png"},
-        {"Aperture Sensor", "device_type_misc.png"},  {"lamp", "device_type_misc.png"},
+        {"Appliance", "device_type_appliance.png"},
+        {"Motion Sensor", "device_type_motion.png"},
+        {"Telephone / Modem", "device_type_phone.png"},
+        {"Power Meter", "device_type_meter.png"},
+        {"TiVo Digital Video Recorder", "device_type_tivo.png"},
+        {"Lock", "device_type_lock.png"},
+        {"Aperture Sensor", "device_type_misc.png"},
+        {"lamp", "device_type_misc.png"},
         {"Unknown Type", "device_type_misc.png"},
     };
     for (const auto& c : cases)

@@ -186,8 +186,9 @@ TEST_F(ThermostatScreensTest, MouseFlickComesToRestOnARow) {
     const QPoint start(160, 150);
     QTest::mousePress(picker, Qt::LeftButton, {}, start);
     for (int step = 1; step <= 10; ++step) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(160, 150 - step * 13), picker->mapToGlobal(QPoint(160, 150 - step * 13)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(160, 150 - step * 13),
+                         picker->mapToGlobal(QPoint(160, 150 - step * 13)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(picker, &move);
     }
     QTest::qWait(120);
