@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 
+#include "BuildConfig.h"
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/LocationManager.h"
@@ -14,44 +15,68 @@
 #include "platform/NmeaReplaySource.h"
 #include "platform/SettingsStore.h"
 
+namespace {
+// One entry per option: the help lists them by group, one line each, in this order.
+struct OptionEntry {
+    const char* group;
+    QCommandLineOption option;
+};
+
+QString optionLine(const QCommandLineOption& option) {
+    QStringList names;
+    for (const QString& name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString left = names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        left += QLatin1Char(' ') + option.valueName();
+    return QStringLiteral("  %1  %2\n").arg(left, -26).arg(option.description());
+}
+
+QString programName(char** argv) {
+    const QString path = argv && argv[0] ? QString::fromLocal8Bit(argv[0]) : QString();
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return name.isEmpty() ? QStringLiteral("velmo-remote") : name;
+}
+} // namespace
+
+QString CommandLineOptions::versionText() {
+    return QStringLiteral("velmo-remote %1\n").arg(QString::fromUtf8(BuildConfig::bundleVersion));
+}
+
 bool CommandLineOptions::parse(int argc, char** argv) {
-    m_argc = argc;
-    m_argv = argv;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velmo Remote: watch and control your home."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help."));
-    const QCommandLineOption settingsDirOption(
-        QStringLiteral("settings-dir"),
-        QStringLiteral("Keep settings and data in DIR instead of the user's folder."), QStringLiteral("DIR"));
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
     const QCommandLineOption domainOption(QStringLiteral("service-domain"),
                                           QStringLiteral("XMPP domain of the accounts."),
                                           QStringLiteral("DOMAIN"));
     const QCommandLineOption hostOption(QStringLiteral("service-host"),
                                         QStringLiteral("Host to connect to (default: the domain)."),
                                         QStringLiteral("HOST"));
-    const QCommandLineOption portOption(QStringLiteral("service-port"), QStringLiteral("XMPP client port."),
+    const QCommandLineOption portOption(QStringLiteral("service-port"),
+                                        QStringLiteral("XMPP client port (default: 5222)."),
                                         QStringLiteral("PORT"));
     const QCommandLineOption caOption(
         QStringLiteral("ca-file"), QStringLiteral("CA bundle (PEM) that must sign the service certificate."),
         QStringLiteral("FILE"));
     const QCommandLineOption newsOption(QStringLiteral("news-url"), QStringLiteral("News feed address."),
                                         QStringLiteral("URL"));
+    const QCommandLineOption settingsDirOption(
+        QStringLiteral("settings-dir"),
+        QStringLiteral("Keep settings and data in DIR instead of the user's folder."), QStringLiteral("DIR"));
     const QCommandLineOption usernameOption(QStringLiteral("username"),
                                             QStringLiteral("Store NAME as the account's user name first."),
                                             QStringLiteral("NAME"));
     const QCommandLineOption passwordOption(
         QStringLiteral("password-stdin"),
-        QStringLiteral(
-            "Read the account password from the first line of standard input and keep it in the keychain."));
+        QStringLiteral("Read the password from standard input and keep it in the keychain."));
     const QCommandLineOption probeOption(
         QStringLiteral("probe"),
-        QStringLiteral(
-            "No window: sign in, print each status change and each site that registers, exit after "
-            "SECONDS (0: a site registered, 1: none did, 2: sign-in failed)."),
+        QStringLiteral("No window: sign in, print status lines, exit after SECONDS (0, 1 or 2)."),
         QStringLiteral("SECONDS"));
     const QCommandLineOption screenshotsOption(
         QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),
@@ -59,18 +84,43 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     const QCommandLineOption nmeaOption(
         QStringLiteral("nmea-file"),
         QStringLiteral("Replay the NMEA track in FILE as this phone's position."), QStringLiteral("FILE"));
-    parser.addOptions({help, settingsDirOption, domainOption, hostOption, portOption, caOption, newsOption,
-                       usernameOption, passwordOption, probeOption, screenshotsOption, nmeaOption});
+    const std::vector<OptionEntry> entries{
+        {"", help},
+        {"", version},
+        {"Service:", domainOption},
+        {"Service:", hostOption},
+        {"Service:", portOption},
+        {"Service:", caOption},
+        {"Service:", newsOption},
+        {"Account:", settingsDirOption},
+        {"Account:", usernameOption},
+        {"Account:", passwordOption},
+        {"Demo and testing:", probeOption},
+        {"Demo and testing:", screenshotsOption},
+        {"Demo and testing:", nmeaOption},
+    };
+
+    QCommandLineParser parser;
+    QString group;
+    m_help = QStringLiteral("Usage: %1 [options]\nVelmo Remote: watch and control your home.\n\n")
+                 .arg(programName(argv));
+    for (const OptionEntry& entry : entries) {
+        parser.addOption(entry.option);
+        if (group != QLatin1String(entry.group)) {
+            group = QLatin1String(entry.group);
+            m_help += QLatin1Char('\n') + group + QLatin1Char('\n');
+        }
+        m_help += optionLine(entry.option);
+    }
     if (!parser.parse(arguments)) {
         m_error = parser.errorText();
+        // "--probe" alone: say what it wants rather than only that something is missing.
+        if (m_error.contains(QLatin1String("'--probe'")))
+            m_error = QStringLiteral("--probe needs a number of seconds greater than 0.");
         return false;
     }
     m_helpRequested = parser.isSet(help);
-    if (m_helpRequested) {
-        // helpText() needs the application object for the program name.
-        QCoreApplication application(m_argc, m_argv);
-        m_help = parser.helpText();
-    }
+    m_versionRequested = parser.isSet(version);
 
     auto text = [&](const QCommandLineOption& option) -> std::optional<QString> {
         return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;

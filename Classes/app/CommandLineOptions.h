@@ -16,6 +16,9 @@ public:
     QString errorText() const { return m_error; }
     QString helpText() const { return m_help; }
     bool helpRequested() const { return m_helpRequested; }
+    bool versionRequested() const { return m_versionRequested; }
+    // "velmo-remote 1.2.3" and a line break; the version is the build's project version.
+    static QString versionText();
 
     std::optional<QString> settingsDir;
     std::optional<QString> serviceDomain;
@@ -46,6 +49,5 @@ private:
     QString m_error;
     QString m_help;
     bool m_helpRequested = false;
-    int m_argc = 0;
-    char** m_argv = nullptr;
+    bool m_versionRequested = false;
 };

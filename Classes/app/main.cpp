@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QUrl>
 
+#include "BuildConfig.h"
 #include "app/CommandLineOptions.h"
 #include "app/Probe.h"
 #include "app/Velmo_RemoteAppDelegate.h"
@@ -14,6 +15,7 @@ namespace {
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Velmo Remote"));
     QCoreApplication::setOrganizationName(QStringLiteral("Velmo"));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(BuildConfig::bundleVersion));
 }
 
 // Settings folder, account (--username / --password-stdin), service and position source, in that order.
@@ -35,11 +37,15 @@ bool applyOptions(const CommandLineOptions& options) {
 int main(int argc, char* argv[]) {
     CommandLineOptions options;
     if (!options.parse(argc, argv)) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(options.errorText()));
+        std::fprintf(stderr, "velmo-remote: %s (see --help)\n", qUtf8Printable(options.errorText()));
         return 2;
     }
     if (options.helpRequested()) {
         std::fprintf(stdout, "%s", qUtf8Printable(options.helpText()));
+        return 0;
+    }
+    if (options.versionRequested()) {
+        std::fprintf(stdout, "%s", qUtf8Printable(CommandLineOptions::versionText()));
         return 0;
     }
 
@@ -55,6 +61,8 @@ int main(int argc, char* argv[]) {
     WebViewController::prepareWebEngine();
     QApplication application(argc, argv);
     nameApplication();
+    // Ties the window to the installed desktop entry (its icon and name in docks and task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("online.velmo.Remote"));
     if (!applyOptions(options))
         return 2;
 

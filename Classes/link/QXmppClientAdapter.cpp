@@ -12,7 +12,7 @@
 #include <qxmpp/QXmppRosterManager.h>
 
 #include "link/IncomingIqExtension.h"
-#include "link/Utf8ReadGate.h"
+#include "link/StanzaReadGate.h"
 #include "link/XmppAddressPreparation.h"
 #include "link/XmppClientDelegate.h"
 #include "platform/XmlDocument.h"
@@ -116,19 +116,37 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     if (auto* stream = client->findChild<QXmppOutgoingClient*>()) {
         if (QSslSocket* socket = stream->socket()) {
             connect(socket, &QSslSocket::encrypted, this, &QXmppClientAdapter::onEncrypted);
-            // Reads reach QXmpp only when they end on a whole UTF-8 character.
+            // Reads reach QXmpp only when they end between stanzas (and so on a whole character).
             QObject::disconnect(socket, &QIODevice::readyRead, stream, nullptr);
             QPointer<QXmppOutgoingClient> target(stream);
-            new Utf8ReadGate(
+            auto* gate = new StanzaReadGate(
                 socket,
                 [target] {
                     if (target)
                         QMetaObject::invokeMethod(target, "_q_socketReadyRead", Qt::DirectConnection);
                 },
                 client);
+            // A site's report skips QXmpp's reader (which would build a second tree of it): the
+            // gate hands its bytes over as they came. Only IQs whose payload has no namespace of
+            // its own, as sites send them, so that every IQ QXmpp answers itself still reaches it.
+            gate->setClaim(
+                [this](const StanzaBoundaryScanner::Stanza& stanza) {
+                    static const QByteArray client = "jabber:client";
+                    if (m_phase != Phase::Authenticated || stanza.name != "iq" || stanza.namespaceUri != client ||
+                        (!stanza.payloadNamespace.isEmpty() && stanza.payloadNamespace != client))
+                        return false;
+                    return IncomingIqExtension::isSiteIq(
+                        QString::fromUtf8(stanza.from), m_boundJid, QString::fromUtf8(stanza.type),
+                        QString::fromUtf8(stanza.id), QString::fromUtf8(stanza.payloadNamespace),
+                        [this](const QString& id) { return isOwnRequest(id); });
+                },
+                [this, generation](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza& stanza) {
+                    if (generation == m_generation)
+                        deliverIq(bytes, QString::fromUtf8(stanza.from));
+                });
         }
     } else {
-        qCWarning(lcLink) << "QXmpp stream not found; reads are not aligned to characters";
+        qCWarning(lcLink) << "QXmpp stream not found; reads are not aligned to stanzas";
     }
 
     connect(client, &QXmppClient::connected, this, &QXmppClientAdapter::onSessionStarted);
@@ -231,11 +249,18 @@ void QXmppClientAdapter::onError(int error) {
                                                        : QStringLiteral("the service closed the stream"));
         break;
     case Phase::Secured:
-        if (kind == QXmppClient::XmppStreamError &&
-            m_client->xmppStreamError() == QXmppStanza::Error::NotAuthorized) {
+        // QXmpp reports a SASL refusal as a stream error: not-authorized as such, every other
+        // condition (account-disabled, temporary-auth-failure, credentials-expired, ...) as
+        // undefined-condition. Whatever the service says before the login succeeded is a refused
+        // login; errors after it (resource binding) end in the disconnected report.
+        if (kind == QXmppClient::XmppStreamError && !m_client->isAuthenticated()) {
             m_phase = Phase::Failed;
+            const auto condition = m_client->xmppStreamError();
+            const QString reason = condition == QXmppStanza::Error::NotAuthorized
+                                       ? QStringLiteral("not authorized")
+                                       : QStringLiteral("login refused (condition %1)").arg(int(condition));
             if (delegate())
-                delegate()->xmppClientNotAuthenticated(QStringLiteral("not authorized"));
+                delegate()->xmppClientNotAuthenticated(reason);
         }
         break;
     case Phase::Authenticated:

@@ -31,7 +31,7 @@ void forEachListedChild(const xmlNode* element, const char* list, const char* na
 }
 
 const DateFormatter& recordedDateFormat() {
-    static const DateFormatter format(QStringLiteral("yyyy-MM-dd HH:mm:ss ZZZ"));
+    static const DateFormatter format = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd HH:mm:ss ZZZ"));
     return format;
 }
 
@@ -55,7 +55,7 @@ QByteArray decodePhotoText(const QString& text) {
 }
 
 const DateFormatter& eventDateFormat() {
-    static const DateFormatter format(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
+    static const DateFormatter format = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
     return format;
 }
 

@@ -10,6 +10,7 @@
 #include "app/SharedInstance.h"
 #include "link/FetchSiteInformationMessage.h"
 #include "link/QXmppClientAdapter.h"
+#include "link/RequestPacer.h"
 #include "link/ReportProcessor.h"
 #include "link/ScriptCommand.h"
 #include "link/ScriptMessage.h"
@@ -66,10 +67,9 @@ XMPPManager::XMPPManager()
     m_service.port = quint16(BuildConfig::servicePort);
     m_service.caFile = QString::fromUtf8(BuildConfig::caFile);
 
-    m_iqTimer = new QTimer(this);
-    m_iqTimer->setInterval(queueIntervalMs);
-    connect(m_iqTimer, &QTimer::timeout, this, &XMPPManager::sendNextIq);
-    m_iqTimer->start();
+    // One request every half second; the first of an idle queue leaves at once.
+    m_pacer = new RequestPacer(
+        queueIntervalMs, [this] { sendNextIq(); }, [this] { return !m_pendingIqs.empty(); }, this);
 }
 
 XMPPManager::~XMPPManager() {
@@ -90,7 +90,10 @@ void XMPPManager::go() {
         auto& factory = clientFactory();
         installClient(factory ? factory() : std::make_unique<QXmppClientAdapter>());
     }
-    if (m_client && m_client->isConnected())
+    // The closed session reports no disconnect of its own (a restart passes straight to the new
+    // attempt's texts), so a restart that stops short says it here.
+    const bool closedSession = m_client && m_client->isConnected();
+    if (closedSession)
         m_client->disconnectFromService();
 
     const QString username =
@@ -101,6 +104,10 @@ void XMPPManager::go() {
                                             QStringLiteral("Please enter your login information."),
                                             QStringLiteral("OK"));
         scheduleFetchCredentials();
+        if (closedSession) {
+            m_connected = false;
+            showStatus(QStringLiteral("Disconnected from service."), std::nullopt, false);
+        }
         return;
     }
 
@@ -203,6 +210,7 @@ void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
                reinterpret_cast<const xmlChar*>(target.constData()));
     m_pendingIqs.push_back(std::move(iq));
     m_pendingMergeKeys.push_back(mergeKey);
+    m_pacer->requestQueued();
 }
 
 void XMPPManager::sendNextIq() {
@@ -211,6 +219,7 @@ void XMPPManager::sendNextIq() {
     XmlDocument iq = std::move(m_pendingIqs.front());
     m_pendingIqs.pop_front();
     m_pendingMergeKeys.pop_front();
+    m_pacer->requestSent();
     if (m_client)
         m_client->sendElement(iq.root());
 }
@@ -261,7 +270,7 @@ void XMPPManager::broadcastCommand(const QString& script) {
 void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>& device) {
     if (!device)
         return;
-    const DateFormatter dayFormat(QStringLiteral("yyyy-MM-dd"));
+    const DateFormatter dayFormat = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd"));
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime limit = now.addSecs(-historySeconds);
     const QString own = myJid();

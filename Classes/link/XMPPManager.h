@@ -16,6 +16,7 @@
 #include "platform/XmlDocument.h"
 
 class QTimer;
+class RequestPacer;
 class Device;
 class Snapshot;
 class Trigger;
@@ -83,6 +84,8 @@ public:
     void broadcastCommand(const QString& script);
     void fetchEventsForDevice(const std::shared_ptr<Device>& device);
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
+    // Test support: the queue's pacing (its timer runs only while requests wait).
+    RequestPacer* requestPacer() const { return m_pacer; }
     // Test support: the repeating status broadcast timer (null until the first new resource).
     const QTimer* statusTimer() const { return m_statusTimer; }
 
@@ -113,7 +116,7 @@ private:
     std::deque<XmlDocument> m_pendingIqs;
     // In step with m_pendingIqs: "to" and script of a mergeable request, empty otherwise.
     std::deque<QString> m_pendingMergeKeys;
-    QTimer* m_iqTimer = nullptr;
+    RequestPacer* m_pacer = nullptr;
     QTimer* m_statusTimer = nullptr;
     QString m_connectionStatus;
     std::optional<QString> m_statusDetails;

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -196,13 +197,18 @@ void Camera::setPhotoList(const QStringList& identifiers) {
     if (!m_pendingPhotos) {
         m_pendingPhotos = identifiers;
     } else {
+        // Membership through a set: a site's list may be huge, and asking the growing list would
+        // cost its length for every identifier.
+        QSet<QString> pending(m_pendingPhotos->cbegin(), m_pendingPhotos->cend());
         for (const QString& identifier : identifiers) {
-            if (!m_pendingPhotos->contains(identifier))
-                m_pendingPhotos->append(identifier);
+            if (pending.contains(identifier))
+                continue;
+            pending.insert(identifier);
+            m_pendingPhotos->append(identifier);
         }
     }
-    while (m_pendingPhotos->size() > maximumPendingPhotos)
-        m_pendingPhotos->removeFirst();
+    if (m_pendingPhotos->size() > maximumPendingPhotos)
+        *m_pendingPhotos = m_pendingPhotos->mid(m_pendingPhotos->size() - maximumPendingPhotos);
     if (!fetchScheduled() && !m_pendingPhotos->isEmpty())
         scheduleFetch();
 }
@@ -262,8 +268,8 @@ void Camera::addPhoto(const PhotoRecord& photo) {
     // A failed write is not reported; the photo is still shown for this run.
     writeAtomically(imagePath, data);
 
-    const QDateTime date =
-        DateFormatter(QStringLiteral("yyyy-MM-dd kk:mm:ss z")).parse(record.value(dateKey).toString());
+    const QDateTime date = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm:ss z"))
+                               .parse(record.value(dateKey).toString());
     if (date.isValid())
         record.insert(dateKey, date);
     else

@@ -13,7 +13,7 @@ Phone::Phone(const xmlNode* element)
     if (const auto number = XmlDocument::attribute(element, "nb"))
         setObjectForKey(*number, QStringLiteral("number"));
     if (const auto text = XmlDocument::attribute(element, "dt")) {
-        const QDateTime date = DateFormatter(QStringLiteral("yyyy-MM-dd HH:mm.ssz")).parse(*text);
+        const QDateTime date = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd HH:mm.ssz")).parse(*text);
         if (date.isValid())
             setObjectForKey(date, QStringLiteral("date"));
     }

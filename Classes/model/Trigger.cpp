@@ -33,7 +33,7 @@ Trigger::Trigger(const xmlNode* element)
     if (const auto action = decodedAttribute(element, "a"))
         setObjectForKey(*action, QStringLiteral("trigger_action"));
     if (const auto fired = decodedAttribute(element, "df")) {
-        static const DateFormatter format(QStringLiteral("yyyy-MM-dd HH:mm.ssz"));
+        static const DateFormatter format = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd HH:mm.ssz"));
         const QDateTime date = format.parseUtc(*fired);
         if (date.isValid())
             setObjectForKey(date, QStringLiteral("trigger_fired"));

@@ -10,15 +10,8 @@
 Q_LOGGING_CATEGORY(lcCredentials, "velmo.platform.credentials")
 
 namespace {
-// Runs a keychain job and waits for it. The job never falls back to an insecure store.
-CredentialStore::Result runJob(QKeychain::Job& job) {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-
+// What a finished job found. A job that read something carries its text.
+CredentialStore::Result resultOf(const QKeychain::Job& job) {
     CredentialStore::Result result;
     switch (job.error()) {
     case QKeychain::NoError:
@@ -39,7 +32,21 @@ CredentialStore::Result runJob(QKeychain::Job& job) {
     }
     if (!result.error.isEmpty())
         qCWarning(lcCredentials) << "keychain" << job.key() << ":" << result.error;
+    if (const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(&job);
+        read && result.ok() && job.error() == QKeychain::NoError)
+        result.value = read->textData();
     return result;
+}
+
+// Runs a keychain job and waits for it. The job never falls back to an insecure store.
+CredentialStore::Result runJob(QKeychain::Job& job) {
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return resultOf(job);
 }
 } // namespace
 
@@ -64,13 +71,24 @@ CredentialStore::Result CredentialStore::removePassword() const {
     return remove(SettingsKeys::password);
 }
 
+void CredentialStore::readPasswordLater(QObject* context, std::function<void(const Result&)> done) const {
+    auto* job = new QKeychain::ReadPasswordJob(m_serviceName);
+    job->setKey(SettingsKeys::password);
+    job->setInsecureFallback(false);
+    job->setAutoDelete(true);
+    // Some back ends finish from within start(); the answer still comes from the event loop.
+    QObject::connect(
+        job, &QKeychain::Job::finished, context, [context, done = std::move(done)](QKeychain::Job* finished) {
+            QMetaObject::invokeMethod(
+                context, [done, result = resultOf(*finished)] { done(result); }, Qt::QueuedConnection);
+        });
+    job->start();
+}
+
 CredentialStore::Result CredentialStore::read(const QString& key) const {
     QKeychain::ReadPasswordJob job(m_serviceName);
     job.setKey(key);
-    Result result = runJob(job);
-    if (result.ok() && job.error() == QKeychain::NoError)
-        result.value = job.textData();
-    return result;
+    return runJob(job);
 }
 
 CredentialStore::Result CredentialStore::write(const QString& key, const QString& value) const {

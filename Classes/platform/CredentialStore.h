@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
+
+class QObject;
 
 // The protected store of the account password (the Secret Service keychain through QtKeychain).
 // There is deliberately no fallback to the plain settings store: without a keychain, reading
@@ -24,6 +27,9 @@ public:
 
     // These run the keychain call to completion on the calling (main) thread.
     Result readPassword() const;
+    // Reads without waiting: `done` runs later from the event loop, unless `context` is gone by
+    // then. For screens, which must not spin a nested event loop while they are being shown.
+    void readPasswordLater(QObject* context, std::function<void(const Result&)> done) const;
     Result writePassword(const QString& password) const;
     Result removePassword() const;
 

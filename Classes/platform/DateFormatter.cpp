@@ -30,6 +30,10 @@ DateFormatter::DateFormatter(const QString& pattern, const QString& localeId, co
     m_format = std::move(format);
 }
 
+DateFormatter DateFormatter::forWire(const QString& pattern) {
+    return DateFormatter(pattern, QStringLiteral("en_US_POSIX"));
+}
+
 DateFormatter::~DateFormatter() = default;
 DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;

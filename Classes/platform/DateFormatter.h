@@ -22,6 +22,11 @@ public:
     DateFormatter(DateFormatter&&) noexcept;
     DateFormatter& operator=(DateFormatter&&) noexcept;
 
+    // For dates exchanged with sites: ASCII digits, the Gregorian calendar and English zone names
+    // whatever the phone's language and calendar (a Thai or Persian phone would otherwise write
+    // Buddhist or Persian years); the time zone stays the phone's.
+    static DateFormatter forWire(const QString& pattern);
+
     bool isValid() const;
     // The whole text must match the pattern; an invalid QDateTime when it does not.
     QDateTime parse(const QString& text) const;

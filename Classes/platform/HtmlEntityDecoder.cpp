@@ -44,12 +44,20 @@ QString HtmlEntityDecoder::decode(const QString& text) {
     result.reserve(text.size());
     qsizetype copied = 0;
     while (ampersand >= 0) {
-        const qsizetype semicolon = text.indexOf(u';', ampersand + 1);
-        if (semicolon < 0)
-            break;
+        // The ";" is looked for only as far as a reference can reach, and never past the next
+        // "&": a text of many "&"s and one late ";" stays linear.
+        const QStringView view(text);
+        const qsizetype end = qMin(view.size(), ampersand + 2 + maxReferenceLength);
+        qsizetype semicolon = -1;
+        for (qsizetype i = ampersand + 1; i < end && view[i] != u'&'; ++i) {
+            if (view[i] == u';') {
+                semicolon = i;
+                break;
+            }
+        }
         const qsizetype length = semicolon - ampersand - 1;
         QString replacement;
-        if (length > 0 && length <= maxReferenceLength)
+        if (semicolon > ampersand + 1)
             replacement = resolve(QStringView(text).mid(ampersand + 1, length));
         if (replacement.isEmpty()) {
             ampersand = text.indexOf(u'&', ampersand + 1);

@@ -1,7 +1,10 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcSettings, "velmo.platform.settings")
 
 namespace {
 QString& configuredDirectory() {
@@ -79,28 +82,44 @@ std::optional<QStringList> SettingsStore::stringListForKey(const QString& key) c
     return value.toStringList();
 }
 
-void SettingsStore::setStringForKey(const QString& value, const QString& key) {
-    write(key, value);
+bool SettingsStore::setStringForKey(const QString& value, const QString& key) {
+    return write(key, value);
 }
 
-void SettingsStore::setBoolForKey(bool value, const QString& key) {
-    write(key, value ? 1 : 0);
+bool SettingsStore::setBoolForKey(bool value, const QString& key) {
+    return write(key, value ? 1 : 0);
 }
 
-void SettingsStore::setStringListForKey(const QStringList& value, const QString& key) {
-    write(key, value);
+bool SettingsStore::setStringListForKey(const QStringList& value, const QString& key) {
+    return write(key, value);
 }
 
-void SettingsStore::removeObjectForKey(const QString& key) {
+bool SettingsStore::removeObjectForKey(const QString& key) {
     m_settings->remove(key);
     emit valueChanged(key);
+    return synchronize();
 }
 
-void SettingsStore::synchronize() {
+bool SettingsStore::synchronize() {
     m_settings->sync();
+    // QSettings keeps the first error it met: once a save failed, later ones are reported failed
+    // too, which they are as long as the folder stays unwritable.
+    switch (m_settings->status()) {
+    case QSettings::NoError:
+        return true;
+    case QSettings::AccessError:
+        qCWarning(lcSettings).noquote()
+            << "settings not saved:" << filePath() << "or its folder cannot be written";
+        return false;
+    case QSettings::FormatError:
+        qCWarning(lcSettings).noquote() << "settings not saved:" << filePath() << "is malformed";
+        return false;
+    }
+    return false;
 }
 
-void SettingsStore::write(const QString& key, const QVariant& value) {
+bool SettingsStore::write(const QString& key, const QVariant& value) {
     m_settings->setValue(key, value);
     emit valueChanged(key);
+    return synchronize();
 }

@@ -10,6 +10,9 @@
 
 // The application's persistent key-value settings: texts, yes/no flags (stored as numbers)
 // and lists of texts. A key never written reads as absent. Writers may observe one key.
+// Every write goes to disk at once; one that cannot be saved (a read-only folder, a full disk) is
+// logged under velmo.platform.settings and answered with false. The value still reads back for
+// the rest of the run.
 class SettingsStore : public QObject {
     Q_OBJECT
 public:
@@ -28,13 +31,13 @@ public:
     std::optional<bool> boolForKey(const QString& key) const;
     std::optional<QStringList> stringListForKey(const QString& key) const;
 
-    void setStringForKey(const QString& value, const QString& key);
-    void setBoolForKey(bool value, const QString& key);
-    void setStringListForKey(const QStringList& value, const QString& key);
-    void removeObjectForKey(const QString& key);
+    bool setStringForKey(const QString& value, const QString& key);
+    bool setBoolForKey(bool value, const QString& key);
+    bool setStringListForKey(const QStringList& value, const QString& key);
+    bool removeObjectForKey(const QString& key);
 
-    // Writes pending changes to disk now.
-    void synchronize();
+    // Writes pending changes to disk now; false when they could not be saved.
+    bool synchronize();
 
     QString filePath() const;
 
@@ -51,7 +54,7 @@ signals:
     void valueChanged(const QString& key);
 
 private:
-    void write(const QString& key, const QVariant& value);
+    bool write(const QString& key, const QVariant& value);
 
     std::unique_ptr<QSettings> m_settings;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -139,7 +140,12 @@ QStringList ScreenshotTour::run(const QString& directory) {
         tour.save(window, name);
     };
     push(new SettingsViewController, QStringLiteral("02-settings"));
-    push(new OnlineViewController, QStringLiteral("03-account"));
+    auto* account = new OnlineViewController;
+    navigation->pushViewController(account, false);
+    // The password comes from the keychain a moment after the screen appears.
+    for (QDeadlineTimer deadline(5000); account->isReadingPassword() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    tour.save(window, QStringLiteral("03-account"));
     navigation->popViewController(false);
     auto* display = new DisplaySettingsViewController;
     push(display, QStringLiteral("04-display-settings"));

@@ -188,6 +188,25 @@ TEST_F(ClientAdapterTest, WrongPasswordIsNotAuthenticatedAndNothingMore) {
                                             QStringLiteral("not authenticated")}));
 }
 
+TEST_F(ClientAdapterTest, EveryRefusedLoginIsNotAuthenticated) {
+    // The fixture's service refuses these users with SASL conditions other than not-authorized.
+    for (const char* user : {"disabled", "flaky"}) {
+        QXmppClientAdapter client;
+        RecordingDelegate delegate(client);
+        XmppClient::ConnectionSettings settings =
+            phoneSettings(service, QStringLiteral("pw"), service.caFile);
+        settings.user = QString::fromLatin1(user);
+        client.connectToService(settings);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !client.isConnected() && delegate.events.size() >= 3; }, 15000))
+            << user << ": " << delegate.events.join(", ").toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
+                                                QStringLiteral("not authenticated")}))
+            << user;
+    }
+}
+
 TEST_F(ClientAdapterTest, CertificateFromAnotherAuthorityCannotConnect) {
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);

@@ -222,6 +222,33 @@ TEST_F(XMPPManagerTest, GoAgainDisconnectsFirstAndKeepsWhatWasSent) {
     EXPECT_TRUE(manager->pendingIqs().empty()) << "resources asked before are not asked again";
 }
 
+TEST_F(XMPPManagerTest, GoWithoutCredentialsAfterALiveSessionShowsItDisconnected) {
+    signInWithTwoSites();
+    manager->setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
+    manager->setStatusDetails(QStringLiteral("Ready for use..."));
+    ASSERT_TRUE(manager->connected());
+    ASSERT_TRUE(CredentialStore::standard().writePassword(QString()).ok());
+    NetworkActivityIndicator::shared()->setVisible(true);
+    xmppUpdates = 0;
+    go();
+    EXPECT_EQ(fake->disconnects, 1);
+    EXPECT_EQ(fake->connections.size(), 1) << "no new attempt";
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
+    EXPECT_FALSE(manager->statusDetails().has_value());
+    EXPECT_FALSE(manager->connected());
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+    EXPECT_EQ(xmppUpdates, 1);
+    ASSERT_EQ(alerts.alerts.size(), 1);
+    EXPECT_EQ(alerts.alerts[0].title, QStringLiteral("Credentials Required"));
+
+    // Without a session to close, the status keeps its text.
+    manager->setConnectionStatus(QStringLiteral("Unable to connect to service."));
+    xmppUpdates = 0;
+    go();
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Unable to connect to service."));
+    EXPECT_EQ(xmppUpdates, 0);
+}
+
 struct StatusRow {
     const char* name;
     std::function<void(XmppClientDelegate&)> event;

@@ -4,8 +4,9 @@ namespace {
 LogRecorder* active = nullptr;
 } // namespace
 
-LogRecorder::LogRecorder(const char* category)
-    : m_category(category) {
+LogRecorder::LogRecorder(const char* category, QtMsgType type)
+    : m_category(category)
+    , m_type(type) {
     active = this;
     m_previous = qInstallMessageHandler(&LogRecorder::handle);
 }
@@ -16,7 +17,7 @@ LogRecorder::~LogRecorder() {
 }
 
 void LogRecorder::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (active && type == QtWarningMsg && context.category &&
+    if (active && type == active->m_type && context.category &&
         qstrcmp(context.category, active->m_category) == 0)
         active->m_warnings.append(message);
 }

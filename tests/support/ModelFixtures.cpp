@@ -1,5 +1,8 @@
 #include "support/ModelFixtures.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include "platform/XmlDocument.h"
 
 namespace ModelFixtures {
@@ -31,5 +34,15 @@ EventRecord event(const char* t, const char* v, const char* time) {
     if (time)
         record.insert(QStringLiteral("date"), at(time));
     return record;
+}
+
+QByteArray jpeg(int width, int height, Qt::GlobalColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
 }
 } // namespace ModelFixtures

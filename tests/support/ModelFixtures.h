@@ -23,6 +23,8 @@ std::shared_ptr<Trigger> trigger(const char* xml);
 QDateTime at(const char* time);
 // An event record of type `t` with the value `v` (omitted when null) dated `time` (undated when null).
 EventRecord event(const char* t, const char* v, const char* time);
+// A JPEG of one colour, as a camera sends its photos.
+QByteArray jpeg(int width, int height, Qt::GlobalColor colour = Qt::red);
 } // namespace ModelFixtures
 
 // Readable texts in test failure messages.

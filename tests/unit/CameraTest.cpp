@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -19,20 +18,12 @@
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
+using ModelFixtures::jpeg;
+
 namespace {
 const QString site = QStringLiteral("home@velmo.online/site");
 const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
 const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
-
-QByteArray jpeg(int width, int height, Qt::GlobalColor colour = Qt::red) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
 
 PhotoRecord photo(const QString& id, const QString& date, const QByteArray& data) {
     PhotoRecord record;
@@ -194,6 +185,22 @@ TEST_F(CameraTest, SecondListWhileFetchingAppendsOnlyNewIdentifiersOnTheSameTime
                                                      QStringLiteral("d"), QStringLiteral("e")}));
     EXPECT_EQ(camera->loadPhotosTimer(), timer);
     EXPECT_TRUE(timer->isActive());
+}
+
+TEST_F(CameraTest, HugeListsMergeInOnePass) {
+    // 300,000 identifiers, each named twice: asking the growing list for every one would take
+    // minutes; the merge keeps the last 50 new ones in order.
+    QStringList hostile = numbered(1, 300000);
+    hostile += numbered(1, 300000);
+    auto camera = makeCamera();
+    camera->setPhotoList({QStringLiteral("p299990"), QStringLiteral("x")});
+    camera->setPhotoList(hostile);
+    // p299990 was pending already: it keeps its early place and falls out with the first ones.
+    EXPECT_EQ(*camera->pendingPhotos(), numbered(299950, 299989) + numbered(299991, 300000));
+
+    auto fresh = makeCamera("<d t='Camera' i='cam-2' n='Yard'/>");
+    fresh->setPhotoList(hostile);
+    EXPECT_EQ(*fresh->pendingPhotos(), numbered(299951, 300000)) << "a first list is taken as it is";
 }
 
 TEST_F(CameraTest, EmptyListSchedulesNothing) {

@@ -36,3 +36,17 @@ TEST_P(HtmlEntityDecode, DecodesKnownReferencesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HtmlEntityDecode, ::testing::ValuesIn(decodeCases));
+
+// Sites' texts are not to be trusted: megabytes of "&"s must decode in one pass (a rescan to the
+// next ";" for every "&" would take hours on these).
+TEST(HtmlEntityDecodeLarge, HostileTextsDecodeInOnePass) {
+    constexpr int count = 1 << 20;
+    const QString ampersands = QString(count, u'&') + u';';
+    EXPECT_EQ(HtmlEntityDecoder::decode(ampersands), ampersands);
+
+    const QString references = QStringLiteral("&amp;").repeated(count);
+    EXPECT_EQ(HtmlEntityDecoder::decode(references), QString(count, u'&'));
+
+    const QString unterminated = QStringLiteral("&amp").repeated(count) + u';';
+    EXPECT_EQ(HtmlEntityDecoder::decode(unterminated), QStringLiteral("&amp").repeated(count - 1) + u'&');
+}

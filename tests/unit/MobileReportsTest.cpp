@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -21,6 +20,7 @@
 #include "platform/XmlDocument.h"
 #include "support/FakeSiteLink.h"
 #include "support/FakeXmppClient.h"
+#include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -124,12 +124,7 @@ TEST_F(MobileReportsTest, PhotoListReachesTheCameraInDocumentOrder) {
 
 TEST_F(MobileReportsTest, PhotoWithLineBrokenBase64DecodesToTheSentBytes) {
     registerHome();
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
+    const QByteArray bytes = ModelFixtures::jpeg(40, 30, Qt::green);
     QByteArray broken;
     const QByteArray base64 = bytes.toBase64();
     for (int i = 0; i < base64.size(); i += 76)

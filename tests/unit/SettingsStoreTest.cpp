@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 #include "platform/SettingsStore.h"
+#include "support/LogRecorder.h"
 #include "support/TestEnvironment.h"
 
 using SettingsStoreTest = TestEnvironment;
@@ -55,4 +59,37 @@ TEST_F(SettingsStoreTest, LivesInThePrivateFolder) {
     SettingsStore::standard()->synchronize();
     EXPECT_TRUE(SettingsStore::standard()->filePath().startsWith(dataDirectory()));
     EXPECT_TRUE(QFile::exists(SettingsStore::standard()->filePath()));
+}
+
+TEST_F(SettingsStoreTest, WritesThatCannotBeSavedAreLoggedAndReportedToTheCaller) {
+    // A folder that is really a file stops every user; a read-only folder stops all but root.
+    QFile blocker(dataDirectory() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList places{blocker.fileName() + QStringLiteral("/settings.ini")};
+    const QString readOnly = dataDirectory() + QStringLiteral("/read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+    if (geteuid() != 0)
+        places.append(readOnly + QStringLiteral("/settings.ini"));
+
+    for (const QString& place : places) {
+        SettingsStore settings(place);
+        LogRecorder log("velmo.platform.settings");
+        EXPECT_FALSE(settings.setStringForKey(QStringLiteral("alice"), QStringLiteral("username")))
+            << place.toStdString();
+        EXPECT_FALSE(settings.setBoolForKey(true, QStringLiteral("report_location"))) << place.toStdString();
+        EXPECT_FALSE(settings.synchronize()) << place.toStdString();
+        ASSERT_FALSE(log.warnings().isEmpty()) << place.toStdString();
+        EXPECT_TRUE(log.warnings().front().contains(place)) << log.warnings().front().toStdString();
+        EXPECT_EQ(settings.stringForKey(QStringLiteral("username")), QStringLiteral("alice"))
+            << "the value still serves this run";
+    }
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    LogRecorder log("velmo.platform.settings");
+    EXPECT_TRUE(
+        SettingsStore::standard()->setStringForKey(QStringLiteral("bob"), QStringLiteral("username")));
+    EXPECT_TRUE(SettingsStore::standard()->synchronize());
+    EXPECT_TRUE(log.warnings().isEmpty());
 }

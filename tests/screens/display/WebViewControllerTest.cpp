@@ -11,7 +11,7 @@
 #include "screens/WebViewController.h"
 #include "screens/ConsoleViewController.h"
 #include "link/XMPPManager.h"
-#include "support/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 #include "support/TestEnvironment.h"
 
 namespace {

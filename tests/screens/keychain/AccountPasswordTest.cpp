@@ -2,11 +2,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/SettingsStore.h"
+#include "screens/ViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
@@ -29,12 +31,14 @@ protected:
         XMPPManager::setClientFactory({});
         TestEnvironment::TearDown();
     }
+    // Shows the account screen and waits for its keychain read.
     OnlineViewController* showAccount() {
         auto* account = new OnlineViewController;
         navigation = std::make_unique<NavigationController>(account);
         navigation->resize(320, 411);
         navigation->show();
         navigation->stackWillAppear();
+        EXPECT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
         return account;
     }
     static QLineEdit* field(OnlineViewController* account, int row) {
@@ -64,6 +68,41 @@ TEST_F(AccountPasswordTest, PasswordGoesToTheKeychainNeverToTheSettings) {
     account = showAccount();
     EXPECT_EQ(field(account, 1)->text(), QStringLiteral("s3cret pass"));
     EXPECT_EQ(field(account, 1)->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(AccountPasswordTest, PasswordArrivesAfterThePushWithoutANestedEventLoop) {
+    ASSERT_TRUE(CredentialStore::standard().writePassword(QStringLiteral("kept")).ok());
+    navigation = std::make_unique<NavigationController>(new ViewController);
+    navigation->resize(320, 411);
+    navigation->show();
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    auto* account = new OnlineViewController;
+    navigation->pushViewController(account, false);
+    EXPECT_FALSE(timerRan) << "no event ran in the middle of the push";
+    EXPECT_TRUE(account->isReadingPassword());
+
+    ASSERT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
+    EXPECT_EQ(field(account, 1)->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(alerts.alerts.isEmpty());
+    // Passing through the field leaves the keychain alone; an edit replaces the password.
+    account->textFieldDidEndEditing(QStringLiteral("Password"), QStringLiteral("kept"));
+    EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("kept"));
+}
+
+TEST_F(AccountPasswordTest, PasswordTypedBeforeTheReadFinishesIsKept) {
+    ASSERT_TRUE(CredentialStore::standard().writePassword(QStringLiteral("old")).ok());
+    navigation = std::make_unique<NavigationController>(new ViewController);
+    navigation->resize(320, 411);
+    navigation->show();
+    auto* account = new OnlineViewController;
+    navigation->pushViewController(account, false);
+    ASSERT_TRUE(account->isReadingPassword());
+    QTest::keyClicks(field(account, 1), QStringLiteral("typed"));
+    QTest::keyClick(field(account, 1), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([account] { return !account->isReadingPassword(); }, 10000));
+    EXPECT_EQ(field(account, 1)->text(), QStringLiteral("typed"));
+    EXPECT_EQ(CredentialStore::standard().readPassword().value, QStringLiteral("typed"));
 }
 
 TEST_F(AccountPasswordTest, ClearedPasswordIsStoredEmptyAndTheNextConnectAsksForCredentials) {

@@ -11,7 +11,7 @@
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
 #include "screens/SettingsViewController.h"
-#include "support/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 
 namespace {
 QByteArray feedWithItems(int count) {

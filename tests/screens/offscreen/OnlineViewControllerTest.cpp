@@ -1,5 +1,6 @@
 // The account screen's fields and its connect row (the password is tested against a real keychain
 // in the keychain program).
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -14,6 +15,22 @@
 namespace {
 class OnlineTest : public ScreenTest {
 protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        // These tests have no keychain, for certain: reading and writing the password fail.
+        m_hadBus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+        m_bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmo-bus");
+    }
+    void TearDown() override {
+        navigation.reset();
+        if (m_hadBus)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
+        else
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ScreenTest::TearDown();
+    }
+    // Shows the account screen over the console and waits for its keychain read.
     OnlineViewController* showAccount() {
         console = new ConsoleViewController;
         navigation = std::make_unique<NavigationController>(console);
@@ -21,15 +38,32 @@ protected:
         navigation->show();
         account = new OnlineViewController;
         navigation->pushViewController(account, false);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !account->isReadingPassword(); }, 10000));
         return account;
     }
     QLineEdit* field(int row) const {
         return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row}));
     }
+    // Puts the keyboard in the field, as a tap into it does.
+    bool focus(int row) {
+        QApplication::setActiveWindow(navigation.get());
+        field(row)->setFocus(Qt::MouseFocusReason);
+        return field(row)->hasFocus();
+    }
+    QStringList alertTitles() const {
+        QStringList titles;
+        for (const auto& alert : alerts.alerts)
+            titles << alert.title;
+        return titles;
+    }
 
     std::unique_ptr<NavigationController> navigation;
     ConsoleViewController* console = nullptr;
     OnlineViewController* account = nullptr;
+
+private:
+    bool m_hadBus = false;
+    QByteArray m_bus;
 };
 } // namespace
 
@@ -97,11 +131,70 @@ TEST_F(OnlineTest, EmptyTextIsStoredAndUnknownPlaceholdersStoreNothing) {
 
 TEST_F(OnlineTest, ConnectReturnsToTheConsoleHalfASecondLaterAndSignsIn) {
     showAccount();
+    alerts.alerts.clear(); // the keychain's absence (its own test)
     account->selectRowAtIndexPath({1, 0});
     EXPECT_EQ(navigation->topViewController(), account) << "not at once";
     EXPECT_TRUE(alerts.alerts.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == console; }, 3000));
     // go() ran: without an account it asks for credentials.
-    ASSERT_EQ(alerts.alerts.size(), 1);
-    EXPECT_EQ(alerts.alerts.front().title, QStringLiteral("Credentials Required"));
+    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Credentials Required")});
+}
+
+TEST_F(OnlineTest, KeychainReadErrorIsShownAndPassingThroughThePasswordWritesNothing) {
+    showAccount();
+    ASSERT_EQ(alertTitles(), QStringList{QStringLiteral("Password Not Available")});
+    EXPECT_FALSE(alerts.alerts.front().message.isEmpty()) << "the keychain's own error";
+    EXPECT_EQ(field(1)->text(), QString());
+
+    // Tabbing through the empty field ends its editing with "": nothing is written (here a write
+    // would fail and say "Password Not Saved").
+    ASSERT_TRUE(focus(1));
+    QTest::keyClick(field(1), Qt::Key_Tab);
+    EXPECT_FALSE(field(1)->hasFocus());
+    account->textFieldDidEndEditing(QStringLiteral("Password"), QString());
+    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Password Not Available")});
+
+    // A typed password is an edit: it is written (and fails here, as it says).
+    field(1)->setText(QStringLiteral("new"));
+    QTest::keyClick(field(1), Qt::Key_Return);
+    EXPECT_EQ(alertTitles(),
+              (QStringList{QStringLiteral("Password Not Available"), QStringLiteral("Password Not Saved")}));
+}
+
+TEST_F(OnlineTest, ReturnStoresTheFieldOnceAndPassingThroughStoresNothing) {
+    DeviceInfo::current().setName(QStringLiteral("Kitchen Phone"));
+    showAccount();
+    int usernameWrites = 0;
+    int deviceNameWrites = 0;
+    QObject context;
+    SettingsStore::standard()->observeKey(SettingsKeys::username, &context, [&] { ++usernameWrites; });
+    SettingsStore::standard()->observeKey(SettingsKeys::deviceName, &context, [&] { ++deviceNameWrites; });
+
+    // Return ends the edit, and so does the loss of focus that follows it.
+    ASSERT_TRUE(focus(0));
+    QTest::keyClicks(field(0), QStringLiteral("alice"));
+    QTest::keyClick(field(0), Qt::Key_Return);
+    EXPECT_FALSE(field(0)->hasFocus());
+    EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::username), QStringLiteral("alice"));
+    EXPECT_EQ(usernameWrites, 1);
+
+    // The device name field shows the phone's name; passing through it keeps the key unset.
+    ASSERT_TRUE(focus(2));
+    QTest::keyClick(field(2), Qt::Key_Tab);
+    account->textFieldDidEndEditing(QStringLiteral("Device Name"), QStringLiteral("Kitchen Phone"));
+    EXPECT_EQ(deviceNameWrites, 0);
+    EXPECT_FALSE(SettingsStore::standard()->contains(SettingsKeys::deviceName));
+}
+
+TEST_F(OnlineTest, ConnectStoresTheFieldBeingEditedFirst) {
+    SettingsStore::standard()->setStringForKey(QStringLiteral("old"), SettingsKeys::username);
+    showAccount();
+    ASSERT_TRUE(focus(0));
+    field(0)->selectAll();
+    QTest::keyClicks(field(0), QStringLiteral("carol"));
+    account->selectRowAtIndexPath({1, 0});
+    EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::username), QStringLiteral("carol"))
+        << "stored before the connection starts";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->topViewController() == console; }, 3000));
+    EXPECT_EQ(SettingsStore::standard()->stringForKey(SettingsKeys::username), QStringLiteral("carol"));
 }

@@ -1,4 +1,4 @@
-#include "support/LocalHttpServer.h"
+#include "LocalHttpServer.h"
 
 #include <QTcpSocket>
 
@@ -12,8 +12,8 @@ LocalHttpServer::LocalHttpServer(QObject* parent)
     });
 }
 
-bool LocalHttpServer::listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+bool LocalHttpServer::listen(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 QUrl LocalHttpServer::url(const QString& path) const {
@@ -48,4 +48,5 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
     reply += response.body;
     socket->write(reply);
     socket->disconnectFromHost();
+    emit served(path, response.status);
 }

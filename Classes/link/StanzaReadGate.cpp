@@ -1,0 +1,135 @@
+#include "link/StanzaReadGate.h"
+
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
+
+namespace {
+// The copy of unread bytes keeps its memory between reads up to this size.
+constexpr qsizetype keptCapacity = 1 << 20;
+} // namespace
+
+StanzaReadGate::StanzaReadGate(QIODevice* device, std::function<void()> forward, QObject* parent)
+    : QObject(parent)
+    , m_device(device)
+    , m_forward(std::move(forward)) {
+    connect(device, &QIODevice::readyRead, this, &StanzaReadGate::onReadyRead);
+}
+
+void StanzaReadGate::setClaim(Claim claims, Deliver deliver) {
+    m_claims = std::move(claims);
+    m_deliver = std::move(deliver);
+}
+
+int StanzaReadGate::incompleteTailLength(const QByteArray& bytes) {
+    const qsizetype size = bytes.size();
+    // A character is at most four bytes, so its lead byte is among the last four.
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.at(size - back));
+        if ((byte & 0xC0) == 0x80)
+            continue; // continuation byte: keep looking for the lead
+        int needed = 0;
+        if (byte < 0x80)
+            needed = 1;
+        else if ((byte & 0xE0) == 0xC0)
+            needed = 2;
+        else if ((byte & 0xF0) == 0xE0)
+            needed = 3;
+        else if ((byte & 0xF8) == 0xF0)
+            needed = 4;
+        else
+            return 0; // not UTF-8: waiting would not help
+        return back < needed ? int(back) : 0;
+    }
+    return 0;
+}
+
+bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
+    if (available < m_scanned) {
+        // Someone else read from the device: start over with what is there now.
+        m_scanned = 0;
+        m_scannerBase = 0;
+        m_scanner.reset();
+    }
+    // The device only lets its buffer be copied from the front; the scanner reads the new part.
+    m_unread.resize(available);
+    if (m_device->peek(m_unread.data(), available) != available) {
+        qCWarning(lcLink) << "the service's bytes cannot be looked at before they are read; reads pass on whole";
+        m_passThrough = true;
+        return true;
+    }
+    bool between = m_scanner.read(m_unread.constData() + m_scanned, available - m_scanned);
+    m_scanned = available;
+    if (m_scanner.unreadable()) {
+        // A new stream (the restart after TLS or authentication, which may repeat the XML
+        // declaration) starts where the old one was last between stanzas.
+        const qint64 restart = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
+        m_scanner.reset();
+        m_scannerBase = -restart;
+        between = m_scanner.read(m_unread.constData() + restart, available - restart);
+        if (m_scanner.unreadable()) {
+            qCWarning(lcLink) << "the service's stream cannot be split into stanzas; reads pass on whole";
+            m_passThrough = true;
+        }
+    }
+    return between;
+}
+
+qint64 StanzaReadGate::takeClaimedStanzas(qint64 available) {
+    const std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
+    if (m_passThrough || !m_claims || !m_deliver)
+        return available;
+    QPointer<StanzaReadGate> alive(this);
+    for (const auto& stanza : completed) {
+        const qint64 begin = stanza.begin - m_scannerBase;
+        const qint64 end = stanza.end - m_scannerBase;
+        // A stanza behind one left to the reader waits for it: the order stays the stream's.
+        if (begin != 0 || end <= 0 || end > available || !m_claims(stanza))
+            break;
+        const QByteArray bytes = m_device->read(end);
+        if (bytes.size() != end) {
+            m_passThrough = true; // the device did not give what it showed: stop taking
+            break;
+        }
+        m_scannerBase += end;
+        m_scanned -= end;
+        available -= end;
+        m_deliver(bytes, stanza);
+        if (!alive)
+            return 0; // the connection was dropped while the stanza was handled
+    }
+    return available;
+}
+
+void StanzaReadGate::onReadyRead() {
+    qint64 available = m_device->bytesAvailable();
+    if (available > 0) {
+        bool between = m_passThrough || endsBetweenStanzas(available);
+        if (!m_passThrough) {
+            QPointer<StanzaReadGate> alive(this);
+            available = takeClaimedStanzas(available);
+            if (!alive)
+                return;
+            if (available == 0) {
+                if (m_unread.capacity() > keptCapacity)
+                    m_unread = QByteArray();
+                return; // every whole stanza was taken here; nothing is left for the reader
+            }
+        }
+        if (!between && !m_passThrough)
+            return; // the rest of the stanza comes with a later read
+        if (m_passThrough) {
+            m_unread.resize(available);
+            m_unread.resize(qMax<qint64>(0, m_device->peek(m_unread.data(), available)));
+            if (incompleteTailLength(m_unread) > 0)
+                return; // the rest of the character comes with the next read
+        }
+    }
+    m_forward();
+    m_scanned = m_device->bytesAvailable();
+    m_scannerBase = m_scanner.bytesRead() - m_scanned;
+    if (m_unread.capacity() > keptCapacity)
+        m_unread = QByteArray();
+}

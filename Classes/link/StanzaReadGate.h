@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QObject>
+
+#include "link/StanzaBoundaryScanner.h"
+
+class QIODevice;
+
+// Holds back a device's readyRead until the buffered bytes end between two top-level stanzas.
+// QXmpp 1.4 turns everything it has not handled yet into text and parses all of it as a
+// document on every read, so a stanza that arrives in n reads costs n parses of a growing
+// buffer; behind this gate its reader runs once per batch of whole stanzas. A boundary also
+// ends on a whole UTF-8 character, which QXmpp needs as it decodes every read on its own.
+// Stanzas the link wants for itself (a site's report) can be taken out at the gate, so that
+// they skip QXmpp's reader altogether. Bytes the scanner cannot follow (not an XMPP stream) pass on as soon as they end on a whole
+// character, as they did without the gate.
+class StanzaReadGate : public QObject {
+    Q_OBJECT
+public:
+    // `forward` is what the device's readyRead used to run (a reader that calls readAll()).
+    StanzaReadGate(QIODevice* device, std::function<void()> forward, QObject* parent = nullptr);
+
+    // How many bytes at the end of `bytes` start a character that is not complete yet: 0 when
+    // the bytes end on a boundary, and also when the tail is not UTF-8 at all (nothing to wait for).
+    static int incompleteTailLength(const QByteArray& bytes);
+
+    // Stanzas the gate hands on itself: `claims` sees each whole stanza's head, `deliver` gets
+    // the bytes of those it claims. Only a stanza at the front of the device's buffer is
+    // claimed, so everything still reaches its reader in the stream's order.
+    using Claim = std::function<bool(const StanzaBoundaryScanner::Stanza&)>;
+    using Deliver = std::function<void(const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&)>;
+    void setClaim(Claim claims, Deliver deliver);
+
+    // True once the device's bytes stopped being a stream the gate can follow.
+    bool passingThrough() const { return m_passThrough; }
+
+private:
+    void onReadyRead();
+    bool endsBetweenStanzas(qint64 available);
+    qint64 takeClaimedStanzas(qint64 available);
+
+    QIODevice* m_device;
+    std::function<void()> m_forward;
+    Claim m_claims;
+    Deliver m_deliver;
+    StanzaBoundaryScanner m_scanner;
+    QByteArray m_unread;   // copy of the device's unread bytes, reused from read to read
+    qint64 m_scanned = 0;  // how many of the device's unread bytes the scanner has read
+    qint64 m_scannerBase = 0; // the scanner's count of bytes read at the first unread byte
+    bool m_passThrough = false;
+};

@@ -1,0 +1,306 @@
+#include <cstring>
+
+#include <QIODevice>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "link/StanzaReadGate.h"
+
+namespace {
+// A socket stand-in: bytes arrive when the test says so, each arrival one readyRead.
+class ArrivingDevice : public QIODevice {
+public:
+    ArrivingDevice() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() + QIODevice::bytesAvailable(); }
+    void arrive(const QByteArray& bytes) {
+        m_bytes += bytes;
+        emit readyRead();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        const qint64 count = qMin<qint64>(size, m_bytes.size());
+        std::memcpy(data, m_bytes.constData(), size_t(count));
+        m_bytes.remove(0, int(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Feeds `stream` in pieces cut at `cuts` and returns the offsets at which the reader ran, with
+// what it read each time (as QXmpp does: readAll()).
+struct Releases {
+    QList<int> offsets;
+    QByteArray read;
+};
+Releases feed(const QByteArray& stream, const QList<int>& cuts) {
+    ArrivingDevice device;
+    Releases releases;
+    int arrived = 0;
+    StanzaReadGate gate(&device, [&] {
+        releases.read += device.readAll();
+        releases.offsets.append(arrived);
+    });
+    int from = 0;
+    for (int cut : cuts) {
+        arrived = cut;
+        device.arrive(stream.mid(from, cut - from));
+        from = cut;
+    }
+    arrived = stream.size();
+    device.arrive(stream.mid(from));
+    return releases;
+}
+
+// A stream as the service sends it, with '|' where everything before ends between stanzas.
+struct StreamCase {
+    const char* name;
+    QByteArray marked;
+
+    QByteArray bytes() const { return QByteArray(marked).replace('|', QByteArray()); }
+    QList<int> boundaries() const {
+        QList<int> offsets;
+        int removed = 0;
+        for (int i = 0; i < marked.size(); ++i)
+            if (marked.at(i) == '|')
+                offsets.append(i - removed++);
+        return offsets;
+    }
+};
+
+const QByteArray header = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+                          "xmlns:stream='http://etherx.jabber.org/streams' id='s1' from='velmo.test' "
+                          "version='1.0'>|";
+
+const StreamCase streamCases[] = {
+    {"header and features", header + "<stream:features><starttls xmlns='urn:ietf:params:xml:ns:xmpp-tls'>"
+                                     "<required/></starttls></stream:features>|"},
+    {"header without declaration",
+     "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>|<a/>|"},
+    {"several stanzas", header + "<iq type='result' id='1'/>|<message><body>hi</body></message>|"
+                                 "<presence from='a@b/c'><show>away</show></presence>|"},
+    {"quoted '>' and '/>' in attributes",
+     header + "<iq a='x>y' b=\"/iq>\" c='/>'><q v=\"a>b\"/></iq>|"},
+    {"CDATA holding markup", header + "<message><body><![CDATA[</message> <x> ]] > ]]></body></message>|"},
+    {"comments inside and between", header + "<iq><!-- </iq> --></iq>|<!-- <iq> -->|<iq/>|"},
+    {"multi-byte UTF-8", header + "<d n='K\xc3\xbc" "che \xe2\x98\x83'>\xf0\x9f\x98\x80 Wohnzimmer</d>|"},
+    {"whitespace keepalives", header + " | |\n|<iq/>|\r|\n|\t|<iq/>|"},
+    {"stream close", header + "<iq/>|</stream:stream>|"},
+    {"entities", header + "<d n='a &amp; b &#x263A; &lt;'>&gt;&#65;</d>|"},
+    {"restart after TLS or authentication",
+     header + "<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>|" + header + "<stream:features/>|"},
+    {"restart without a declaration",
+     header + "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>|"
+              "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>|"
+              "<stream:features/>|</stream:stream>|"},
+};
+} // namespace
+
+// Byte by byte, the reader runs exactly where a stanza (or the header, or a keepalive) ends.
+TEST(StanzaReadGateTest, ReleasesExactlyBetweenStanzasByteByByte) {
+    for (const auto& row : streamCases) {
+        const QByteArray bytes = row.bytes();
+        QList<int> cuts;
+        for (int i = 1; i < bytes.size(); ++i)
+            cuts.append(i);
+        const Releases releases = feed(bytes, cuts);
+        EXPECT_EQ(releases.offsets, row.boundaries()) << row.name;
+        EXPECT_EQ(releases.read, bytes) << row.name;
+    }
+}
+
+// Two reads split at every byte: the first releases only when it ends between stanzas, and
+// the second always releases the rest (every case ends between stanzas).
+TEST(StanzaReadGateTest, StanzaSplitAcrossTwoReadsAtEveryByte) {
+    for (const auto& row : streamCases) {
+        const QByteArray bytes = row.bytes();
+        const QList<int> boundaries = row.boundaries();
+        for (int cut = 1; cut < bytes.size(); ++cut) {
+            const Releases releases = feed(bytes, {cut});
+            QList<int> expected;
+            if (boundaries.contains(cut))
+                expected.append(cut);
+            expected.append(bytes.size());
+            ASSERT_EQ(releases.offsets, expected) << row.name << " cut at " << cut;
+            ASSERT_EQ(releases.read, bytes) << row.name << " cut at " << cut;
+        }
+    }
+}
+
+// Bytes that are no XMPP stream (here: an element before any stream header, or broken XML)
+// pass on as before, each read as soon as it ends on a whole character.
+TEST(StanzaReadGateTest, UnreadableStreamPassesOnAlignedToCharacters) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int releasedAt; // a read ending here is released once the gate passes on
+    } rows[] = {
+        {"no stream header", "<iq>K\xc3\xbc" "che</iq><iq>\xe2\x98\x83</iq>", 24},
+        {"not well-formed", header.left(header.size() - 1) + "<iq></x>K\xc3\xbc" "che \xf0\x9f\x98\x80",
+         int(header.size()) + 14},
+    };
+    for (const auto& row : rows) {
+        QList<int> cuts;
+        for (int i = 1; i < row.bytes.size(); ++i)
+            cuts.append(i);
+        const Releases releases = feed(row.bytes, cuts);
+        EXPECT_EQ(releases.read, row.bytes) << row.name;
+        for (int offset : releases.offsets)
+            EXPECT_EQ(StanzaReadGate::incompleteTailLength(row.bytes.left(offset)), 0)
+                << row.name << " released inside a character at " << offset;
+        // Once it passes on, every read that ends on a character is released.
+        EXPECT_EQ(releases.offsets.constLast(), row.bytes.size()) << row.name;
+        EXPECT_TRUE(releases.offsets.contains(row.releasedAt)) << row.name;
+    }
+}
+
+namespace {
+// What reached whom, in order: "claimed:" bytes the gate took out, "read:" what the reader read.
+QStringList feedClaiming(const QList<QByteArray>& reads, QList<StanzaBoundaryScanner::Stanza>* heads = nullptr) {
+    ArrivingDevice device;
+    QStringList log;
+    StanzaReadGate gate(&device, [&] { log << QStringLiteral("read:") + QString::fromUtf8(device.readAll()); });
+    gate.setClaim(
+        [&](const StanzaBoundaryScanner::Stanza& stanza) {
+            if (heads)
+                heads->append(stanza);
+            return stanza.name == "iq" && stanza.from.endsWith("/site");
+        },
+        [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) {
+            log << QStringLiteral("claimed:") + QString::fromUtf8(bytes);
+        });
+    for (const QByteArray& read : reads)
+        device.arrive(read);
+    return log;
+}
+
+const QByteArray headerBytes = StreamCase{"", header}.bytes();
+const QByteArray report = "<iq type='set' from='home@velmo.test/site' id='r1'><photos camera='c'/></iq>";
+const QByteArray message = "<message from='a@velmo.test/x'><body>hi</body></message>";
+const QByteArray rosterPush = "<iq type='set' from='home@velmo.test/site'><query xmlns='jabber:iq:roster'/></iq>";
+} // namespace
+
+// Claimed stanzas leave the device at the gate; the rest reaches the reader, all in stream order.
+TEST(StanzaReadGateTest, ClaimedStanzasSkipTheReaderInStreamOrder) {
+    const struct {
+        const char* name;
+        QList<QByteArray> reads;
+        QStringList expected;
+    } rows[] = {
+        {"one stanza a read",
+         {headerBytes, report, message, " ", report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + message, "read: ", "claimed:" + report}},
+        {"claimed first, then one for the reader with one behind it",
+         {headerBytes, report + message + report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + message + report}},
+        {"two claimed in one read, whitespace between",
+         {headerBytes, report + "\n" + report},
+         {"read:" + headerBytes, "claimed:" + report, "claimed:\n" + report}},
+        {"a claimed stanza split across reads",
+         {headerBytes, report.left(30), report.mid(30) + message.left(5), message.mid(5)},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + message}},
+        {"the header in front keeps the read whole", {headerBytes + report}, {"read:" + headerBytes + report}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(feedClaiming(row.reads), row.expected) << row.name;
+}
+
+// Claiming every stanza, byte by byte and in two reads cut anywhere: no byte is lost, doubled
+// or reordered between what the gate takes and what the reader reads.
+TEST(StanzaReadGateTest, ClaimingKeepsEveryByteInOrder) {
+    for (const auto& row : streamCases) {
+        const QByteArray bytes = row.bytes();
+        QList<QList<QByteArray>> splits;
+        QList<QByteArray> single;
+        for (char byte : bytes)
+            single.append(QByteArray(1, byte));
+        splits.append(single);
+        for (int cut = 1; cut < bytes.size(); ++cut)
+            splits.append({bytes.left(cut), bytes.mid(cut)});
+        for (const auto& reads : splits) {
+            ArrivingDevice device;
+            QByteArray seen;
+            StanzaReadGate gate(&device, [&] { seen += device.readAll(); });
+            gate.setClaim([](const StanzaBoundaryScanner::Stanza&) { return true; },
+                          [&](const QByteArray& stanza, const StanzaBoundaryScanner::Stanza&) { seen += stanza; });
+            for (const QByteArray& read : reads)
+                device.arrive(read);
+            ASSERT_EQ(seen, bytes) << row.name << " in " << reads.size() << " reads";
+        }
+    }
+}
+
+TEST(StanzaReadGateTest, ClaimSeesTheStanzasHead) {
+    QList<StanzaBoundaryScanner::Stanza> heads;
+    feedClaiming({headerBytes, report, rosterPush, message}, &heads);
+    ASSERT_EQ(heads.size(), 3);
+    EXPECT_EQ(heads[0].name, "iq");
+    EXPECT_EQ(heads[0].namespaceUri, "jabber:client");
+    EXPECT_EQ(heads[0].from, "home@velmo.test/site");
+    EXPECT_EQ(heads[0].type, "set");
+    EXPECT_EQ(heads[0].id, "r1");
+    EXPECT_EQ(heads[0].payloadNamespace, "jabber:client");
+    EXPECT_EQ(heads[1].payloadNamespace, "jabber:iq:roster");
+    EXPECT_EQ(heads[1].id, "");
+    EXPECT_EQ(heads[2].name, "message");
+}
+
+TEST(StanzaReadGateTest, IncompleteTailLength) {
+    const struct {
+        QByteArray bytes;
+        int expected;
+    } rows[] = {
+        {"", 0},
+        {"abc", 0},
+        {"a\xc3", 1},                // first of two
+        {"a\xc3\xa9", 0},            // é whole
+        {"\xe2", 1},                 // first of three
+        {"\xe2\x98", 2},             // two of three
+        {"\xe2\x98\x83", 0},         // ☃ whole
+        {"x\xf0\x9f\x98", 3},        // three of four
+        {"x\xf0\x9f\x98\x80", 0},    // 😀 whole
+        {"\x80\x80\x80\x80\x80", 0}, // stray continuation bytes: nothing to wait for
+        {"a\xff", 0},                // not UTF-8
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(StanzaReadGate::incompleteTailLength(row.bytes), row.expected) << row.bytes.toHex().constData();
+}
+
+// Over a real socket: a stanza written in two parts, cut inside a character, reaches the
+// reader once, whole.
+TEST(StanzaReadGateTest, RealSocketStanzaReachesTheReaderWhole) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    ASSERT_TRUE(client.waitForConnected(5000));
+
+    QList<QString> reads;
+    StanzaReadGate gate(&client, [&] { reads.append(QString::fromUtf8(client.readAll())); });
+
+    const QByteArray head = StreamCase{"", header}.bytes();
+    peer->write(head);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 1; }, 5000));
+
+    const QByteArray stanza = QStringLiteral("<d n='Küche ☃ 😀'/>").toUtf8();
+    const QByteArray first = stanza.left(stanza.indexOf("\xe2\x98\x83") + 1); // ends inside ☃
+    peer->write(first);
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.bytesAvailable() >= first.size(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads.size(), 1) << "held until the stanza is complete";
+
+    peer->write(stanza.mid(first.size()));
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 2; }, 5000));
+    EXPECT_EQ(reads.at(1), QStringLiteral("<d n='Küche ☃ 😀'/>"));
+}
