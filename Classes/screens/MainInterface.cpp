@@ -2,6 +2,7 @@
 
 #include "screens/ApplicationWindow.h"
 #include "screens/ConsoleViewController.h"
+#include "screens/DevicesViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/TabBarController.h"
 
@@ -14,6 +15,12 @@ ApplicationWindow* MainInterface::load() {
     console->setTabTitle(QStringLiteral("Console"));
     console->setTabImageName(QStringLiteral("tab_console.png"));
     tabs->addTab(console);
+
+    auto* devices = new NavigationController(new DevicesViewController);
+    devices->setTabTitle(QStringLiteral("Devices"));
+    devices->setTabImageName(QStringLiteral("tab_devices.png"));
+    devices->setActionSheetPresenter(window);
+    tabs->addTab(devices);
 
     window->setTabBarController(tabs);
     return window;

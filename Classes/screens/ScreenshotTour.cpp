@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "link/ReportProcessor.h"
+#include "model/ApplicationModel.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
@@ -21,6 +22,8 @@
 #include "screens/ApplicationWindow.h"
 #include "screens/ConsoleView.h"
 #include "screens/ConsoleViewController.h"
+#include "screens/DeviceControllerView.h"
+#include "screens/DeviceViewController.h"
 #include "screens/DisplaySettingsViewController.h"
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
@@ -29,6 +32,8 @@
 #include "screens/SettingsViewController.h"
 #include "screens/TabBarController.h"
 #include "screens/TableView.h"
+#include "screens/TableViewController.h"
+#include "screens/ThermostatViewController.h"
 #include "screens/WebViewController.h"
 
 Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
@@ -72,6 +77,48 @@ WebViewController* maintenancePage() {
     web->setUrlString(QStringLiteral("https://velmo.online/news/maintenance"));
     return web;
 }
+using Setup = std::function<QWidget*(ApplicationWindow*, ViewController*)>;
+
+void finishTransition(NavigationController* navigation) {
+    while (navigation->isAnimating())
+        settle();
+}
+
+// Touches rows of the first section one after the other, each on the screen the previous one
+// opened (rows push their screens animated).
+Setup touchRows(const QList<int>& rows) {
+    return [rows](ApplicationWindow* window, ViewController*) -> QWidget* {
+        NavigationController* navigation = window->tabBarController()->selectedViewController();
+        for (int row : rows) {
+            auto* list = qobject_cast<TableViewController*>(navigation->topViewController());
+            if (!list || row >= list->numberOfRowsInSection(0))
+                break;
+            list->selectRowAtIndexPath({0, row});
+            finishTransition(navigation);
+        }
+        return nullptr;
+    };
+}
+
+// The screen of one device of the home, or nothing when the home has no such device.
+std::function<QList<ViewController*>()> deviceScreen(const QString& identifier) {
+    return [identifier]() -> QList<ViewController*> {
+        if (auto device = ApplicationModel::sharedModel()->deviceForIdentifier(identifier))
+            return {DeviceViewController::controllerForDevice(device)};
+        return {};
+    };
+}
+
+// Something done on the thermostat's screen (a setting screen it opens, its panel closed).
+Setup onThermostat(const std::function<void(ThermostatViewController*)>& action) {
+    return [action](ApplicationWindow* window, ViewController* top) -> QWidget* {
+        if (auto* thermostat = qobject_cast<ThermostatViewController*>(top)) {
+            action(thermostat);
+            finishTransition(window->tabBarController()->selectedViewController());
+        }
+        return nullptr;
+    };
+}
 } // namespace
 
 QList<ScreenshotTour::Step> ScreenshotTour::steps() {
@@ -114,6 +161,33 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                       view->show();
                       return view;
                   }});
+
+    // The Devices tab and its lists, then device screens on its stack: a lamp with its panel
+    // open, a thermostat with its setting screens, a house code, a chime and a lock (no panel).
+    const int devices = 1;
+    steps.append({QStringLiteral("11-devices"), devices, {}, {}});
+    steps.append({QStringLiteral("12-all-devices"), devices, {}, touchRows({0})});
+    steps.append({QStringLiteral("13-locations"), devices, {}, touchRows({1})});
+    steps.append({QStringLiteral("14-location"), devices, {}, touchRows({1, 1})});
+    steps.append({QStringLiteral("15-types"), devices, {}, touchRows({2})});
+    steps.append({QStringLiteral("16-type"), devices, {}, touchRows({2, 4})});
+    steps.append({QStringLiteral("17-platforms"), devices, {}, touchRows({3})});
+    steps.append({QStringLiteral("18-lamp"), devices, deviceScreen(QStringLiteral("home-lamp-floor")), {}});
+    const auto thermostat = deviceScreen(QStringLiteral("home-thermostat"));
+    steps.append({QStringLiteral("19-thermostat"), devices, thermostat, {}});
+    steps.append({QStringLiteral("20-panel-closed"), devices, thermostat,
+                  onThermostat([](ThermostatViewController* screen) { screen->controls()->hide(false); })});
+    steps.append({QStringLiteral("21-thermostat-mode"), devices, thermostat,
+                  onThermostat([](ThermostatViewController* screen) { screen->promptForMode(); })});
+    steps.append({QStringLiteral("22-fan-state"), devices, thermostat,
+                  onThermostat([](ThermostatViewController* screen) { screen->toggleFan(); })});
+    steps.append({QStringLiteral("23-cool-point"), devices, thermostat,
+                  onThermostat([](ThermostatViewController* screen) { screen->promptForCoolPoint(); })});
+    steps.append({QStringLiteral("24-heat-point"), devices, thermostat,
+                  onThermostat([](ThermostatViewController* screen) { screen->promptForHeatPoint(); })});
+    steps.append({QStringLiteral("25-house"), devices, deviceScreen(QStringLiteral("home-house-a")), {}});
+    steps.append({QStringLiteral("26-chime"), devices, deviceScreen(QStringLiteral("home-chime")), {}});
+    steps.append({QStringLiteral("27-lock"), devices, deviceScreen(QStringLiteral("home-lock-front")), {}});
     return steps;
 }
 

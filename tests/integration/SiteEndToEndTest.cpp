@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +36,10 @@
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
+#include "screens/ApplianceControllerView.h"
+#include "screens/DeviceViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/SliderControl.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -246,6 +252,42 @@ TEST_F(SiteEndToEndTest, LampLevelMakesTheRoundTrip) {
     const auto calls = home.callsOf(QStringLiteral("setLevel_forDevice"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_DOUBLE_EQ(calls[0].value(QStringLiteral("arguments")).toArray().at(0).toDouble(), 0.501961);
+}
+
+TEST_F(SiteEndToEndTest, LampDimmedOnItsScreenReachesTheSiteAndTheSitesEventMovesTheSlider) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ASSERT_TRUE(waitForPhoneRegistration(home));
+    const auto lamp = deviceAs<Lamp>("home-lamp-reading");
+    ASSERT_TRUE(lamp);
+
+    auto* screen = qobject_cast<DeviceViewController*>(DeviceViewController::controllerForDevice(lamp));
+    ASSERT_TRUE(screen);
+    NavigationController navigation(screen);
+    navigation.resize(320, 411);
+    navigation.show();
+    navigation.stackWillAppear();
+    QCoreApplication::processEvents();
+    SliderControl* slider = qobject_cast<ApplianceControllerView*>(screen->controls())->slider();
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value(), 0);
+
+    // The user lets go of the slider a little past the middle.
+    QAccessible::queryAccessibleInterface(slider)->valueInterface()->setCurrentValue(130);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.callsOf(QStringLiteral("setLevel_forDevice")).isEmpty(); },
+                                siteTimeout));
+    const auto calls = home.callsOf(QStringLiteral("setLevel_forDevice"));
+    ASSERT_EQ(calls.size(), 1);
+    const QJsonArray arguments = calls[0].value(QStringLiteral("arguments")).toArray();
+    EXPECT_DOUBLE_EQ(arguments.at(0).toDouble(), 0.501961);
+    EXPECT_EQ(arguments.at(1).toString(), QStringLiteral("home-lamp-reading"));
+
+    // Another phone dims the lamp: the site's event moves this screen's slider.
+    TestPeer& other = signInSecondPhone();
+    sendScript(other, home.jid(), ScriptCommand::setLevelForDevice(64 / 255.0, lamp->identifier()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slider->value() == 64; }, siteTimeout))
+        << "slider at " << slider->value();
+    EXPECT_EQ(lamp->level().toInt(), 64);
 }
 
 TEST_F(SiteEndToEndTest, ThermostatModeReachesTheSitesLuaAsExactlyThatText) {

@@ -6,7 +6,7 @@
 #include <QAccessible>
 #include <QTest>
 
-#include "ScreenTest.h"
+#include "support/screens/ScreenTest.h"
 #include "app/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplicationWindow.h"
@@ -140,17 +140,17 @@ TEST_F(AccessibilityTest, AlertsAndSheetsAreDialogsWithLabelsAndPushButtons) {
     press(find(QAccessible::Button, QStringLiteral("Ok")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->overlays().isEmpty(); }, 3000));
 
-    int chosen = -2;
+    QString chosen;
     ActionSheet sheet;
     sheet.title = QStringLiteral("Velmo News");
     sheet.cancelButtonTitle = QStringLiteral("Cancel");
     sheet.otherButtonTitles = QStringList{QStringLiteral("Launch in Safari")};
-    sheet.dismissed = [&](int index) { chosen = index; };
+    sheet.dismissed = [&](const QString& title) { chosen = title; };
     window->showActionSheet(sheet);
     EXPECT_TRUE(find(QAccessible::Dialog, QStringLiteral("Velmo News")));
     EXPECT_TRUE(find(QAccessible::Button, QStringLiteral("Cancel")));
     press(find(QAccessible::Button, QStringLiteral("Launch in Safari")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chosen == QLatin1String("Launch in Safari"); }, 3000));
 }
 
 TEST_F(AccessibilityTest, TheFavouriteStarIsACheckableButtonNamedFavorite) {

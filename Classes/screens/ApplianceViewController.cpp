@@ -1,0 +1,20 @@
+#include "screens/ApplianceViewController.h"
+
+#include "link/ScriptCommand.h"
+#include "model/Appliance.h"
+#include "screens/ApplianceControllerView.h"
+#include "screens/SliderControl.h"
+
+DeviceControllerView* ApplianceViewController::makeControls() {
+    return new ApplianceControllerView;
+}
+
+void ApplianceViewController::update(SliderControl* sender) {
+    auto appliance = std::dynamic_pointer_cast<Appliance>(device());
+    if (!sender || !appliance)
+        return;
+    const int level = sender->value() < 128 ? 0 : 255;
+    sender->setValue(level, true);
+    appliance->setLevel(level);
+    sendCommand(level == 0 ? &ScriptCommand::deactivateDevice : &ScriptCommand::activateDevice);
+}

@@ -1,0 +1,26 @@
+#include "screens/DeviceRow.h"
+
+#include "screens/DeviceViewController.h"
+
+TableCell DeviceRow::cell(const std::shared_ptr<Device>& device) {
+    TableCell cell;
+    cell.style = TableCell::Style::Subtitle;
+    cell.accessory = TableCell::Accessory::DisclosureIndicator;
+    if (!device)
+        return cell;
+    cell.text = device->name();
+    cell.detail = device->description();
+    cell.image = device->statusImage();
+    return cell;
+}
+
+ViewController* DeviceRow::screen(const std::shared_ptr<Device>& device) {
+    // The chooser hands the device to every screen that shows one.
+    return DeviceViewController::controllerForDevice(device);
+}
+
+QString DeviceRow::countPhrase(const DeviceList& devices) {
+    if (devices.size() == 1)
+        return QStringLiteral("1 device: %1").arg(devices.first()->name());
+    return QStringLiteral("%1 devices").arg(devices.size());
+}

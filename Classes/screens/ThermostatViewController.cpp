@@ -1,0 +1,46 @@
+#include "screens/ThermostatViewController.h"
+
+#include "model/Thermostat.h"
+#include "screens/NavigationController.h"
+#include "screens/ThermostatControllerView.h"
+#include "screens/ThermostatCoolPointViewController.h"
+#include "screens/ThermostatFanModeViewController.h"
+#include "screens/ThermostatHeatPointViewController.h"
+#include "screens/ThermostatModeViewController.h"
+
+namespace {
+template <typename Screen> void pushSetting(ThermostatViewController* from) {
+    auto thermostat = std::dynamic_pointer_cast<Thermostat>(from->device());
+    if (!thermostat || !from->navigationController())
+        return;
+    auto* screen = new Screen;
+    screen->setThermostat(thermostat);
+    from->navigationController()->pushViewController(screen, true);
+}
+} // namespace
+
+DeviceControllerView* ThermostatViewController::makeControls() {
+    return new ThermostatControllerView;
+}
+
+void ThermostatViewController::viewWillAppear(bool animated) {
+    if (DeviceControllerView* panel = controls())
+        panel->setDevice(device());
+    DeviceViewController::viewWillAppear(animated);
+}
+
+void ThermostatViewController::promptForHeatPoint() {
+    pushSetting<ThermostatHeatPointViewController>(this);
+}
+
+void ThermostatViewController::promptForCoolPoint() {
+    pushSetting<ThermostatCoolPointViewController>(this);
+}
+
+void ThermostatViewController::promptForMode() {
+    pushSetting<ThermostatModeViewController>(this);
+}
+
+void ThermostatViewController::toggleFan() {
+    pushSetting<ThermostatFanModeViewController>(this);
+}
