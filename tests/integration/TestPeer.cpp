@@ -37,7 +37,6 @@ TestPeer::TestPeer(const QString& user, const QString& password, const QString& 
     , m_user(user)
     , m_password(password)
     , m_resource(resource) {
-    peerClock();
     m_client->setLogger(nullptr);
     m_client->addExtension(new ScriptRecorder(&received));
 }
