@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "ScreenTest.h"
+#include "support/screens/ScreenTest.h"
 #include "screens/NavigationController.h"
 #include "screens/TableView.h"
 #include "screens/TableViewController.h"
