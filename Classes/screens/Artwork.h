@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -10,4 +11,6 @@ public:
     // A null image (and one warning in the log) for a name the application does not have.
     static QImage image(const QString& name);
     static bool exists(const QString& name);
+    // The outline around the row, button or tab the keyboard is on.
+    static QColor keyboardFocusColor() { return QColor(0x2c, 0x9c, 0xf0); }
 };

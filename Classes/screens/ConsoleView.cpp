@@ -9,6 +9,8 @@
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
 #include "screens/Artwork.h"
+#include "screens/DrawnLabelAccessible.h"
+#include "screens/ScreenAccessibility.h"
 #include "screens/TangentArc.h"
 
 namespace {
@@ -22,7 +24,11 @@ const QColor midGrey = QColor::fromRgbF(0.5, 0.5, 0.5);
 } // namespace
 
 ConsoleView::ConsoleView(QWidget* parent)
-    : QWidget(parent) {}
+    : QWidget(parent)
+    , m_announcedStatus(connectionStatusText())
+    , m_announcedNodes(visibleNodesText()) {
+    ScreenAccessibility::install();
+}
 
 ConsoleView::~ConsoleView() {
     NotificationCenter::defaultCenter().removeObserver(this);
@@ -41,6 +47,28 @@ void ConsoleView::showEvent(QShowEvent* event) {
 
 void ConsoleView::reload() {
     update();
+    const QString status = connectionStatusText();
+    if (status != m_announcedStatus) {
+        m_announcedStatus = status;
+        DrawnLabelAccessible::announceChange(this, QAccessible::NameChanged);
+    }
+    const QString nodes = visibleNodesText();
+    if (nodes != m_announcedNodes) {
+        m_announcedNodes = nodes;
+        DrawnLabelAccessible::announceChange(this, QAccessible::DescriptionChanged);
+    }
+}
+
+QString ConsoleView::connectionStatusText() const {
+    return XMPPManager::sharedManager()->connectionStatus();
+}
+
+QString ConsoleView::visibleNodesText() const {
+    QStringList lines;
+    for (const auto& site : ApplicationModel::sharedModel()->connectedSites())
+        lines.append(QStringList{site->name(), site->deviceCountDescription(), site->networkDescription()}.join(
+            QStringLiteral(", ")));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ConsoleView::paintEvent(QPaintEvent*) {
@@ -56,7 +84,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
 
 QRectF ConsoleView::drawConnectionStatus(QPainter& painter, const QRectF& rect) const {
     const XMPPManager* manager = XMPPManager::sharedManager();
-    const QString status = manager->connectionStatus();
+    const QString status = connectionStatusText();
     const QFont font = helvetica(13);
     const QFontMetricsF metrics(font);
     const QRectF box(rect.x() + 0.5, rect.y() + 0.5, rect.width(), metrics.height() + 10);

@@ -13,8 +13,12 @@ public:
     explicit ConsoleView(QWidget* parent = nullptr);
     ~ConsoleView() override;
 
-    // Notification handler: redraw.
+    // Notification handler: redraw, and tell assistive tools when the texts changed.
     void reload();
+
+    // The texts the boxes show: the connection state, and one line per connected site.
+    QString connectionStatusText() const;
+    QString visibleNodesText() const;
 
     // Each draws its box at the top of `rect` and returns the box.
     QRectF drawConnectionStatus(QPainter& painter, const QRectF& rect) const;
@@ -30,4 +34,7 @@ protected:
 
 private:
     bool m_observing = false;
+    // The texts assistive tools were last told about.
+    QString m_announcedStatus;
+    QString m_announcedNodes;
 };

@@ -18,6 +18,7 @@
 #include "screens/ChimeViewController.h"
 #include "screens/ControllerViewController.h"
 #include "screens/DeviceControllerView.h"
+#include "screens/FavoriteStar.h"
 #include "screens/DeviceWidgetView.h"
 #include "screens/HouseViewController.h"
 #include "screens/LampViewController.h"
@@ -145,28 +146,11 @@ void DeviceViewController::refresh() {
         m_controls->setNeedsDisplay();
 }
 
-void DeviceViewController::showStar(bool favorite) {
-    BarButtonItem star;
-    star.imageName = favorite ? QStringLiteral("star-small-yellow.png") : QStringLiteral("star-small.png");
-    star.bordered = true;
-    star.action = [this] { this->favorite(); };
-    setRightBarButtonItem(star);
-}
-
-void DeviceViewController::favorite() {
-    if (!m_device)
-        return;
-    const bool marked = m_device->favorite();
-    showStar(!marked);
-    m_device->setFavorite(!marked);
-    NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
-}
-
 void DeviceViewController::viewWillAppear(bool animated) {
     view();
     if (m_device) {
         setTitle(m_device->name());
-        showStar(m_device->favorite());
+        FavoriteStar::install(this, m_device, NotificationNames::modelUpdated);
     }
     if (m_controls) {
         if (m_controlsVisible)

@@ -38,8 +38,6 @@ public:
 
     // On "view_refresh": the screen, the chart and the panel redraw.
     void refresh();
-    // The star was tapped: flip the device's favourite mark.
-    void favorite();
 
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
@@ -54,7 +52,6 @@ protected:
     void sendCommand(QString (*command)(const QString& identifier));
 
 private:
-    void showStar(bool favorite);
     void layoutView();
 
     std::shared_ptr<Device> m_device;

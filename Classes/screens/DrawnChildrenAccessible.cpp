@@ -1,5 +1,7 @@
 #include "screens/DrawnChildrenAccessible.h"
 
+#include <algorithm>
+
 #include "screens/DrawnItemAccessible.h"
 
 DrawnChildrenAccessible::DrawnChildrenAccessible(QWidget* widget, QAccessible::Role role)
@@ -46,4 +48,27 @@ QAccessibleInterface* DrawnChildrenAccessible::childAt(int x, int y) const {
             return part;
     }
     return QAccessibleWidget::childAt(x, y);
+}
+
+QAccessibleInterface* DrawnChildrenAccessible::focusChild() const {
+    const std::optional<int> key = widget()->hasFocus() ? focusedKey() : std::nullopt;
+    if (!key)
+        return QAccessibleWidget::focusChild();
+    const auto keys = drawnKeys();
+    const auto at = std::find(keys.begin(), keys.end(), *key);
+    if (at == keys.end())
+        return nullptr;
+    return child(QAccessibleWidget::childCount() + int(at - keys.begin()));
+}
+
+void DrawnChildrenAccessible::announceFocus(QWidget* widget) {
+    if (!widget->hasFocus())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* focused = iface ? iface->focusChild() : nullptr;
+    if (!focused || focused == iface)
+        return;
+    QAccessibleEvent event(widget, QAccessible::Focus);
+    event.setChild(iface->indexOfChild(focused));
+    QAccessible::updateAccessibility(&event);
 }

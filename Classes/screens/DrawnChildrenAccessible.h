@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QAccessibleWidget>
@@ -16,11 +17,18 @@ public:
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    // The drawn part the keyboard is on while the widget has focus.
+    QAccessibleInterface* focusChild() const override;
+
+    // Tells assistive tools which drawn part of `widget` has the keyboard now.
+    static void announceFocus(QWidget* widget);
 
 protected:
     // The keys of the parts shown now, in order.
     virtual std::vector<int> drawnKeys() const = 0;
     virtual QAccessibleInterface* makeDrawn(int key) const = 0;
+    // The key of the part the keyboard is on, if any.
+    virtual std::optional<int> focusedKey() const { return std::nullopt; }
 
 private:
     mutable std::map<int, QAccessible::Id> m_drawn;

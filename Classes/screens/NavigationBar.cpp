@@ -1,10 +1,12 @@
 #include "screens/NavigationBar.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "screens/Artwork.h"
+#include "screens/DrawnChildrenAccessible.h"
 
 namespace {
 QFont barFont(int pixelSize) {
@@ -46,6 +48,8 @@ const BarColors& colorsFor(NavigationBar::Style style) {
 NavigationBar::NavigationBar(QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(height);
+    // Clicks do not take the keyboard from the screen; only Tab brings it to a button.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void NavigationBar::setStyle(Style style) {
@@ -62,12 +66,12 @@ void NavigationBar::setTitle(const QString& title) {
 
 void NavigationBar::setBackTitle(const std::optional<QString>& backTitle) {
     m_backTitle = backTitle;
-    update();
+    buttonsChanged();
 }
 
 void NavigationBar::setRightItem(const std::optional<BarButtonItem>& item) {
     m_rightItem = item;
-    update();
+    buttonsChanged();
 }
 
 QRectF NavigationBar::backButtonRect() const {
@@ -164,6 +168,14 @@ void NavigationBar::paintEvent(QPaintEvent*) {
         rightEdge = r.left();
     }
 
+    if (m_keyboardFocusShown && hasFocus() && m_focused != Button::None) {
+        // Where the keyboard is.
+        const QRectF r = m_focused == Button::Back ? backButtonRect() : rightButtonRect();
+        painter.setPen(QPen(Artwork::keyboardFocusColor(), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(r.adjusted(-2, -2, 2, 2), 6, 6);
+    }
+
     // The title stays centred on the bar unless the buttons leave no room for that; then it uses
     // the space between them.
     painter.setFont(barFont(20));
@@ -177,6 +189,87 @@ void NavigationBar::paintEvent(QPaintEvent*) {
     painter.drawText(titleRect.translated(0, -1), Qt::AlignCenter, title);
     painter.setPen(Qt::white);
     painter.drawText(titleRect, Qt::AlignCenter, title);
+}
+
+QList<NavigationBar::Button> NavigationBar::buttons() const {
+    QList<Button> shown;
+    if (m_backTitle)
+        shown.append(Button::Back);
+    if (m_rightItem)
+        shown.append(Button::Right);
+    return shown;
+}
+
+void NavigationBar::buttonsChanged() {
+    const QList<Button> shown = buttons();
+    if (!shown.contains(m_focused))
+        setFocusedButton(hasFocus() && !shown.isEmpty() ? shown.first() : Button::None);
+    // A bar without buttons is skipped by Tab.
+    setFocusPolicy(shown.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    if (shown.isEmpty() && hasFocus())
+        focusNextChild();
+    update();
+}
+
+void NavigationBar::setFocusedButton(Button button) {
+    if (m_focused == button)
+        return;
+    m_focused = button;
+    update();
+    if (hasFocus())
+        DrawnChildrenAccessible::announceFocus(this);
+}
+
+void NavigationBar::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const QList<Button> shown = buttons();
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        m_keyboardFocusShown = true;
+    if (!shown.isEmpty() && !shown.contains(m_focused))
+        m_focused = event->reason() == Qt::BacktabFocusReason ? shown.last() : shown.first();
+    update();
+    DrawnChildrenAccessible::announceFocus(this);
+}
+
+void NavigationBar::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void NavigationBar::keyPressEvent(QKeyEvent* event) {
+    const QList<Button> shown = buttons();
+    const int at = int(shown.indexOf(m_focused));
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (at > 0)
+            setFocusedButton(shown.at(at - 1));
+        break;
+    case Qt::Key_Right:
+        if (at >= 0 && at + 1 < shown.size())
+            setFocusedButton(shown.at(at + 1));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_focused == Button::Back)
+            pressBackButton();
+        else if (m_focused == Button::Right)
+            pressRightButton();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_keyboardFocusShown = true;
+    event->accept();
+}
+
+void NavigationBar::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (m_keyboardFocusShown) {
+        m_keyboardFocusShown = false;
+        update();
+    }
 }
 
 void NavigationBar::mouseReleaseEvent(QMouseEvent* event) {

@@ -22,3 +22,16 @@ QAccessibleInterface* NavigationBarAccessible::makeDrawn(int key) const {
     return new NavigationBarItemAccessible(static_cast<NavigationBar*>(widget()),
                                            NavigationBarItemAccessible::Kind(key));
 }
+
+std::optional<int> NavigationBarAccessible::focusedKey() const {
+    using Kind = NavigationBarItemAccessible::Kind;
+    switch (static_cast<NavigationBar*>(widget())->focusedButton()) {
+    case NavigationBar::Button::Back:
+        return int(Kind::Back);
+    case NavigationBar::Button::Right:
+        return int(Kind::Right);
+    case NavigationBar::Button::None:
+        break;
+    }
+    return std::nullopt;
+}

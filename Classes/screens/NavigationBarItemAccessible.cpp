@@ -34,6 +34,11 @@ QAccessible::Role NavigationBarItemAccessible::role() const {
 QAccessible::State NavigationBarItemAccessible::state() const {
     QAccessible::State state = DrawnItemAccessible::state();
     NavigationBar* navigationBar = bar();
+    if (m_kind != Kind::Title && navigationBar) {
+        state.focusable = true;
+        const auto button = m_kind == Kind::Back ? NavigationBar::Button::Back : NavigationBar::Button::Right;
+        state.focused = navigationBar->hasFocus() && navigationBar->focusedButton() == button;
+    }
     if (m_kind == Kind::Right && navigationBar && navigationBar->rightItem()) {
         state.checkable = navigationBar->rightItem()->checkable;
         state.checked = navigationBar->rightItem()->checkable && navigationBar->rightItem()->checked;

@@ -1,5 +1,6 @@
 #include "screens/NavigationController.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -54,6 +55,15 @@ void NavigationController::pushViewController(ViewController* viewController, bo
     m_stack.append(viewController);
     connect(viewController, &ViewController::navigationItemChanged, this, &NavigationController::updateBar);
     transition(from, viewController, true, animated, {});
+}
+
+void NavigationController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_stack.size() > 1) {
+        m_bar->pressBackButton();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 ViewController* NavigationController::popViewController(bool animated) {

@@ -54,6 +54,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Escape, unused by the screen, goes back as the back button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void transition(ViewController* from, ViewController* to, bool forward, bool animated,

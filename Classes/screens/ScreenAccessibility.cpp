@@ -5,8 +5,11 @@
 
 #include "screens/ActionSheetView.h"
 #include "screens/AlertView.h"
+#include "screens/ConsoleView.h"
+#include "screens/DrawnLabelAccessible.h"
 #include "screens/NavigationBar.h"
 #include "screens/NavigationBarAccessible.h"
+#include "screens/StatusBarView.h"
 #include "screens/TabBarAccessible.h"
 #include "screens/TabBarController.h"
 #include "screens/TableAccessible.h"
@@ -22,6 +25,16 @@ QAccessibleInterface* screenInterfaces(const QString& key, QObject* object) {
         return new NavigationBarAccessible(static_cast<NavigationBar*>(object));
     if (key == QLatin1String("TabBarController"))
         return new TabBarAccessible(static_cast<TabBarController*>(object));
+    if (key == QLatin1String("ConsoleView")) {
+        auto* console = static_cast<ConsoleView*>(object);
+        return new DrawnLabelAccessible(
+            console, [console] { return console->connectionStatusText(); },
+            [console] { return console->visibleNodesText(); });
+    }
+    if (key == QLatin1String("StatusBarView")) {
+        auto* bar = static_cast<StatusBarView*>(object);
+        return new DrawnLabelAccessible(bar, [bar] { return bar->shownText(); });
+    }
     // Alerts and sheets are dialogs named with their titles; their texts are labels and their
     // buttons push buttons already.
     if (key == QLatin1String("AlertView"))

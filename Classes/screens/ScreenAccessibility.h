@@ -6,8 +6,9 @@ class TableView;
 
 // How assistive tools (through Qt's accessibility, AT-SPI on Linux) see the kit's drawn widgets:
 // table rows as list items, headers as headings, the navigation bar's title and buttons, the tab
-// bar's tabs, alerts and action sheets as dialogs. install() registers the interfaces once; every
-// table calls it, so any window with a screen in it is covered.
+// bar's tabs, the console panel and the status bar as texts, alerts and action sheets as dialogs.
+// install() registers the interfaces once; every table, console panel and status bar calls it, so
+// any window with a screen in it is covered.
 class ScreenAccessibility {
 public:
     static void install();

@@ -6,6 +6,17 @@
 
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
+#include "screens/DrawnLabelAccessible.h"
+#include "screens/ScreenAccessibility.h"
+
+namespace {
+const QString serviceName = QStringLiteral("Velmo");
+
+QString shownTime() {
+    static const DateFormatter timeFormat(QStringLiteral("h:mm a"));
+    return timeFormat.format(QDateTime::currentDateTime());
+}
+} // namespace
 
 StatusBarView::StatusBarView(QWidget* parent)
     : QWidget(parent)
@@ -27,7 +38,22 @@ StatusBarView::StatusBarView(QWidget* parent)
     follow(NetworkActivityIndicator::shared()->isVisible());
     auto* clock = new QTimer(this);
     clock->start(10'000);
-    connect(clock, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(clock, &QTimer::timeout, this, &StatusBarView::tick);
+    m_announcedText = shownText();
+    ScreenAccessibility::install();
+}
+
+QString StatusBarView::shownText() const {
+    return serviceName + QStringLiteral(", ") + shownTime();
+}
+
+void StatusBarView::tick() {
+    update();
+    const QString text = shownText();
+    if (text == m_announcedText)
+        return;
+    m_announcedText = text;
+    DrawnLabelAccessible::announceChange(this, QAccessible::NameChanged);
 }
 
 bool StatusBarView::activityShown() const {
@@ -44,9 +70,8 @@ void StatusBarView::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(Qt::white);
 
-    const QString service = QStringLiteral("Velmo");
-    painter.drawText(QRectF(6, 0, 60, height), Qt::AlignLeft | Qt::AlignVCenter, service);
-    const qreal serviceWidth = QFontMetricsF(font).horizontalAdvance(service);
+    painter.drawText(QRectF(6, 0, 60, height), Qt::AlignLeft | Qt::AlignVCenter, serviceName);
+    const qreal serviceWidth = QFontMetricsF(font).horizontalAdvance(serviceName);
 
     if (activityShown()) {
         // The spinning indicator: twelve spokes, the leading one brightest.
@@ -62,9 +87,7 @@ void StatusBarView::paintEvent(QPaintEvent*) {
         }
     }
 
-    static const DateFormatter timeFormat(QStringLiteral("h:mm a"));
-    painter.drawText(QRectF(0, 0, width(), height), Qt::AlignCenter,
-                     timeFormat.format(QDateTime::currentDateTime()));
+    painter.drawText(QRectF(0, 0, width(), height), Qt::AlignCenter, shownTime());
 
     // A full battery at the right.
     const QRectF battery(width() - 32, 6, 22, 9);

@@ -13,11 +13,17 @@ public:
 
     explicit StatusBarView(QWidget* parent = nullptr);
     bool activityShown() const;
+    // What the strip reads: the service name and the time.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The clock's tick: redraw, and tell assistive tools when the time shown changed.
+    void tick();
+
     QTimer* m_spin;
+    QString m_announcedText;
     int m_phase = 0;
 };

@@ -17,3 +17,8 @@ std::vector<int> TabBarAccessible::drawnKeys() const {
 QAccessibleInterface* TabBarAccessible::makeDrawn(int key) const {
     return new TabItemAccessible(static_cast<TabBarController*>(widget()), key);
 }
+
+std::optional<int> TabBarAccessible::focusedKey() const {
+    const int tab = static_cast<TabBarController*>(widget())->focusedTab();
+    return tab >= 0 ? std::optional<int>(tab) : std::nullopt;
+}

@@ -12,4 +12,5 @@ public:
 protected:
     std::vector<int> drawnKeys() const override;
     QAccessibleInterface* makeDrawn(int key) const override;
+    std::optional<int> focusedKey() const override;
 };

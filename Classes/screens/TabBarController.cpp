@@ -1,13 +1,18 @@
 #include "screens/TabBarController.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "screens/Artwork.h"
+#include "screens/DrawnChildrenAccessible.h"
 #include "screens/NavigationController.h"
 
 TabBarController::TabBarController(QWidget* parent)
-    : QWidget(parent) {}
+    : QWidget(parent) {
+    // Clicks do not take the keyboard from the screen; only Tab brings it to the tabs.
+    setFocusPolicy(Qt::TabFocus);
+}
 
 void TabBarController::addTab(NavigationController* navigationController) {
     navigationController->setParent(this);
@@ -87,6 +92,64 @@ void TabBarController::resizeEvent(QResizeEvent*) {
     layoutTabs();
 }
 
+void TabBarController::setFocusedTab(int index) {
+    if (index < 0 || index >= m_tabs.size() || index == m_focusedTab)
+        return;
+    m_focusedTab = index;
+    update();
+    DrawnChildrenAccessible::announceFocus(this);
+}
+
+void TabBarController::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        m_keyboardFocusShown = true;
+    // The keyboard starts on the tab that is shown.
+    m_focusedTab = m_selected;
+    update();
+    DrawnChildrenAccessible::announceFocus(this);
+}
+
+void TabBarController::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void TabBarController::keyPressEvent(QKeyEvent* event) {
+    // Keys the screens leave unused come here too; only the focused tab bar takes them.
+    if (!hasFocus()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setFocusedTab(m_focusedTab - 1);
+        break;
+    case Qt::Key_Right:
+        setFocusedTab(m_focusedTab + 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        setSelectedIndex(m_focusedTab);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_keyboardFocusShown = true;
+    update();
+    event->accept();
+}
+
+void TabBarController::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+    if (m_keyboardFocusShown) {
+        m_keyboardFocusShown = false;
+        update();
+    }
+}
+
 void TabBarController::mouseReleaseEvent(QMouseEvent* event) {
     for (int i = 0; i < m_tabs.size(); ++i) {
         if (tabRect(i).contains(event->pos())) {
@@ -136,5 +199,11 @@ void TabBarController::paintEvent(QPaintEvent*) {
         painter.setPen(selected ? Qt::white : QColor(0x99, 0x99, 0x99));
         painter.drawText(QRect(r.left(), r.bottom() - 14, r.width(), 12), Qt::AlignCenter,
                          m_tabs.at(i)->tabTitle());
+        if (m_keyboardFocusShown && hasFocus() && i == m_focusedTab) {
+            // Where the keyboard is.
+            painter.setPen(QPen(Artwork::keyboardFocusColor(), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(r).adjusted(2, 2, -2, -2), 5, 5);
+        }
     }
 }

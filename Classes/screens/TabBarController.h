@@ -7,7 +7,8 @@ class ActionSheetPresenter;
 class NavigationController;
 
 // The window's content: one navigation stack per tab and the tab bar along the bottom, each tab
-// showing its stack's title and icon.
+// showing its stack's title and icon. Tab reaches the tab bar; Left and Right move between the tabs,
+// Return or Space shows the one with the keyboard.
 class TabBarController : public QWidget {
     Q_OBJECT
 public:
@@ -26,20 +27,30 @@ public:
     void setSelectedIndex(int index);
     NavigationController* selectedViewController() const;
     QRect tabRect(int index) const;
+    // The tab the keyboard is on while the tab bar has focus, -1 for none.
+    int focusedTab() const { return m_focusedTab; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void layoutTabs();
+    void setFocusedTab(int index);
 
     QList<NavigationController*> m_tabs;
     ActionSheetPresenter* m_actionSheetPresenter = nullptr;
     int m_selected = -1;
     // Whether the selected stack was told it appears (the bar is on screen).
     bool m_appeared = false;
+    int m_focusedTab = -1;
+    // The focus outline shows only while the keyboard is in use.
+    bool m_keyboardFocusShown = false;
 };

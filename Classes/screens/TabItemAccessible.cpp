@@ -21,6 +21,8 @@ QString TabItemAccessible::text(QAccessible::Text t) const {
 QAccessible::State TabItemAccessible::state() const {
     QAccessible::State state = DrawnItemAccessible::state();
     state.selectable = true;
+    state.focusable = true;
+    state.focused = tabs() && tabs()->hasFocus() && tabs()->focusedTab() == m_index;
     state.selected = tabs() && tabs()->selectedIndex() == m_index;
     return state;
 }

@@ -584,7 +584,7 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
     if (m_keyboardFocusShown && m_currentRow == row.indexPath && m_content->hasFocus()) {
         // Where the keyboard is.
         painter.save();
-        painter.setPen(QPen(QColor(0x2c, 0x9c, 0xf0), 2));
+        painter.setPen(QPen(Artwork::keyboardFocusColor(), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
         painter.restore();

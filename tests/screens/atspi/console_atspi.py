@@ -73,6 +73,11 @@ def main():
     if none_row.description != "No sites connected.":
         fail("the None row describes itself as %r" % none_row.description)
 
+    status_bar = [node.name for node in walk(app) if shown(node) and node.name.startswith("Velmo, ")]
+    if not status_bar:
+        fail("the status bar does not read as its service and time")
+    print("status bar: %r" % status_bar)
+
     settings = [node for node in items(app, pyatspi.ROLE_LIST_ITEM) if node.name == "Preferences & Settings"][0]
     action = settings.queryAction()
     press = [i for i in range(action.nActions) if action.getName(i) == "Press"]
@@ -86,6 +91,9 @@ def main():
     buttons = names(app, pyatspi.ROLE_PUSH_BUTTON)
     if "Velmo Remote" not in buttons:
         fail("no back button named Velmo Remote in %r" % buttons)
+    back = [node for node in items(app, pyatspi.ROLE_PUSH_BUTTON) if node.name == "Velmo Remote"][0]
+    if not back.getState().contains(pyatspi.STATE_FOCUSABLE):
+        fail("the back button cannot take the keyboard")
     print("settings rows: %r" % names(app, pyatspi.ROLE_LIST_ITEM))
     print("PASS")
 

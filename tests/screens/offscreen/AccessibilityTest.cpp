@@ -10,11 +10,15 @@
 #include "app/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplicationWindow.h"
+#include "screens/Artwork.h"
+#include "screens/NavigationBar.h"
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/SettingsViewController.h"
+#include "screens/StatusBarView.h"
 #include "screens/TabBarController.h"
+#include "screens/TableView.h"
 
 namespace {
 struct Found {
@@ -71,6 +75,18 @@ protected:
         actions->doAction(QAccessibleActionInterface::pressAction());
     }
     NavigationController* stack() const { return window->tabBarController()->viewControllers().first(); }
+    // Presses Tab until `target` has the keyboard (false when the focus chain never reaches it).
+    bool tabTo(QWidget* target) {
+        for (int i = 0; i < 40 && !target->hasFocus(); ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : window.get(), Qt::Key_Tab);
+        }
+        return target->hasFocus();
+    }
+    void activate() {
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
 
     std::unique_ptr<ApplicationWindow> window;
 };
@@ -89,6 +105,10 @@ TEST_F(AccessibilityTest, ConsoleSettingsAndAccountCanBeReadAndOperated) {
     EXPECT_EQ(none->parent()->role(), QAccessible::List);
     EXPECT_GE(none->parent()->indexOfChild(none.iface), 0);
     EXPECT_EQ(unnamed(), QStringList());
+    // The status bar reads as it shows: the service and the time.
+    const Found statusBar = find(QAccessible::StaticText, window->findChild<StatusBarView*>()->shownText());
+    ASSERT_TRUE(statusBar);
+    EXPECT_TRUE(statusBar->text(QAccessible::Name).startsWith(QStringLiteral("Velmo, ")));
 
     press(find(QAccessible::ListItem, QStringLiteral("Preferences & Settings")));
     ASSERT_NE(qobject_cast<SettingsViewController*>(stack()->topViewController()), nullptr);
@@ -168,4 +188,88 @@ TEST_F(AccessibilityTest, TheFavouriteStarIsACheckableButtonNamedFavorite) {
     EXPECT_TRUE(button->state().checked);
     press(button);
     EXPECT_EQ(taps, 1);
+}
+
+namespace {
+bool hasFocusColour(const QImage& image, const QRect& area) {
+    const QColor mark = Artwork::keyboardFocusColor();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - mark.red()) < 40 && qAbs(c.green() - mark.green()) < 40 &&
+                qAbs(c.blue() - mark.blue()) < 40)
+                return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+TEST_F(AccessibilityTest, TabReachesTheBackButtonAndReturnGoesBack) {
+    activate();
+    press(find(QAccessible::ListItem, QStringLiteral("Preferences & Settings")));
+    ASSERT_EQ(stack()->viewControllers().size(), 2);
+    NavigationBar* bar = stack()->navigationBar();
+    ASSERT_TRUE(tabTo(bar));
+    EXPECT_EQ(bar->focusedButton(), NavigationBar::Button::Back);
+    const Found back = find(QAccessible::Button, QStringLiteral("Velmo Remote"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->state().focusable);
+    EXPECT_TRUE(back->state().focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->focusChild()->text(QAccessible::Name),
+              QStringLiteral("Velmo Remote"));
+
+    // The outline shows where the keyboard is.
+    const QRect button = bar->backButtonRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+    const QRect edge(button.left(), button.top(), button.width(), 4);
+    EXPECT_TRUE(hasFocusColour(bar->grab().toImage(), edge));
+
+    // Right has nowhere to go on a bar with only a back button; Return goes back.
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->focusedButton(), NavigationBar::Button::Back);
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_EQ(stack()->viewControllers().size(), 1);
+    EXPECT_FALSE(bar->hasFocus()) << "the root's bar has no buttons to stay on";
+    EXPECT_EQ(bar->focusedButton(), NavigationBar::Button::None);
+
+    // Escape on a pushed screen goes back too.
+    press(find(QAccessible::ListItem, QStringLiteral("Preferences & Settings")));
+    auto* settings = qobject_cast<SettingsViewController*>(stack()->topViewController());
+    ASSERT_NE(settings, nullptr);
+    settings->tableView()->widget()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(settings->tableView()->widget(), Qt::Key_Escape);
+    EXPECT_EQ(stack()->viewControllers().size(), 1);
+}
+
+TEST_F(AccessibilityTest, TabReachesTheTabsRightMovesAndSpaceShowsTheTab) {
+    auto* second = new NavigationController(new SettingsViewController);
+    second->setTabTitle(QStringLiteral("Settings"));
+    TabBarController* tabs = window->tabBarController();
+    tabs->addTab(second);
+    activate();
+    ASSERT_TRUE(tabTo(tabs));
+    EXPECT_EQ(tabs->focusedTab(), 0) << "the keyboard starts on the tab shown";
+    QTest::keyClick(tabs, Qt::Key_Left);
+    EXPECT_EQ(tabs->focusedTab(), 0);
+    QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(tabs->focusedTab(), 1);
+    EXPECT_EQ(tabs->selectedIndex(), 0) << "moving does not show the tab";
+    const Found tab = find(QAccessible::PageTab, QStringLiteral("Settings"));
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(tab->state().focused);
+    EXPECT_FALSE(find(QAccessible::PageTab, QStringLiteral("Console"))->state().focused);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tabs)->focusChild()->text(QAccessible::Name),
+              QStringLiteral("Settings"));
+
+    const QRect focused = tabs->tabRect(1);
+    EXPECT_TRUE(hasFocusColour(tabs->grab().toImage(), QRect(focused.left(), focused.top(), focused.width(), 5)));
+
+    QTest::keyClick(tabs, Qt::Key_Space);
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_TRUE(tab->state().selected);
+
+    // A click hides the outline until the keyboard is used again.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(tabs->selectedIndex(), 0);
+    EXPECT_FALSE(hasFocusColour(tabs->grab().toImage(), QRect(focused.left(), focused.top(), focused.width(), 5)));
 }

@@ -9,6 +9,8 @@
 #include "model/Site.h"
 #include "screens/ConsoleView.h"
 
+#include <QAccessible>
+
 namespace {
 class ConsoleViewTest : public ScreenTest {
 protected:
@@ -119,4 +121,20 @@ TEST_F(ConsoleViewTest, SitesBoxIsWhiteWithOneEntryPerSite) {
     // Inside the sites box, right of the texts and below the first entry's device count: white.
     EXPECT_TRUE(near(drawn.pixelColor(230, int(box.top() + box.height() / 2)), Qt::white));
     EXPECT_TRUE(near(drawn.pixelColor(200, int(box.bottom() + 6)), Qt::black)) << "nothing below the box";
+}
+
+// (Qt sends the name-change events only to a live accessibility bridge, which offscreen has not.)
+TEST_F(ConsoleViewTest, AScreenReaderReadsTheStatusAsItChanges) {
+    XMPPManager::sharedManager()->setConnectionStatus(QStringLiteral("Unable to connect to service."));
+    ConsoleView view;
+    view.resize(320, 200);
+    view.show();
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->role(), QAccessible::StaticText);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("Unable to connect to service."));
+
+    XMPPManager::sharedManager()->setConnectionStatus(QStringLiteral("Connected."));
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("Connected."));
 }

@@ -260,6 +260,8 @@ TEST_F(DeviceScreensTest, TitleStarAndBlackChart) {
     EXPECT_EQ(screen->title(), QStringLiteral("Porch"));
     ASSERT_TRUE(screen->rightBarButtonItem());
     EXPECT_EQ(screen->rightBarButtonItem()->imageName, QStringLiteral("star-small.png"));
+    EXPECT_EQ(screen->rightBarButtonItem()->accessibleName(), QStringLiteral("Favorite"));
+    EXPECT_TRUE(screen->rightBarButtonItem()->checkable);
 
     int posted = 0;
     const void* poster = nullptr;
@@ -271,6 +273,7 @@ TEST_F(DeviceScreensTest, TitleStarAndBlackChart) {
     screen->rightBarButtonItem()->action();
     EXPECT_TRUE(lamp->favorite());
     EXPECT_EQ(screen->rightBarButtonItem()->imageName, QStringLiteral("star-small-yellow.png"));
+    EXPECT_TRUE(screen->rightBarButtonItem()->checked);
     screen->rightBarButtonItem()->action();
     EXPECT_FALSE(lamp->favorite());
     EXPECT_EQ(screen->rightBarButtonItem()->imageName, QStringLiteral("star-small.png"));
