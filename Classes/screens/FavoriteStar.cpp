@@ -16,7 +16,7 @@ struct Star {
 
 void show(const std::shared_ptr<Star>& star, bool favorite);
 
-void flip(const std::shared_ptr<Star>& star) {
+void flip(std::shared_ptr<Star> star) { // a copy: showing the new star drops the old button and its hold on `star`
     ViewController* screen = star->screen;
     if (!screen)
         return;

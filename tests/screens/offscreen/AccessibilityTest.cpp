@@ -251,8 +251,11 @@ TEST_F(AccessibilityTest, TabReachesTheTabsRightMovesAndSpaceShowsTheTab) {
     EXPECT_EQ(tabs->focusedTab(), 0) << "the keyboard starts on the tab shown";
     QTest::keyClick(tabs, Qt::Key_Left);
     EXPECT_EQ(tabs->focusedTab(), 0);
-    QTest::keyClick(tabs, Qt::Key_Right);
-    EXPECT_EQ(tabs->focusedTab(), 1);
+    // The added tab is the last one: move there.
+    const int added = int(tabs->viewControllers().size()) - 1;
+    for (int i = 0; i < added; ++i)
+        QTest::keyClick(tabs, Qt::Key_Right);
+    EXPECT_EQ(tabs->focusedTab(), added);
     EXPECT_EQ(tabs->selectedIndex(), 0) << "moving does not show the tab";
     const Found tab = find(QAccessible::PageTab, QStringLiteral("Settings"));
     ASSERT_TRUE(tab);
@@ -261,11 +264,11 @@ TEST_F(AccessibilityTest, TabReachesTheTabsRightMovesAndSpaceShowsTheTab) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(tabs)->focusChild()->text(QAccessible::Name),
               QStringLiteral("Settings"));
 
-    const QRect focused = tabs->tabRect(1);
+    const QRect focused = tabs->tabRect(added);
     EXPECT_TRUE(hasFocusColour(tabs->grab().toImage(), QRect(focused.left(), focused.top(), focused.width(), 5)));
 
     QTest::keyClick(tabs, Qt::Key_Space);
-    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_EQ(tabs->selectedIndex(), added);
     EXPECT_TRUE(tab->state().selected);
 
     // A click hides the outline until the keyboard is used again.
