@@ -24,6 +24,8 @@ public:
 protected:
     qint64 readData(char* data, qint64 size) override {
         const qint64 count = qMin<qint64>(size, m_bytes.size());
+        if (count <= 0)
+            return 0; // QIODevice also asks for nothing, with no buffer
         std::memcpy(data, m_bytes.constData(), size_t(count));
         m_bytes.remove(0, int(count));
         return count;
