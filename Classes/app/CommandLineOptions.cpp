@@ -80,8 +80,15 @@ bool CommandLineOptions::parse(int argc, char** argv) {
                        "asked, then exit (0, 1 or 2)."),
         QStringLiteral("SECONDS"));
     const QCommandLineOption screenshotsOption(
-        QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),
+        QStringLiteral("screenshots"),
+        QStringLiteral("Save every screen as a PNG in DIR, then quit. With an account (--username), "
+                       "signed in to its sites; without, with the demo home read offline."),
         QStringLiteral("DIR"));
+    const QCommandLineOption tourSitesOption(
+        QStringLiteral("tour-sites"),
+        QStringLiteral("With --screenshots and an account: wait for these sites (comma-separated) "
+                       "before the first picture."),
+        QStringLiteral("NAMES"));
     const QCommandLineOption nmeaOption(
         QStringLiteral("nmea-file"),
         QStringLiteral("Replay the NMEA track in FILE as this phone's position."), QStringLiteral("FILE"));
@@ -98,6 +105,7 @@ bool CommandLineOptions::parse(int argc, char** argv) {
         {"Account:", passwordOption},
         {"Demo and testing:", probeOption},
         {"Demo and testing:", screenshotsOption},
+        {"Demo and testing:", tourSitesOption},
         {"Demo and testing:", nmeaOption},
     };
 
@@ -132,6 +140,10 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     caFile = text(caOption);
     newsUrl = text(newsOption);
     screenshotsDir = text(screenshotsOption);
+    for (const QString& site : parser.value(tourSitesOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!site.trimmed().isEmpty())
+            tourSites << site.trimmed();
+    }
     username = text(usernameOption);
     nmeaFile = text(nmeaOption);
     passwordStdin = parser.isSet(passwordOption);
