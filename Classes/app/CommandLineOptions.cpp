@@ -89,6 +89,9 @@ bool CommandLineOptions::parse(int argc, char** argv) {
         QStringLiteral("With --screenshots and an account: wait for these sites (comma-separated) "
                        "before the first picture."),
         QStringLiteral("NAMES"));
+    const QCommandLineOption firstPaintOption(
+        QStringLiteral("quit-after-first-paint"),
+        QStringLiteral("Quit as soon as the window has been painted once (to time the launch)."));
     const QCommandLineOption nmeaOption(
         QStringLiteral("nmea-file"),
         QStringLiteral("Replay the NMEA track in FILE as this phone's position."), QStringLiteral("FILE"));
@@ -107,6 +110,7 @@ bool CommandLineOptions::parse(int argc, char** argv) {
         {"Demo and testing:", screenshotsOption},
         {"Demo and testing:", tourSitesOption},
         {"Demo and testing:", nmeaOption},
+        {"Demo and testing:", firstPaintOption},
     };
 
     QCommandLineParser parser;
@@ -147,6 +151,7 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     username = text(usernameOption);
     nmeaFile = text(nmeaOption);
     passwordStdin = parser.isSet(passwordOption);
+    quitAfterFirstPaint = parser.isSet(firstPaintOption);
     if (parser.isSet(portOption)) {
         bool ok = false;
         const uint port = parser.value(portOption).toUInt(&ok);

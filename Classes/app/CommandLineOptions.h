@@ -34,6 +34,8 @@ public:
     std::optional<QString> screenshotsDir;
     // With --screenshots: the sites the live tour waits for (empty: the first to register).
     QStringList tourSites;
+    // Quit once the window has been painted (timing the launch).
+    bool quitAfterFirstPaint = false;
     // A recorded NMEA track replayed as this phone's position.
     std::optional<QString> nmeaFile;
 

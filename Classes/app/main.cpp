@@ -5,9 +5,11 @@
 
 #include "BuildConfig.h"
 #include "app/CommandLineOptions.h"
+#include "app/FirstPaintQuitter.h"
 #include "app/LiveScreenshotTour.h"
 #include "app/Probe.h"
 #include "app/Velmo_RemoteAppDelegate.h"
+#include "screens/ApplicationWindow.h"
 #include "screens/ConsoleViewController.h"
 #include "screens/ScreenshotTour.h"
 #include "screens/WebViewController.h"
@@ -80,6 +82,8 @@ int main(int argc, char* argv[]) {
     }
 
     Velmo_RemoteAppDelegate delegate;
+    if (options.quitAfterFirstPaint)
+        new FirstPaintQuitter(delegate.window());
     delegate.applicationDidFinishLaunchingWithOptions();
     if (options.screenshotsDir) {
         LiveScreenshotTour tour(delegate.window(), *options.screenshotsDir, options.tourSites);
