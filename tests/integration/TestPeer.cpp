@@ -65,7 +65,10 @@ TestPeer::~TestPeer() {
 }
 
 bool TestPeer::signIn() {
-    const TestService& service = TestService::shared();
+    return signIn(TestService::shared());
+}
+
+bool TestPeer::signIn(const TestService& service) {
     QXmppConfiguration configuration;
     configuration.setDomain(service.domain);
     configuration.setHost(QStringLiteral("127.0.0.1"));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QXmppClient;
+class TestService;
 
 // A small site stand-in for integration tests: signs in to the test service with QXmpp, records
 // every script request it receives, and can send raw IQs to the phone.
@@ -25,6 +26,8 @@ public:
 
     // Connects and waits until the session and roster are up.
     bool signIn();
+    // The same, on another service than the fixture's.
+    bool signIn(const TestService& service);
     QString jid() const;
     void sendRaw(const QByteArray& stanza);
     // Asks `to` for its roster and waits for the answer (a refusal): stanzas from one sender to one
