@@ -13,13 +13,6 @@ const QString allDevices = QStringLiteral("All Devices");
 const QString byLocation = QStringLiteral("By Location");
 const QString byType = QStringLiteral("By Type");
 const QString byPlatform = QStringLiteral("By Platform");
-
-// "1 <noun>: <the one>" for a list of one, "<n> <noun>s" otherwise.
-QString countLine(const QStringList& names, const QString& noun) {
-    if (names.size() == 1)
-        return QStringLiteral("1 %1: %2").arg(noun, names.first());
-    return QStringLiteral("%1 %2s").arg(names.size()).arg(noun);
-}
 } // namespace
 
 DevicesViewController::DevicesViewController(QObject* parent)
@@ -60,12 +53,12 @@ QString DevicesViewController::detailsForOption(const QString& option) {
         QStringList names;
         for (const auto& location : model->locations())
             names << location->name();
-        return countLine(names, QStringLiteral("location"));
+        return countPhrase(names, QStringLiteral("location"));
     }
     if (option == byType)
-        return countLine(model->allTypes(), QStringLiteral("major device type"));
+        return countPhrase(model->allTypes(), QStringLiteral("major device type"));
     if (option == byPlatform)
-        return countLine(model->allPlatforms(), QStringLiteral("device platform"));
+        return countPhrase(model->allPlatforms(), QStringLiteral("device platform"));
     return {};
 }
 
