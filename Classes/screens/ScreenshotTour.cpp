@@ -25,7 +25,6 @@
 #include "screens/DeviceControllerView.h"
 #include "screens/DeviceViewController.h"
 #include "screens/DisplaySettingsViewController.h"
-#include "screens/HomeObjectsViewController.h"
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
@@ -171,14 +170,15 @@ Setup starred() {
     };
 }
 
-// Scrolls the table on top to the first row of a section.
-Setup scrolledTo(int section) {
-    return [section](ApplicationWindow*, ViewController* top) -> QWidget* {
-        auto* table = qobject_cast<TableViewController*>(top);
-        if (table && section < table->numberOfSections() && table->numberOfRowsInSection(section) > 0)
-            table->tableView()->scrollToRow({section, 0});
-        return nullptr;
-    };
+// Scrolls the table on top to its last row.
+void scrollToEnd(ViewController* top) {
+    auto* table = qobject_cast<TableViewController*>(top);
+    for (int section = table ? table->numberOfSections() - 1 : -1; section >= 0; --section) {
+        if (const int rows = table->numberOfRowsInSection(section); rows > 0) {
+            table->tableView()->scrollToRow({section, rows - 1});
+            return;
+        }
+    }
 }
 
 // Touches the console's row of the connected site with this name.
@@ -296,11 +296,11 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     };
     steps.append({QStringLiteral("42-favorites"), favorites, marked, {}});
     steps.append({QStringLiteral("43-full-site"), console, {}, consoleSiteRow(QStringLiteral("Home"))});
-    steps.append({QStringLiteral("44-full-site-snapshots"), console, {}, [](ApplicationWindow* window, ViewController* top) -> QWidget* {
+    steps.append({QStringLiteral("44-full-site-end"), console, {},
+                  [](ApplicationWindow* window, ViewController* top) -> QWidget* {
                       consoleSiteRow(QStringLiteral("Home"))(window, top);
-                      NavigationController* navigation = window->tabBarController()->selectedViewController();
-                      return scrolledTo(HomeObjectsViewController::SnapshotsSection)(window,
-                                                                                     navigation->topViewController());
+                      scrollToEnd(window->tabBarController()->selectedViewController()->topViewController());
+                      return nullptr;
                   }});
     return steps;
 }
