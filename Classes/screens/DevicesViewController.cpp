@@ -1,6 +1,5 @@
 #include "screens/DevicesViewController.h"
 
-#include "app/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/AllDevicesViewController.h"
 #include "screens/DeviceRow.h"
@@ -16,22 +15,8 @@ const QString byPlatform = QStringLiteral("By Platform");
 } // namespace
 
 DevicesViewController::DevicesViewController(QObject* parent)
-    : ListViewController(TableStyle::Plain, parent) {
-    setListTitle(QStringLiteral("Devices"));
-    addSection(listSection(
-        {}, [this] { return m_options; },
-        [](const QString& option) {
-            return subtitleRow(option, detailsForOption(option), imageForOption(option));
-        },
-        [](const QString& option) { return viewControllerForOption(option); }));
-    setReloadsOnAppearance(true);
-    reloadWhileVisibleOn({NotificationNames::modelUpdated});
-}
-
-void DevicesViewController::viewWillAppear(bool animated) {
-    m_options = QStringList{allDevices, byLocation, byType, byPlatform};
-    ListViewController::viewWillAppear(animated);
-}
+    : OptionsViewController(QStringLiteral("Devices"), {allDevices, byLocation, byType, byPlatform}, &detailsForOption, &imageForOption,
+                            &viewControllerForOption, parent) {}
 
 ViewController* DevicesViewController::viewControllerForOption(const QString& option) {
     if (option == allDevices)

@@ -8,32 +8,21 @@
 #include "screens/FavoriteStar.h"
 
 namespace {
-TableCell plainSubtitle(const QString& text, const QString& detail, const QString& imageName = {}) {
-    TableCell cell = ListViewController::subtitleRow(text, detail, imageName);
-    cell.accessory = TableCell::Accessory::None;
-    return cell;
-}
-
 // The state the snapshot sets, beside the state the device is in now.
 TableCell entryRow(const Snapshot::DeviceEntry& entry) {
     const auto device =
         ApplicationModel::sharedModel()->deviceForIdentifier(entry.value(QStringLiteral("identifier")).toString());
     const QString current = device ? device->shortDescription() : QStringLiteral("Unknown");
-    return plainSubtitle(entry.value(QStringLiteral("name")).toString(),
-                         QStringLiteral("%1 (Current %2)")
-                             .arg(entry.value(QStringLiteral("description")).toString(), current));
+    TableCell cell = ListViewController::subtitleRow(
+        entry.value(QStringLiteral("name")).toString(),
+        QStringLiteral("%1 (Current %2)").arg(entry.value(QStringLiteral("description")).toString(), current));
+    cell.accessory = TableCell::Accessory::None;
+    return cell;
 }
 } // namespace
 
 SnapshotViewController::SnapshotViewController(QObject* parent)
-    : ListViewController(TableStyle::Grouped, parent) {
-    addSection(listSection(
-        QStringLiteral("Actions"), [this] { return m_snapshot ? SnapshotList{m_snapshot} : SnapshotList{}; },
-        [](const std::shared_ptr<Snapshot>& snapshot) {
-            return plainSubtitle(QStringLiteral("Activate %1").arg(snapshot->name()),
-                                 QStringLiteral("Configures the devices as shown below."),
-                                 QStringLiteral("snapshot_activate.png"));
-        }));
+    : ObjectViewController(QStringLiteral("Configures the devices as shown below."), [this] { activate(); }, parent) {
     addSection(listSection(
         QStringLiteral("Devices"), [this] { return m_snapshot ? m_snapshot->devices() : QList<Snapshot::DeviceEntry>(); },
         &entryRow));
@@ -41,8 +30,7 @@ SnapshotViewController::SnapshotViewController(QObject* parent)
 
 void SnapshotViewController::setSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
     m_snapshot = snapshot;
-    setListTitle(snapshot ? snapshot->name() : QString());
-    reloadData();
+    showObject(snapshot != nullptr, snapshot ? snapshot->name() : QString());
 }
 
 void SnapshotViewController::activate() {
@@ -51,13 +39,7 @@ void SnapshotViewController::activate() {
                                                              m_snapshot);
 }
 
-void SnapshotViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
-    if (indexPath.section == ActionsSection && indexPath.row == 0)
-        activate();
-    deselectRowAtIndexPath(indexPath, true);
-}
-
 void SnapshotViewController::viewWillAppear(bool animated) {
-    ListViewController::viewWillAppear(animated);
+    ObjectViewController::viewWillAppear(animated);
     FavoriteStar::install(this, m_snapshot, NotificationNames::modelUpdated);
 }

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "screens/ListViewController.h"
+#include "screens/ObjectViewController.h"
 
 class Snapshot;
 
 // One snapshot: the row that activates it at its site ("Actions") and, for each device it sets,
 // the state it gives the device beside the device's current state ("Devices"). The favourite star
 // on the bar marks the snapshot.
-class SnapshotViewController : public ListViewController {
+class SnapshotViewController : public ObjectViewController {
     Q_OBJECT
 public:
     enum Section { ActionsSection = 0, DevicesSection = 1 };
@@ -21,7 +21,6 @@ public:
     // Asks the snapshot's site to apply it; nothing is sent while its site is unknown.
     void activate();
 
-    void didSelectRowAtIndexPath(const IndexPath& indexPath) override;
     void viewWillAppear(bool animated) override;
 
 private:

@@ -1,6 +1,5 @@
 #include "screens/SnapshotsViewController.h"
 
-#include "app/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/AllSnapshotsViewController.h"
 #include "screens/CategoriesViewController.h"
@@ -14,22 +13,8 @@ const QString bySite = QStringLiteral("By Site");
 } // namespace
 
 SnapshotsViewController::SnapshotsViewController(QObject* parent)
-    : ListViewController(TableStyle::Plain, parent) {
-    setListTitle(QStringLiteral("Snapshots"));
-    addSection(listSection(
-        {}, [this] { return m_options; },
-        [](const QString& option) {
-            return subtitleRow(option, detailsForOption(option), imageForOption(option));
-        },
-        [](const QString& option) { return viewControllerForOption(option); }));
-    setReloadsOnAppearance(true);
-    reloadWhileVisibleOn({NotificationNames::modelUpdated});
-}
-
-void SnapshotsViewController::viewWillAppear(bool animated) {
-    m_options = QStringList{allSnapshots, byCategory, bySite};
-    ListViewController::viewWillAppear(animated);
-}
+    : OptionsViewController(QStringLiteral("Snapshots"), {allSnapshots, byCategory, bySite}, &detailsForOption, &imageForOption,
+                            &viewControllerForOption, parent) {}
 
 ViewController* SnapshotsViewController::viewControllerForOption(const QString& option) {
     if (option == allSnapshots)

@@ -22,16 +22,7 @@ TableCell detailRow(const Detail& detail) {
 } // namespace
 
 TriggerViewController::TriggerViewController(QObject* parent)
-    : ListViewController(TableStyle::Grouped, parent) {
-    addSection(listSection(
-        QStringLiteral("Actions"), [this] { return m_trigger ? TriggerList{m_trigger} : TriggerList{}; },
-        [](const std::shared_ptr<Trigger>& trigger) {
-            TableCell cell = subtitleRow(QStringLiteral("Activate %1").arg(trigger->name()),
-                                         QStringLiteral("Simulates the trigger activation conditions."),
-                                         QStringLiteral("snapshot_activate.png"));
-            cell.accessory = TableCell::Accessory::None;
-            return cell;
-        }));
+    : ObjectViewController(QStringLiteral("Simulates the trigger activation conditions."), [this] { fire(); }, parent) {
     addSection(listSection(
         QStringLiteral("Details"),
         [this] {
@@ -48,8 +39,7 @@ TriggerViewController::TriggerViewController(QObject* parent)
 
 void TriggerViewController::setTrigger(const std::shared_ptr<Trigger>& trigger) {
     m_trigger = trigger;
-    setListTitle(trigger ? trigger->name() : QString());
-    reloadData();
+    showObject(trigger != nullptr, trigger ? trigger->name() : QString());
 }
 
 void TriggerViewController::fire() {
@@ -64,13 +54,7 @@ QString TriggerViewController::lastFiredText(const QDateTime& fired) {
     return DateFormatter::withStyles(DateFormatter::Style::Long, DateFormatter::Style::Short).format(fired);
 }
 
-void TriggerViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
-    if (indexPath.section == ActionsSection && indexPath.row == 0)
-        fire();
-    deselectRowAtIndexPath(indexPath, true);
-}
-
 void TriggerViewController::viewWillAppear(bool animated) {
-    ListViewController::viewWillAppear(animated);
+    ObjectViewController::viewWillAppear(animated);
     FavoriteStar::install(this, m_trigger, NotificationNames::modelUpdated);
 }

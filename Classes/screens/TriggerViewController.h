@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "screens/ListViewController.h"
+#include "screens/ObjectViewController.h"
 
 class Trigger;
 
 // One trigger: the row that fires it at its site ("Actions") and its type, action, last firing
 // and conditions ("Details"). The favourite star on the bar marks the trigger.
-class TriggerViewController : public ListViewController {
+class TriggerViewController : public ObjectViewController {
     Q_OBJECT
 public:
     enum Section { ActionsSection = 0, DetailsSection = 1 };
@@ -22,7 +22,6 @@ public:
     // The "Last Fired" value: the long date and short time of the user's locale, or "Never".
     static QString lastFiredText(const QDateTime& fired);
 
-    void didSelectRowAtIndexPath(const IndexPath& indexPath) override;
     void viewWillAppear(bool animated) override;
 
 private:
