@@ -34,6 +34,33 @@ DateFormatter DateFormatter::forWire(const QString& pattern) {
     return DateFormatter(pattern, QStringLiteral("en_US_POSIX"));
 }
 
+DateFormatter DateFormatter::withStyles(Style date, Style time) {
+    const auto icuStyle = [](Style style) {
+        switch (style) {
+        case Style::None:
+            return icu::DateFormat::kNone;
+        case Style::Short:
+            return icu::DateFormat::kShort;
+        case Style::Medium:
+            return icu::DateFormat::kMedium;
+        case Style::Long:
+            return icu::DateFormat::kLong;
+        case Style::Full:
+            return icu::DateFormat::kFull;
+        }
+        return icu::DateFormat::kNone;
+    };
+    DateFormatter formatter;
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icuStyle(date), icuStyle(time), icu::Locale::getDefault()));
+    // ICU makes its styled formats as SimpleDateFormat; anything else is left invalid.
+    if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get())) {
+        format.release();
+        formatter.m_format.reset(simple);
+    }
+    return formatter;
+}
+
 DateFormatter::~DateFormatter() = default;
 DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;

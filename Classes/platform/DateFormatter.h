@@ -15,6 +15,9 @@ U_NAMESPACE_END
 // time zone (by default the phone's). Backed by ICU.
 class DateFormatter {
 public:
+    // The locale's own forms of a date or a time, as ICU's date and time styles.
+    enum class Style { None, Short, Medium, Long, Full };
+
     // Empty locale / zone mean the process defaults (ICU's default locale and time zone).
     explicit DateFormatter(const QString& pattern, const QString& localeId = QString(),
                            const QString& timeZoneId = QString());
@@ -26,6 +29,9 @@ public:
     // whatever the phone's language and calendar (a Thai or Persian phone would otherwise write
     // Buddhist or Persian years); the time zone stays the phone's.
     static DateFormatter forWire(const QString& pattern);
+    // The date and the time written as the phone's locale writes them in these styles, in the
+    // phone's time zone ("December 14, 2026 at 4:52 PM" for a long date and a short time in en_US).
+    static DateFormatter withStyles(Style date, Style time);
 
     bool isValid() const;
     // The whole text must match the pattern; an invalid QDateTime when it does not.
@@ -35,5 +41,6 @@ public:
     QString format(const QDateTime& dateTime) const;
 
 private:
+    DateFormatter() = default;
     std::unique_ptr<icu::SimpleDateFormat> m_format;
 };

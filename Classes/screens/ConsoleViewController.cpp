@@ -19,6 +19,7 @@
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/XmlDocument.h"
+#include "screens/FullSiteViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/SettingsLook.h"
@@ -192,6 +193,12 @@ void ConsoleViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) 
         web->setTitle(item.value(titleKey).toString());
         web->setUrlString(link);
         navigation->pushViewController(web, true);
+    } else if (indexPath.section == SitesSection) {
+        if (const auto site = siteForRow(indexPath.row)) {
+            auto* overview = new FullSiteViewController;
+            overview->setSite(site->name());
+            navigation->pushViewController(overview, true);
+        }
     } else if (indexPath.section == SettingsSection) {
         navigation->pushViewController(new SettingsViewController, true);
     }

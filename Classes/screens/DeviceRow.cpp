@@ -1,6 +1,7 @@
 #include "screens/DeviceRow.h"
 
 #include "screens/DeviceViewController.h"
+#include "screens/ListViewController.h"
 
 TableCell DeviceRow::cell(const std::shared_ptr<Device>& device) {
     TableCell cell;
@@ -20,7 +21,6 @@ ViewController* DeviceRow::screen(const std::shared_ptr<Device>& device) {
 }
 
 QString DeviceRow::countPhrase(const DeviceList& devices) {
-    if (devices.size() == 1)
-        return QStringLiteral("1 device: %1").arg(devices.first()->name());
-    return QStringLiteral("%1 devices").arg(devices.size());
+    return ListViewController::countPhrase(devices.size(), devices.size() == 1 ? devices.first()->name() : QString(),
+                                           QStringLiteral("device"));
 }

@@ -1,6 +1,5 @@
 #include "screens/DevicesViewController.h"
 
-#include "app/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/AllDevicesViewController.h"
 #include "screens/DeviceRow.h"
@@ -13,32 +12,11 @@ const QString allDevices = QStringLiteral("All Devices");
 const QString byLocation = QStringLiteral("By Location");
 const QString byType = QStringLiteral("By Type");
 const QString byPlatform = QStringLiteral("By Platform");
-
-// "1 <noun>: <the one>" for a list of one, "<n> <noun>s" otherwise.
-QString countLine(const QStringList& names, const QString& noun) {
-    if (names.size() == 1)
-        return QStringLiteral("1 %1: %2").arg(noun, names.first());
-    return QStringLiteral("%1 %2s").arg(names.size()).arg(noun);
-}
 } // namespace
 
 DevicesViewController::DevicesViewController(QObject* parent)
-    : ListViewController(TableStyle::Plain, parent) {
-    setListTitle(QStringLiteral("Devices"));
-    addSection(listSection(
-        {}, [this] { return m_options; },
-        [](const QString& option) {
-            return subtitleRow(option, detailsForOption(option), imageForOption(option));
-        },
-        [](const QString& option) { return viewControllerForOption(option); }));
-    setReloadsOnAppearance(true);
-    reloadWhileVisibleOn({NotificationNames::modelUpdated});
-}
-
-void DevicesViewController::viewWillAppear(bool animated) {
-    m_options = QStringList{allDevices, byLocation, byType, byPlatform};
-    ListViewController::viewWillAppear(animated);
-}
+    : OptionsViewController(QStringLiteral("Devices"), {allDevices, byLocation, byType, byPlatform}, &detailsForOption, &imageForOption,
+                            &viewControllerForOption, parent) {}
 
 ViewController* DevicesViewController::viewControllerForOption(const QString& option) {
     if (option == allDevices)
@@ -60,12 +38,12 @@ QString DevicesViewController::detailsForOption(const QString& option) {
         QStringList names;
         for (const auto& location : model->locations())
             names << location->name();
-        return countLine(names, QStringLiteral("location"));
+        return countPhrase(names, QStringLiteral("location"));
     }
     if (option == byType)
-        return countLine(model->allTypes(), QStringLiteral("major device type"));
+        return countPhrase(model->allTypes(), QStringLiteral("major device type"));
     if (option == byPlatform)
-        return countLine(model->allPlatforms(), QStringLiteral("device platform"));
+        return countPhrase(model->allPlatforms(), QStringLiteral("device platform"));
     return {};
 }
 

@@ -15,6 +15,13 @@ TableCell ListViewController::subtitleRow(const QString& text, const QString& de
     return cell;
 }
 
+QString ListViewController::countPhrase(qsizetype count, const QString& onlyName, const QString& noun,
+                                        const QString& plural) {
+    if (count == 1)
+        return QStringLiteral("1 %1: %2").arg(noun, onlyName);
+    return QStringLiteral("%1 %2").arg(count).arg(plural.isEmpty() ? noun + QLatin1Char('s') : plural);
+}
+
 const ListViewController::Section* ListViewController::section(int index) const {
     return index >= 0 && index < int(m_sections.size()) ? &m_sections[size_t(index)] : nullptr;
 }

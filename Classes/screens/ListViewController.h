@@ -45,6 +45,13 @@ public:
 
     // The usual row of a list: subtitle style with a disclosure indicator.
     static TableCell subtitleRow(const QString& text, const QString& detail, const QString& imageName = {});
+    // The line that counts a list: "1 <noun>: <the one's name>" for a list of one, "<n> <plural>"
+    // otherwise (the plural is the noun and an "s" unless given).
+    static QString countPhrase(qsizetype count, const QString& onlyName, const QString& noun,
+                               const QString& plural = {});
+    static QString countPhrase(const QStringList& names, const QString& noun, const QString& plural = {}) {
+        return countPhrase(names.size(), names.value(0), noun, plural);
+    }
 
     int numberOfSections() const override { return int(m_sections.size()); }
     int numberOfRowsInSection(int section) const override;

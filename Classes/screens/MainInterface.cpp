@@ -3,8 +3,11 @@
 #include "screens/ApplicationWindow.h"
 #include "screens/ConsoleViewController.h"
 #include "screens/DevicesViewController.h"
+#include "screens/FavoritesViewController.h"
 #include "screens/NavigationController.h"
+#include "screens/SnapshotsViewController.h"
 #include "screens/TabBarController.h"
+#include "screens/TriggersViewController.h"
 
 ApplicationWindow* MainInterface::load() {
     auto* window = new ApplicationWindow;
@@ -21,6 +24,21 @@ ApplicationWindow* MainInterface::load() {
     devices->setTabImageName(QStringLiteral("tab_devices.png"));
     devices->setActionSheetPresenter(window);
     tabs->addTab(devices);
+
+    auto* snapshots = new NavigationController(new SnapshotsViewController);
+    snapshots->setTabTitle(QStringLiteral("Snapshots"));
+    snapshots->setTabImageName(QStringLiteral("tab_snapshots.png"));
+    tabs->addTab(snapshots);
+
+    auto* triggers = new NavigationController(new TriggersViewController);
+    triggers->setTabTitle(QStringLiteral("Triggers"));
+    triggers->setTabImageName(QStringLiteral("tab_triggers.png"));
+    tabs->addTab(triggers);
+
+    auto* favorites = new NavigationController(new FavoritesViewController);
+    favorites->setTabTitle(QStringLiteral("Favorites"));
+    favorites->setTabImageName(QStringLiteral("tab_favorites.png"));
+    tabs->addTab(favorites);
 
     window->setTabBarController(tabs);
     return window;

@@ -4,7 +4,7 @@ class ApplicationWindow;
 class ConsoleViewController;
 
 // The application's window as it is loaded at launch: the phone-shaped window whose tab bar holds
-// one navigation stack per root screen, the console first. Later root screens add their tab here.
+// one navigation stack per root screen: Console, Devices, Snapshots, Triggers and Favorites.
 class MainInterface {
 public:
     static ApplicationWindow* load();

@@ -34,10 +34,12 @@
 #include "screens/OnlineViewController.h"
 #include "screens/PrivacySettingsViewController.h"
 #include "screens/SettingsViewController.h"
+#include "screens/SnapshotRow.h"
 #include "screens/TabBarController.h"
 #include "screens/TableView.h"
 #include "screens/TableViewController.h"
 #include "screens/ThermostatViewController.h"
+#include "screens/TriggerRow.h"
 #include "screens/WebViewController.h"
 
 Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
@@ -139,6 +141,83 @@ Setup onThermostat(const std::function<void(ThermostatViewController*)>& action)
         return nullptr;
     };
 }
+// The screen of one snapshot or trigger of the home, or nothing when the home has no such object.
+std::function<QList<ViewController*>()> snapshotScreen(const QString& identifier) {
+    return [identifier]() -> QList<ViewController*> {
+        const auto snapshots = ApplicationModel::sharedModel()->allSnapshots();
+        for (const auto& snapshot : snapshots)
+            if (snapshot->identifier() == identifier)
+                return {SnapshotRow::screen(snapshot)};
+        return {};
+    };
+}
+
+std::function<QList<ViewController*>()> triggerScreen(const QString& identifier) {
+    return [identifier]() -> QList<ViewController*> {
+        const auto triggers = ApplicationModel::sharedModel()->allTriggers();
+        for (const auto& trigger : triggers)
+            if (trigger->identifier() == identifier)
+                return {TriggerRow::screen(trigger)};
+        return {};
+    };
+}
+
+// Marks the objects with these identifiers as favourites, when the home has them.
+void markFavorites(const QStringList& identifiers) {
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    for (const QString& identifier : identifiers) {
+        for (const auto& device : model->devicesForIdentifier(identifier))
+            device->setFavorite(true);
+        for (const auto& snapshot : model->allSnapshots())
+            if (snapshot->identifier() == identifier)
+                snapshot->setFavorite(true);
+        for (const auto& trigger : model->allTriggers())
+            if (trigger->identifier() == identifier)
+                trigger->setFavorite(true);
+    }
+}
+
+// The star of the screen on top set to marked (a tap, when it is not marked yet).
+Setup starred() {
+    return [](ApplicationWindow*, ViewController* top) -> QWidget* {
+        if (!top || !top->rightBarButtonItem())
+            return nullptr;
+        // A copy: the tap replaces the screen's star.
+        const BarButtonItem star = *top->rightBarButtonItem();
+        if (!star.checked && star.action)
+            star.action();
+        return nullptr;
+    };
+}
+
+// Scrolls the table on top to its last row.
+void scrollToEnd(ViewController* top) {
+    auto* table = qobject_cast<TableViewController*>(top);
+    for (int section = table ? table->numberOfSections() - 1 : -1; section >= 0; --section) {
+        if (const int rows = table->numberOfRowsInSection(section); rows > 0) {
+            table->tableView()->scrollToRow({section, rows - 1});
+            return;
+        }
+    }
+}
+
+// Touches the console's row of the connected site with this name.
+Setup consoleSiteRow(const QString& name) {
+    return [name](ApplicationWindow* window, ViewController* top) -> QWidget* {
+        auto* console = qobject_cast<ConsoleViewController*>(top);
+        if (!console)
+            return nullptr;
+        const SiteList sites = ApplicationModel::sharedModel()->connectedSites();
+        for (int index = 0; index < sites.size(); ++index) {
+            if (sites.at(index)->name() == name) {
+                console->selectRowAtIndexPath({1, index + 1});
+                finishTransition(window->tabBarController()->selectedViewController());
+                break;
+            }
+        }
+        return nullptr;
+    };
+}
 } // namespace
 
 QList<ScreenshotTour::Step> ScreenshotTour::steps() {
@@ -202,6 +281,41 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     steps.append({QStringLiteral("25-house"), devices, deviceScreen(QStringLiteral("home-house-a")), {}});
     steps.append({QStringLiteral("26-chime"), devices, deviceScreen(QStringLiteral("home-chime")), {}});
     steps.append({QStringLiteral("27-lock"), devices, deviceScreen(QStringLiteral("home-lock-front")), {}});
+
+    // The Snapshots tab with its lists and a snapshot's screen (its star then marked), the
+    // Triggers tab with a type and two triggers (one that never fired), the Favorites tab, and the
+    // overview of a site opened from its row on the console.
+    const int snapshots = 2;
+    steps.append({QStringLiteral("30-snapshots"), snapshots, {}, {}});
+    steps.append({QStringLiteral("31-all-snapshots"), snapshots, {}, touchRows({0})});
+    steps.append({QStringLiteral("32-categories"), snapshots, {}, touchRows({1})});
+    steps.append({QStringLiteral("33-category"), snapshots, {}, touchRows({1, 1})});
+    steps.append({QStringLiteral("34-sites"), snapshots, {}, touchRows({2})});
+    steps.append({QStringLiteral("35-site-snapshots"), snapshots, {}, touchRows({2, 1})});
+    const auto goodNight = snapshotScreen(QStringLiteral("home-snap-night"));
+    steps.append({QStringLiteral("36-snapshot"), snapshots, goodNight, {}});
+    steps.append({QStringLiteral("37-snapshot-favorite"), snapshots, goodNight, starred()});
+    const int triggers = 3;
+    steps.append({QStringLiteral("38-triggers"), triggers, {}, {}});
+    steps.append({QStringLiteral("39-trigger-type"), triggers, {}, touchRows({3})});
+    steps.append({QStringLiteral("40-trigger"), triggers, triggerScreen(QStringLiteral("home-trigger-coffee")),
+                  starred()});
+    steps.append({QStringLiteral("41-trigger-never-fired"), triggers,
+                  triggerScreen(QStringLiteral("home-trigger-door")), {}});
+    const int favorites = 4;
+    const auto marked = [] {
+        markFavorites({QStringLiteral("home-lamp-floor"), QStringLiteral("home-thermostat"),
+                       QStringLiteral("home-snap-night"), QStringLiteral("home-trigger-coffee")});
+        return QList<ViewController*>{};
+    };
+    steps.append({QStringLiteral("42-favorites"), favorites, marked, {}});
+    steps.append({QStringLiteral("43-full-site"), console, {}, consoleSiteRow(QStringLiteral("Home"))});
+    steps.append({QStringLiteral("44-full-site-end"), console, {},
+                  [](ApplicationWindow* window, ViewController* top) -> QWidget* {
+                      consoleSiteRow(QStringLiteral("Home"))(window, top);
+                      scrollToEnd(window->tabBarController()->selectedViewController()->topViewController());
+                      return nullptr;
+                  }});
     return steps;
 }
 

@@ -40,6 +40,7 @@
 #include "screens/DeviceViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/SliderControl.h"
+#include "screens/SnapshotViewController.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -288,6 +289,45 @@ TEST_F(SiteEndToEndTest, LampDimmedOnItsScreenReachesTheSiteAndTheSitesEventMove
     EXPECT_TRUE(QTest::qWaitFor([&] { return slider->value() == 64; }, siteTimeout))
         << "slider at " << slider->value();
     EXPECT_EQ(lamp->level().toInt(), 64);
+}
+
+TEST_F(SiteEndToEndTest, SnapshotActivatedOnItsScreenSetsTheSitesDevicesAndTheirEventsComeBack) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ASSERT_TRUE(waitForPhoneRegistration(home));
+    std::shared_ptr<Snapshot> dinner;
+    for (const auto& snapshot : ApplicationModel::sharedModel()->allSnapshots())
+        if (snapshot->identifier() == QStringLiteral("home-snap-dinner"))
+            dinner = snapshot;
+    ASSERT_TRUE(dinner);
+    const auto kueche = deviceAs<Lamp>("home-lamp-kueche");
+    const auto floor = deviceAs<Lamp>("home-lamp-floor");
+    ASSERT_TRUE(kueche && floor);
+    EXPECT_EQ(kueche->level().toInt(), 255);
+    EXPECT_EQ(floor->level().toInt(), 191);
+
+    auto* screen = new SnapshotViewController;
+    screen->setSnapshot(dinner);
+    NavigationController navigation(screen);
+    navigation.resize(320, 411);
+    navigation.show();
+    navigation.stackWillAppear();
+    EXPECT_EQ(screen->cell(SnapshotViewController::DevicesSection, 0).detail,
+              QStringLiteral("60% (Current Level: 100%)"));
+
+    screen->selectRowAtIndexPath({SnapshotViewController::ActionsSection, 0});
+    // The site applies the entries and reports each change as an event of its own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kueche->level().toInt() == 153 && floor->level().toInt() == 102; },
+                                siteTimeout))
+        << "levels " << kueche->level().toInt() << ", " << floor->level().toInt();
+    const auto calls = home.callsOf(QStringLiteral("activateSnapshot"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].value(QStringLiteral("arguments")).toArray(), QJsonArray({QStringLiteral("home-snap-dinner")}));
+    EXPECT_EQ(calls[0].value(QStringLiteral("from")).toString(), XMPPManager::sharedManager()->myJid());
+    EXPECT_EQ(screen->cell(SnapshotViewController::DevicesSection, 0).detail,
+              QStringLiteral("60% (Current Level: 60%)"));
+    EXPECT_EQ(screen->cell(SnapshotViewController::DevicesSection, 1).detail,
+              QStringLiteral("40% (Current Level: 40%)"));
 }
 
 TEST_F(SiteEndToEndTest, ThermostatModeReachesTheSitesLuaAsExactlyThatText) {

@@ -1,57 +1,8 @@
 """A screen reader's walk through the console over AT-SPI: the rows are list items named with
 their texts, and pressing "Preferences & Settings" opens the settings screen."""
-import sys
-import time
-
 import pyatspi
 
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def wait_for(what, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        found = what()
-        if found:
-            return found
-        time.sleep(0.25)
-    return None
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.name.lower().replace(" ", "-") == "velmo-remote":
-            return app
-    return None
-
-
-def shown(node):
-    try:
-        states = node.getState()
-        return states.contains(pyatspi.STATE_SHOWING) or not states.contains(pyatspi.STATE_INVISIBLE)
-    except Exception:
-        return False
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for index in range(node.childCount):
-        yield from walk(node.getChildAtIndex(index), depth + 1)
-
-
-def items(app, role):
-    return [node for node in walk(app) if node.getRole() == role and shown(node)]
-
-
-def names(app, role):
-    return [node.name for node in items(app, role)]
+from atspi_tree import application, fail, items, names, shown, wait_for, walk
 
 
 def main():

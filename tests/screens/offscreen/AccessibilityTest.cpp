@@ -8,6 +8,7 @@
 
 #include "support/screens/ScreenTest.h"
 #include "app/SettingsKeys.h"
+#include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplicationWindow.h"
 #include "screens/Artwork.h"
@@ -15,6 +16,7 @@
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
+#include "screens/ScreenshotTour.h"
 #include "screens/SettingsViewController.h"
 #include "screens/StatusBarView.h"
 #include "screens/TabBarController.h"
@@ -275,4 +277,57 @@ TEST_F(AccessibilityTest, TabReachesTheTabsRightMovesAndSpaceShowsTheTab) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_FALSE(hasFocusColour(tabs->grab().toImage(), QRect(focused.left(), focused.top(), focused.width(), 5)));
+}
+
+TEST_F(AccessibilityTest, SnapshotTriggerAndFavoriteTabsCanBeReadAndOperated) {
+    ApplicationModel::resetSharedForTesting();
+    ASSERT_TRUE(ScreenshotTour::loadDemoHome());
+    TabBarController* tabs = window->tabBarController();
+    for (const char* title : {"Console", "Devices", "Snapshots", "Triggers", "Favorites"})
+        EXPECT_TRUE(find(QAccessible::PageTab, QString::fromLatin1(title))) << title;
+
+    // Snapshots: the options with their count lines, then a snapshot's screen with its star.
+    press(find(QAccessible::PageTab, QStringLiteral("Snapshots")));
+    EXPECT_EQ(tabs->selectedIndex(), 2);
+    const Found all = find(QAccessible::ListItem, QStringLiteral("All Snapshots"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->text(QAccessible::Description), QStringLiteral("7 snapshots"));
+    press(all);
+    QTest::qWait(1);
+    press(find(QAccessible::ListItem, QStringLiteral("Good Night")));
+    QTest::qWait(1);
+    EXPECT_TRUE(find(QAccessible::Heading, QStringLiteral("Actions")));
+    EXPECT_TRUE(find(QAccessible::Heading, QStringLiteral("Devices")));
+    const Found activate = find(QAccessible::ListItem, QStringLiteral("Activate Good Night"));
+    ASSERT_TRUE(activate);
+    EXPECT_EQ(activate->text(QAccessible::Description), QStringLiteral("Configures the devices as shown below."));
+    const Found star = find(QAccessible::Button, QStringLiteral("Favorite"));
+    ASSERT_TRUE(star);
+    EXPECT_TRUE(star->state().checkable);
+    EXPECT_FALSE(star->state().checked);
+    press(star);
+    EXPECT_TRUE(find(QAccessible::Button, QStringLiteral("Favorite"))->state().checked);
+    EXPECT_EQ(unnamed(), QStringList());
+
+    // Triggers: the types, a type, a trigger's details.
+    press(find(QAccessible::PageTab, QStringLiteral("Triggers")));
+    const Found time = find(QAccessible::ListItem, QStringLiteral("Time"));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->text(QAccessible::Description), QStringLiteral("2 triggers"));
+    press(time);
+    QTest::qWait(1);
+    press(find(QAccessible::ListItem, QStringLiteral("Lights Out")));
+    QTest::qWait(1);
+    const Found lastFired = find(QAccessible::ListItem, QStringLiteral("Last Fired"));
+    ASSERT_TRUE(lastFired);
+    EXPECT_EQ(lastFired->text(QAccessible::Description), QStringLiteral("Never"));
+    EXPECT_EQ(unnamed(), QStringList());
+
+    // Favorites: the snapshot marked above, under its heading.
+    press(find(QAccessible::PageTab, QStringLiteral("Favorites")));
+    for (const char* heading : {"Devices", "Snapshots", "Triggers"})
+        EXPECT_TRUE(find(QAccessible::Heading, QString::fromLatin1(heading))) << heading;
+    EXPECT_TRUE(find(QAccessible::ListItem, QStringLiteral("Good Night")));
+    EXPECT_EQ(unnamed(), QStringList());
+    ApplicationModel::resetSharedForTesting();
 }

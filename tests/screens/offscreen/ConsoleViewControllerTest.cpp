@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
+#include "screens/FullSiteViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/TableView.h"
@@ -295,4 +296,23 @@ TEST_F(ConsoleTest, ConnectedSitesAreListedByName) {
     ApplicationModel::sharedModel()->addSite(third);
     NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated);
     EXPECT_EQ(console->tableView()->rows().size(), size_t(1 + 4 + 2 + 1));
+}
+
+TEST_F(ConsoleTest, SiteRowOpensThatSitesOverview) {
+    for (const char* name : {"Lake House", "Home"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QString::fromUtf8(name));
+        ApplicationModel::sharedModel()->addSite(site);
+    }
+    showConsole();
+    harness.tapRow(IndexPath{1, 2});
+    auto* overview = harness.topAs<FullSiteViewController>();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->site(), QStringLiteral("Lake House"));
+    EXPECT_EQ(overview->title(), QStringLiteral("Lake House"));
+
+    // The title row opens nothing.
+    harness.tapBack();
+    harness.tapRow(IndexPath{1, 0});
+    EXPECT_EQ(harness.top(), console);
 }

@@ -1,0 +1,13 @@
+#include "screens/AllSnapshotsViewController.h"
+
+#include "app/NotificationNames.h"
+#include "model/ApplicationModel.h"
+#include "screens/SnapshotRow.h"
+
+AllSnapshotsViewController::AllSnapshotsViewController(QObject* parent)
+    : ListViewController(TableStyle::Plain, parent) {
+    setListTitle(QStringLiteral("All Snapshots"));
+    addSection(listSection({}, [] { return ApplicationModel::sharedModel()->allSnapshots(); }, &SnapshotRow::cell,
+                           &SnapshotRow::screen));
+    reloadWhileVisibleOn({NotificationNames::modelUpdated});
+}
