@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -16,10 +18,13 @@
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
+#include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
+#include "platform/XmlDocument.h"
 #include "screens/AboutTableViewController.h"
 #include "screens/ApplicationWindow.h"
+#include "screens/CameraListViewController.h"
 #include "screens/ConsoleView.h"
 #include "screens/ConsoleViewController.h"
 #include "screens/DeviceControllerView.h"
@@ -27,7 +32,9 @@
 #include "screens/DisplaySettingsViewController.h"
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
+#include "screens/OnePhotoViewController.h"
 #include "screens/OnlineViewController.h"
+#include "screens/PhotoView.h"
 #include "screens/PrivacySettingsViewController.h"
 #include "screens/SettingsViewController.h"
 #include "screens/TabBarController.h"
@@ -119,6 +126,57 @@ Setup onThermostat(const std::function<void(ThermostatViewController*)>& action)
         return nullptr;
     };
 }
+
+// The demo's "ago" texts ("3h", "2d3h", "45m"): seconds; 0 when not one.
+qint64 secondsAgo(const QString& text) {
+    static const QRegularExpression part(QStringLiteral("(\\d+)([dhm])"));
+    qint64 seconds = 0;
+    for (auto parts = part.globalMatch(text); parts.hasNext();) {
+        const auto match = parts.next();
+        const char unit = match.captured(2).at(0).toLatin1();
+        seconds += match.captured(1).toLongLong() * (unit == 'd' ? 86400 : unit == 'h' ? 3600 : 60);
+    }
+    return seconds;
+}
+
+// What only a demo site keeps, as the reports it sends when asked: a "photo" report for each of
+// its camera photos (image files beside the home), and its recorder's "recordings" as they stand.
+QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Payload& site) {
+    QList<ReportReplay::Payload> reports;
+    const XmlDocument home = XmlDocument::parse(site.xml);
+    if (home.isNull())
+        return reports;
+    const DateFormatter photoDate = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm:ss z"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const xmlNodePtr photos : XmlDocument::childElements(home.root(), "photos")) {
+        const QString camera = XmlDocument::attribute(photos, "camera").value_or(QString());
+        for (const xmlNodePtr photo : XmlDocument::childElements(photos, "photo")) {
+            QFile image(QStringLiteral(":/demo/") + XmlDocument::attribute(photo, "file").value_or(QString()));
+            if (!image.open(QIODevice::ReadOnly))
+                continue;
+            const QDateTime taken = now.addSecs(-secondsAgo(XmlDocument::attribute(photo, "ago").value_or(QString())));
+            const QString report = QStringLiteral("<photo camera=\"%1\" id=\"%2\" date=\"%3\">%4</photo>")
+                                       .arg(camera.toHtmlEscaped(),
+                                            XmlDocument::attribute(photo, "id").value_or(QString()).toHtmlEscaped(),
+                                            photoDate.format(taken), QString::fromLatin1(image.readAll().toBase64()));
+            reports.append({site.from, image.fileName(), report.toUtf8()});
+        }
+    }
+    for (const xmlNodePtr recordings : XmlDocument::childElements(home.root(), "recordings"))
+        reports.append({site.from, site.file, home.toByteArray(recordings)});
+    return reports;
+}
+
+// Something done on a camera's list (a photo opened, say), once the list is shown.
+Setup onCameraList(const std::function<void(CameraListViewController*)>& action) {
+    return [action](ApplicationWindow* window, ViewController* top) -> QWidget* {
+        if (auto* list = qobject_cast<CameraListViewController*>(top)) {
+            action(list);
+            finishTransition(window->tabBarController()->selectedViewController());
+        }
+        return nullptr;
+    };
+}
 } // namespace
 
 QList<ScreenshotTour::Step> ScreenshotTour::steps() {
@@ -188,6 +246,31 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     steps.append({QStringLiteral("25-house"), devices, deviceScreen(QStringLiteral("home-house-a")), {}});
     steps.append({QStringLiteral("26-chime"), devices, deviceScreen(QStringLiteral("home-chime")), {}});
     steps.append({QStringLiteral("27-lock"), devices, deviceScreen(QStringLiteral("home-lock-front")), {}});
+
+    // A camera's photos by day, one photo opened (and zoomed in), then the recorder, a folder of
+    // it and the details of two recordings (one with a copyright notice, one without a synopsis).
+    const auto porchCamera = deviceScreen(QStringLiteral("home-camera-porch"));
+    steps.append({QStringLiteral("60-camera-list"), devices, porchCamera, {}});
+    const auto openNewestPhoto = [](CameraListViewController* list) {
+        if (list->numberOfSections() > 1)
+            list->selectRowAtIndexPath({1, 0});
+    };
+    steps.append({QStringLiteral("61-camera-photo"), devices, porchCamera, onCameraList(openNewestPhoto)});
+    steps.append({QStringLiteral("62-camera-photo-zoomed"), devices, porchCamera,
+                  onCameraList([openNewestPhoto](CameraListViewController* list) {
+                      openNewestPhoto(list);
+                      auto* screen = qobject_cast<OnePhotoViewController*>(
+                          list->navigationController()->topViewController());
+                      if (PhotoView* photo = screen ? screen->photoView() : nullptr)
+                          photo->zoomBy(2.5, QRectF(photo->rect()).center() + QPointF(40, 20));
+                  })});
+    steps.append({QStringLiteral("63-camera-one-photo"), devices, deviceScreen(QStringLiteral("home-camera-garden")), {}});
+    const auto recorder = deviceScreen(QStringLiteral("home-tivo"));
+    steps.append({QStringLiteral("64-recorder"), devices, recorder, {}});
+    steps.append({QStringLiteral("65-recorder-folder"), devices, recorder, touchRows({2})});
+    steps.append({QStringLiteral("66-recorder-subfolder"), devices, recorder, touchRows({2, 2})});
+    steps.append({QStringLiteral("67-recording-details"), devices, recorder, touchRows({1})});
+    steps.append({QStringLiteral("68-recording-no-synopsis"), devices, recorder, touchRows({3, 1})});
     return steps;
 }
 
@@ -252,7 +335,7 @@ bool ScreenshotTour::loadDemoHome() {
             return false;
         }
         roster << ReportProcessor::bareJid(payload->from);
-        payloads << *payload;
+        payloads << *payload << demoPhotoAndRecordingReports(*payload);
     }
     ReportReplay replay(roster, payloads);
     QString error;
