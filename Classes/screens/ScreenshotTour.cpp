@@ -6,14 +6,21 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "link/ReportProcessor.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
+#include "model/Tivo.h"
+#include "model/Site.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
@@ -66,7 +73,11 @@ void settle(int milliseconds = 50) {
 
 bool save(QWidget* widget, const QString& path) {
     settle();
-    if (!widget->grab().save(path)) {
+    // What the phone knew when the picture was taken, for whoever checks the pictures later.
+    QImage picture = widget->grab().toImage();
+    picture.setText(QStringLiteral("Sites"), ScreenshotTour::siteNames().join(QStringLiteral(", ")));
+    picture.setText(QStringLiteral("Status"), XMPPManager::sharedManager()->connectionStatus());
+    if (!picture.save(path)) {
         qCWarning(lcTour) << "cannot write" << path;
         return false;
     }
@@ -78,17 +89,29 @@ template <typename Screen> std::function<QList<ViewController*>()> fromSettings(
     return [] { return QList<ViewController*>{new SettingsViewController, new Screen}; };
 }
 
-WebViewController* maintenancePage() {
-    auto* web = new WebViewController;
-    web->setTitle(QStringLiteral("Velmo Online maintenance tonight"));
-    web->setUrlString(QStringLiteral("https://velmo.online/news/maintenance"));
-    return web;
-}
 using Setup = std::function<QWidget*(ApplicationWindow*, ViewController*)>;
 
 void finishTransition(NavigationController* navigation) {
     while (navigation->isAnimating())
         settle();
+}
+
+// The console's first news item opened as a touch opens it, once its page has loaded (or failed
+// to); with the page's actions sheet over it when asked.
+Setup openFirstNewsItem(bool withActions) {
+    return [withActions](ApplicationWindow* window, ViewController*) -> QWidget* {
+        NavigationController* navigation = window->tabBarController()->selectedViewController();
+        const int newsSection = 2;
+        MainInterface::console(window)->selectRowAtIndexPath({newsSection, 1});
+        finishTransition(navigation);
+        if (auto* web = qobject_cast<WebViewController*>(navigation->topViewController())) {
+            ScreenshotTour::waitUntil([web] { return web->isLoading() ? QStringLiteral("the page") : QString(); }, 15000);
+            settle(500); // the page's first frames
+            if (withActions)
+                web->webActions();
+        }
+        return nullptr;
+    };
 }
 
 // Touches rows of the first section one after the other, each on the screen the previous one
@@ -167,15 +190,72 @@ QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Pa
     return reports;
 }
 
-// Something done on a camera's list (a photo opened, say), once the list is shown.
-Setup onCameraList(const std::function<void(CameraListViewController*)>& action) {
-    return [action](ApplicationWindow* window, ViewController* top) -> QWidget* {
-        if (auto* list = qobject_cast<CameraListViewController*>(top)) {
-            action(list);
-            finishTransition(window->tabBarController()->selectedViewController());
-        }
+// Until a camera of the home holds photos: "the photos of <camera>" (nothing once they came, or
+// when the home has no such camera).
+std::function<QString()> photosOf(const QString& identifier) {
+    return [identifier]() -> QString {
+        const auto camera =
+            std::dynamic_pointer_cast<Camera>(ApplicationModel::sharedModel()->deviceForIdentifier(identifier));
+        if (!camera || !camera->storedPhotos().isEmpty())
+            return {};
+        return QStringLiteral("the photos of ") + camera->name();
+    };
+}
+
+// Until the recorder's listing came: "the recordings of <recorder>". Reads the recorder's
+// description as a device list does, which asks an empty recorder's site for its listing.
+std::function<QString()> recordingsOf(const QString& identifier) {
+    return [identifier]() -> QString {
+        const auto recorder =
+            std::dynamic_pointer_cast<Tivo>(ApplicationModel::sharedModel()->deviceForIdentifier(identifier));
+        if (!recorder)
+            return {};
+        recorder->description();
+        return recorder->showCount() > 0 ? QString() : QStringLiteral("the recordings of ") + recorder->name();
+    };
+}
+
+// The newest photo of the camera list shown, opened (and zoomed in when asked).
+Setup openNewestPhoto(bool zoomed) {
+    return [zoomed](ApplicationWindow* window, ViewController* top) -> QWidget* {
+        auto* list = qobject_cast<CameraListViewController*>(top);
+        if (!list || list->numberOfSections() < 2)
+            return nullptr;
+        list->selectRowAtIndexPath({1, 0});
+        NavigationController* navigation = window->tabBarController()->selectedViewController();
+        finishTransition(navigation);
+        auto* screen = qobject_cast<OnePhotoViewController*>(navigation->topViewController());
+        PhotoView* photo = screen ? screen->photoView() : nullptr;
+        if (photo && zoomed)
+            photo->zoomBy(2.5, QRectF(photo->rect()).center() + QPointF(40, 20));
         return nullptr;
     };
+}
+
+// A step whose touches need what the sites send (rows of a listing, a photo): `action` runs once
+// `wait` answers nothing, from the step's wait, so a live tour gives the sites time first.
+ScreenshotTour::Step afterArrival(const QString& file, int tab, std::function<QList<ViewController*>()> screens,
+                                  std::function<QString()> wait, Setup action) {
+    auto window = std::make_shared<QPointer<ApplicationWindow>>();
+    auto done = std::make_shared<bool>(false);
+    ScreenshotTour::Step step;
+    step.file = file;
+    step.tab = tab;
+    step.screens = std::move(screens);
+    step.setup = [window, done](ApplicationWindow* shown, ViewController*) -> QWidget* {
+        *window = shown;
+        *done = false;
+        return nullptr;
+    };
+    step.waitFor = [window, done, wait = std::move(wait), action = std::move(action)]() -> QString {
+        const QString missing = wait();
+        if (!missing.isEmpty() || *done || !*window)
+            return missing;
+        *done = true;
+        action(*window, (*window)->tabBarController()->selectedViewController()->topViewController());
+        return {};
+    };
+    return step;
 }
 } // namespace
 
@@ -205,14 +285,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                   }});
     steps.append({QStringLiteral("06-privacy-settings"), console, fromSettings<PrivacySettingsViewController>(), {}});
     steps.append({QStringLiteral("07-credits"), console, fromSettings<AboutTableViewController>(), {}});
-    steps.append({QStringLiteral("08-web"), console, [] { return Screens{maintenancePage()}; }, {}, true});
-    steps.append({QStringLiteral("09-web-actions"), console, [] { return Screens{maintenancePage()}; },
-                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
-                      if (auto* web = qobject_cast<WebViewController*>(top))
-                          web->webActions();
-                      return nullptr;
-                  },
-                  true});
+    steps.append({QStringLiteral("08-web"), console, {}, openFirstNewsItem(false), true});
+    steps.append({QStringLiteral("09-web-actions"), console, {}, openFirstNewsItem(true), true});
     steps.append({QStringLiteral("10-console-view"), console, {}, [](ApplicationWindow*, ViewController*) -> QWidget* {
                       auto* view = new ConsoleView;
                       view->resize(320, 180);
@@ -249,32 +323,49 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
 
     // A camera's photos by day, one photo opened (and zoomed in), then the recorder, a folder of
     // it and the details of two recordings (one with a copyright notice, one without a synopsis).
-    const auto porchCamera = deviceScreen(QStringLiteral("home-camera-porch"));
-    steps.append({QStringLiteral("60-camera-list"), devices, porchCamera, {}});
-    const auto openNewestPhoto = [](CameraListViewController* list) {
-        if (list->numberOfSections() > 1)
-            list->selectRowAtIndexPath({1, 0});
-    };
-    steps.append({QStringLiteral("61-camera-photo"), devices, porchCamera, onCameraList(openNewestPhoto)});
-    steps.append({QStringLiteral("62-camera-photo-zoomed"), devices, porchCamera,
-                  onCameraList([openNewestPhoto](CameraListViewController* list) {
-                      openNewestPhoto(list);
-                      auto* screen = qobject_cast<OnePhotoViewController*>(
-                          list->navigationController()->topViewController());
-                      if (PhotoView* photo = screen ? screen->photoView() : nullptr)
-                          photo->zoomBy(2.5, QRectF(photo->rect()).center() + QPointF(40, 20));
-                  })});
-    steps.append({QStringLiteral("63-camera-one-photo"), devices, deviceScreen(QStringLiteral("home-camera-garden")), {}});
-    const auto recorder = deviceScreen(QStringLiteral("home-tivo"));
-    steps.append({QStringLiteral("64-recorder"), devices, recorder, {}});
-    steps.append({QStringLiteral("65-recorder-folder"), devices, recorder, touchRows({2})});
-    steps.append({QStringLiteral("66-recorder-subfolder"), devices, recorder, touchRows({2, 2})});
-    steps.append({QStringLiteral("67-recording-details"), devices, recorder, touchRows({1})});
-    steps.append({QStringLiteral("68-recording-no-synopsis"), devices, recorder, touchRows({3, 1})});
+    const QString porch = QStringLiteral("home-camera-porch");
+    const auto porchCamera = deviceScreen(porch);
+    steps.append({QStringLiteral("60-camera-list"), devices, porchCamera, {}, false, photosOf(porch)});
+    steps.append(afterArrival(QStringLiteral("61-camera-photo"), devices, porchCamera, photosOf(porch),
+                              openNewestPhoto(false)));
+    steps.append(afterArrival(QStringLiteral("62-camera-photo-zoomed"), devices, porchCamera, photosOf(porch),
+                              openNewestPhoto(true)));
+    const QString garden = QStringLiteral("home-camera-garden");
+    steps.append({QStringLiteral("63-camera-one-photo"), devices, deviceScreen(garden), {}, false, photosOf(garden)});
+    const QString tivo = QStringLiteral("home-tivo");
+    const auto recorder = deviceScreen(tivo);
+    steps.append({QStringLiteral("64-recorder"), devices, recorder, {}, false, recordingsOf(tivo)});
+    steps.append(afterArrival(QStringLiteral("65-recorder-folder"), devices, recorder, recordingsOf(tivo), touchRows({2})));
+    steps.append(
+        afterArrival(QStringLiteral("66-recorder-subfolder"), devices, recorder, recordingsOf(tivo), touchRows({2, 2})));
+    steps.append(
+        afterArrival(QStringLiteral("67-recording-details"), devices, recorder, recordingsOf(tivo), touchRows({1})));
+    steps.append(afterArrival(QStringLiteral("68-recording-no-synopsis"), devices, recorder, recordingsOf(tivo),
+                              touchRows({3, 1})));
     return steps;
 }
 
-QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory) {
+QString ScreenshotTour::waitUntil(const std::function<QString()>& missing, int timeoutMs) {
+    QString answer = missing();
+    for (QDeadlineTimer deadline(timeoutMs); !answer.isEmpty() && !deadline.hasExpired(); answer = missing()) {
+        // Sleeps until something happens, looking again at least every 50 ms.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return answer;
+}
+
+QStringList ScreenshotTour::siteNames() {
+    QStringList names;
+    for (const auto& site : ApplicationModel::sharedModel()->connectedSites())
+        names << site->name();
+    names.sort();
+    return names;
+}
+
+QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory,
+                                     int patienceMs, QStringList* missing) {
     QStringList written;
     TabBarController* tabs = window->tabBarController();
     if (!tabs || !QDir().mkpath(directory))
@@ -303,6 +394,14 @@ QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step
         }
         settle();
         QWidget* subject = step.setup ? step.setup(window, navigation->topViewController()) : nullptr;
+        if (step.waitFor) {
+            const QString absent = waitUntil(step.waitFor, patienceMs);
+            if (!absent.isEmpty()) {
+                qCWarning(lcTour).noquote() << step.file << "taken without" << absent;
+                if (missing)
+                    *missing << QStringLiteral("%1: %2 never came").arg(step.file, absent);
+            }
+        }
         const QString path = QDir(directory).filePath(step.file + QStringLiteral(".png"));
         if (save(subject ? subject : window, path))
             written << path;
