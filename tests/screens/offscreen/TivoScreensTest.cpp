@@ -15,25 +15,10 @@
 #include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
 
+using ModelFixtures::folder;
+using ModelFixtures::recording;
+
 namespace {
-ShowRecord recording(const char* title, const char* episode = nullptr) {
-    ShowRecord show;
-    show.insert(QStringLiteral("title"), QString::fromUtf8(title));
-    if (episode)
-        show.insert(QStringLiteral("episode"), QString::fromUtf8(episode));
-    return show;
-}
-
-ShowRecord folder(const char* title, const ShowList& children) {
-    QVariantList list;
-    for (const ShowRecord& child : children)
-        list.append(child);
-    ShowRecord show;
-    show.insert(QStringLiteral("title"), QString::fromUtf8(title));
-    show.insert(QStringLiteral("children"), list);
-    return show;
-}
-
 class TivoScreensTest : public ScreenTest {
 protected:
     void SetUp() override {
