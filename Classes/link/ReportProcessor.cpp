@@ -158,9 +158,12 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
     const bool showMobileClients =
         SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients).value_or(false);
     forEachListedChild(payload, "ds", "d", [&](const xmlNode* element) {
-        const std::shared_ptr<Device> device = Device::deviceForXmlElement(element);
+        // The route first: a kind may ask its site for something while it is being made (a
+        // camera asks for its photo list), and that request must find this site, not every
+        // resource of the roster.
         if (const auto identifier = XmlDocument::attribute(element, "i"))
             routes.insert(*identifier, from);
+        const std::shared_ptr<Device> device = Device::deviceForXmlElement(element);
         device->setSite(siteName);
         // Left-out phones still route: their identifiers are in the map above.
         if (!isMobileDevice(*device) || showMobileClients)

@@ -40,7 +40,11 @@ QString Tivo::description() const {
     const int count = showCount();
     if (count == 0)
         fetchShows();
-    if (count == 1)
+    return countPhrase(count);
+}
+
+QString Tivo::countPhrase(int recordings) {
+    if (recordings == 1)
         return QStringLiteral("1 recording");
-    return QStringLiteral("%1 recordings").arg(count);
+    return QStringLiteral("%1 recordings").arg(recordings);
 }

@@ -29,6 +29,8 @@ public:
     static int countShows(const ShowList& shows);
     static int countShows(const QVariantList& shows);
     int showCount() const { return countShows(m_shows); }
+    // "1 recording", "%d recordings".
+    static QString countPhrase(int recordings);
 
     // Asks the recorder's site for the listing (a request still waiting is not repeated).
     void fetchShows() const;

@@ -6,15 +6,18 @@
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
+#include "model/Camera.h"
 #include "model/Chime.h"
 #include "model/Controller.h"
 #include "model/House.h"
 #include "model/Lamp.h"
 #include "model/MotionSensor.h"
 #include "model/Thermostat.h"
+#include "model/Tivo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplianceViewController.h"
+#include "screens/CameraListViewController.h"
 #include "screens/ChimeViewController.h"
 #include "screens/ControllerViewController.h"
 #include "screens/DeviceControllerView.h"
@@ -24,14 +27,15 @@
 #include "screens/LampViewController.h"
 #include "screens/MotionSensorViewController.h"
 #include "screens/ThermostatViewController.h"
+#include "screens/TivoViewController.h"
 
 namespace {
 template <typename Kind> bool isKind(const std::shared_ptr<Device>& device) {
     return std::dynamic_pointer_cast<Kind>(device) != nullptr;
 }
 
-// Kinds are tested from the most derived: a lamp is also an appliance. Phone lines, mobile
-// devices, recorders and cameras show on the generic screen until their own screens exist.
+// Kinds are tested from the most derived: a lamp is also an appliance. Phone lines and mobile
+// devices show on the generic screen until their own screens exist.
 DeviceViewController* makeScreen(const std::shared_ptr<Device>& device) {
     if (isKind<Lamp>(device))
         return new LampViewController;
@@ -64,6 +68,16 @@ bool initialPanelState(const std::shared_ptr<Device>& device) {
 ViewController* DeviceViewController::controllerForDevice(const std::shared_ptr<Device>& device) {
     if (!device)
         return nullptr;
+    if (isKind<Tivo>(device)) {
+        auto* recorder = new TivoViewController;
+        recorder->setDevice(device);
+        return recorder;
+    }
+    if (isKind<Camera>(device)) {
+        auto* camera = new CameraListViewController;
+        camera->setDevice(device);
+        return camera;
+    }
     DeviceViewController* screen = makeScreen(device);
     screen->setControlsVisible(initialPanelState(device));
     screen->setDevice(device);

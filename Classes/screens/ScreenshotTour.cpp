@@ -7,23 +7,31 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "link/ReportProcessor.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
+#include "model/Tivo.h"
 #include "model/Site.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
+#include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
+#include "platform/XmlDocument.h"
 #include "screens/AboutTableViewController.h"
 #include "screens/ApplicationWindow.h"
+#include "screens/CameraListViewController.h"
 #include "screens/ConsoleView.h"
 #include "screens/ConsoleViewController.h"
 #include "screens/DeviceControllerView.h"
@@ -31,7 +39,9 @@
 #include "screens/DisplaySettingsViewController.h"
 #include "screens/MainInterface.h"
 #include "screens/NavigationController.h"
+#include "screens/OnePhotoViewController.h"
 #include "screens/OnlineViewController.h"
+#include "screens/PhotoView.h"
 #include "screens/PrivacySettingsViewController.h"
 #include "screens/SettingsViewController.h"
 #include "screens/SnapshotRow.h"
@@ -190,6 +200,88 @@ Setup starred() {
     };
 }
 
+// The demo's "ago" texts ("3h", "2d3h", "45m"): seconds; 0 when not one.
+qint64 secondsAgo(const QString& text) {
+    static const QRegularExpression part(QStringLiteral("(\\d+)([dhm])"));
+    qint64 seconds = 0;
+    for (auto parts = part.globalMatch(text); parts.hasNext();) {
+        const auto match = parts.next();
+        const char unit = match.captured(2).at(0).toLatin1();
+        seconds += match.captured(1).toLongLong() * (unit == 'd' ? 86400 : unit == 'h' ? 3600 : 60);
+    }
+    return seconds;
+}
+
+// What only a demo site keeps, as the reports it sends when asked: a "photo" report for each of
+// its camera photos (image files beside the home), and its recorder's "recordings" as they stand.
+QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Payload& site) {
+    QList<ReportReplay::Payload> reports;
+    const XmlDocument home = XmlDocument::parse(site.xml);
+    if (home.isNull())
+        return reports;
+    const DateFormatter photoDate = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm:ss z"));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const xmlNodePtr photos : XmlDocument::childElements(home.root(), "photos")) {
+        const QString camera = XmlDocument::attribute(photos, "camera").value_or(QString());
+        for (const xmlNodePtr photo : XmlDocument::childElements(photos, "photo")) {
+            QFile image(QStringLiteral(":/demo/") + XmlDocument::attribute(photo, "file").value_or(QString()));
+            if (!image.open(QIODevice::ReadOnly))
+                continue;
+            const QDateTime taken = now.addSecs(-secondsAgo(XmlDocument::attribute(photo, "ago").value_or(QString())));
+            const QString report = QStringLiteral("<photo camera=\"%1\" id=\"%2\" date=\"%3\">%4</photo>")
+                                       .arg(camera.toHtmlEscaped(),
+                                            XmlDocument::attribute(photo, "id").value_or(QString()).toHtmlEscaped(),
+                                            photoDate.format(taken), QString::fromLatin1(image.readAll().toBase64()));
+            reports.append({site.from, image.fileName(), report.toUtf8()});
+        }
+    }
+    for (const xmlNodePtr recordings : XmlDocument::childElements(home.root(), "recordings"))
+        reports.append({site.from, site.file, home.toByteArray(recordings)});
+    return reports;
+}
+
+// Until a camera of the home holds photos: "the photos of <camera>" (nothing once they came, or
+// when the home has no such camera).
+std::function<QString()> photosOf(const QString& identifier) {
+    return [identifier]() -> QString {
+        const auto camera =
+            std::dynamic_pointer_cast<Camera>(ApplicationModel::sharedModel()->deviceForIdentifier(identifier));
+        if (!camera || !camera->storedPhotos().isEmpty())
+            return {};
+        return QStringLiteral("the photos of ") + camera->name();
+    };
+}
+
+// Until the recorder's listing came: "the recordings of <recorder>". Reads the recorder's
+// description as a device list does, which asks an empty recorder's site for its listing.
+std::function<QString()> recordingsOf(const QString& identifier) {
+    return [identifier]() -> QString {
+        const auto recorder =
+            std::dynamic_pointer_cast<Tivo>(ApplicationModel::sharedModel()->deviceForIdentifier(identifier));
+        if (!recorder)
+            return {};
+        recorder->description();
+        return recorder->showCount() > 0 ? QString() : QStringLiteral("the recordings of ") + recorder->name();
+    };
+}
+
+// The newest photo of the camera list shown, opened (and zoomed in when asked).
+Setup openNewestPhoto(bool zoomed) {
+    return [zoomed](ApplicationWindow* window, ViewController* top) -> QWidget* {
+        auto* list = qobject_cast<CameraListViewController*>(top);
+        if (!list || list->numberOfSections() < 2)
+            return nullptr;
+        list->selectRowAtIndexPath({1, 0});
+        NavigationController* navigation = window->tabBarController()->selectedViewController();
+        finishTransition(navigation);
+        auto* screen = qobject_cast<OnePhotoViewController*>(navigation->topViewController());
+        PhotoView* photo = screen ? screen->photoView() : nullptr;
+        if (photo && zoomed)
+            photo->zoomBy(2.5, QRectF(photo->rect()).center() + QPointF(40, 20));
+        return nullptr;
+    };
+}
+
 // Scrolls the table on top to its last row.
 void scrollToEnd(ViewController* top) {
     auto* table = qobject_cast<TableViewController*>(top);
@@ -217,6 +309,32 @@ Setup consoleSiteRow(const QString& name) {
         }
         return nullptr;
     };
+}
+
+// A step whose touches need what the sites send (rows of a listing, a photo): `action` runs once
+// `wait` answers nothing, from the step's wait, so a live tour gives the sites time first.
+ScreenshotTour::Step afterArrival(const QString& file, int tab, std::function<QList<ViewController*>()> screens,
+                                  std::function<QString()> wait, Setup action) {
+    auto window = std::make_shared<QPointer<ApplicationWindow>>();
+    auto done = std::make_shared<bool>(false);
+    ScreenshotTour::Step step;
+    step.file = file;
+    step.tab = tab;
+    step.screens = std::move(screens);
+    step.setup = [window, done](ApplicationWindow* shown, ViewController*) -> QWidget* {
+        *window = shown;
+        *done = false;
+        return nullptr;
+    };
+    step.waitFor = [window, done, wait = std::move(wait), action = std::move(action)]() -> QString {
+        const QString missing = wait();
+        if (!missing.isEmpty() || *done || !*window)
+            return missing;
+        *done = true;
+        action(*window, (*window)->tabBarController()->selectedViewController()->topViewController());
+        return {};
+    };
+    return step;
 }
 } // namespace
 
@@ -316,6 +434,28 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                       scrollToEnd(window->tabBarController()->selectedViewController()->topViewController());
                       return nullptr;
                   }});
+
+    // A camera's photos by day, one photo opened (and zoomed in), then the recorder, a folder of
+    // it and the details of two recordings (one with a copyright notice, one without a synopsis).
+    const QString porch = QStringLiteral("home-camera-porch");
+    const auto porchCamera = deviceScreen(porch);
+    steps.append({QStringLiteral("60-camera-list"), devices, porchCamera, {}, false, photosOf(porch)});
+    steps.append(afterArrival(QStringLiteral("61-camera-photo"), devices, porchCamera, photosOf(porch),
+                              openNewestPhoto(false)));
+    steps.append(afterArrival(QStringLiteral("62-camera-photo-zoomed"), devices, porchCamera, photosOf(porch),
+                              openNewestPhoto(true)));
+    const QString garden = QStringLiteral("home-camera-garden");
+    steps.append({QStringLiteral("63-camera-one-photo"), devices, deviceScreen(garden), {}, false, photosOf(garden)});
+    const QString tivo = QStringLiteral("home-tivo");
+    const auto recorder = deviceScreen(tivo);
+    steps.append({QStringLiteral("64-recorder"), devices, recorder, {}, false, recordingsOf(tivo)});
+    steps.append(afterArrival(QStringLiteral("65-recorder-folder"), devices, recorder, recordingsOf(tivo), touchRows({2})));
+    steps.append(
+        afterArrival(QStringLiteral("66-recorder-subfolder"), devices, recorder, recordingsOf(tivo), touchRows({2, 2})));
+    steps.append(
+        afterArrival(QStringLiteral("67-recording-details"), devices, recorder, recordingsOf(tivo), touchRows({1})));
+    steps.append(afterArrival(QStringLiteral("68-recording-no-synopsis"), devices, recorder, recordingsOf(tivo),
+                              touchRows({3, 1})));
     return steps;
 }
 
@@ -408,7 +548,7 @@ bool ScreenshotTour::loadDemoHome() {
             return false;
         }
         roster << ReportProcessor::bareJid(payload->from);
-        payloads << *payload;
+        payloads << *payload << demoPhotoAndRecordingReports(*payload);
     }
     ReportReplay replay(roster, payloads);
     QString error;

@@ -37,6 +37,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplianceControllerView.h"
+#include "screens/CameraListViewController.h"
 #include "screens/DeviceViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/SliderControl.h"
@@ -442,6 +443,41 @@ TEST_F(SiteEndToEndTest, CameraListAndPacedPhotosLandInTheDiskCache) {
     EXPECT_EQ(fetches[1].value(QStringLiteral("arguments")).toArray().at(0).toString(),
               QStringLiteral("dock-001"));
     EXPECT_TRUE(camera->pendingPhotos().has_value() && camera->pendingPhotos()->isEmpty());
+}
+
+// The user opens the camera's list and touches "Capture Image": the site takes a photo, tells the
+// phone its new photo list, the camera fetches the new photo, and it shows in the open list.
+TEST_F(SiteEndToEndTest, CaptureImageAddsAPhotoThatAppearsInTheOpenList) {
+    SiteProcess& cabin = startSite(TestService::cabinUser, TestService::cabinPassword, cabinFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Cabin")}));
+    const auto camera = deviceAs<Camera>("cabin-camera-dock");
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera->storedPhotos().size() == 2; }, siteTimeout));
+
+    auto* list = qobject_cast<CameraListViewController*>(DeviceViewController::controllerForDevice(camera));
+    ASSERT_TRUE(list);
+    NavigationController navigation(list);
+    navigation.resize(320, 411);
+    navigation.show();
+    navigation.stackWillAppear();
+    auto photoRows = [list] {
+        list->layoutIfNeeded();
+        int rows = 0;
+        for (int section = 1; section < list->numberOfSections(); ++section)
+            rows += list->numberOfRowsInSection(section);
+        return rows;
+    };
+    ASSERT_EQ(photoRows(), 2);
+
+    list->selectRowAtIndexPath({0, 0});
+    EXPECT_FALSE(list->indexPathForSelectedRow().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photoRows() == 3; }, siteTimeout));
+    EXPECT_EQ(cabin.callsOf(QStringLiteral("captureImageWithCamera")).size(), 1);
+    // The newest photo, first of the newest day, is the capture; its thumbnail was made.
+    const QString newest = list->photosForDateString(list->dateStrings().first()).first().value(QStringLiteral("id")).toString();
+    EXPECT_TRUE(newest.startsWith(QStringLiteral("capture-"))) << newest.toStdString();
+    EXPECT_EQ(list->cell(1, 0).image.height(), Camera::thumbnailHeight);
+    EXPECT_EQ(list->cell(1, 0).detail, QStringLiteral("Cabin"));
 }
 
 TEST_F(SiteEndToEndTest, RecorderListingArrivesWithItsFolders) {

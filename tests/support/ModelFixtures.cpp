@@ -45,4 +45,22 @@ QByteArray jpeg(int width, int height, Qt::GlobalColor colour) {
     image.save(&buffer, "JPG");
     return bytes;
 }
+
+ShowRecord recording(const char* title, const char* episode) {
+    ShowRecord show;
+    show.insert(QStringLiteral("title"), QString::fromUtf8(title));
+    if (episode)
+        show.insert(QStringLiteral("episode"), QString::fromUtf8(episode));
+    return show;
+}
+
+ShowRecord folder(const char* title, const ShowList& children) {
+    QVariantList list;
+    for (const ShowRecord& child : children)
+        list.append(child);
+    ShowRecord show;
+    show.insert(QStringLiteral("title"), QString::fromUtf8(title));
+    show.insert(QStringLiteral("children"), list);
+    return show;
+}
 } // namespace ModelFixtures

@@ -8,6 +8,7 @@
 
 #include "model/Device.h"
 #include "model/Snapshot.h"
+#include "model/Tivo.h"
 #include "model/Trigger.h"
 
 // Builders for model tests: records from XML text as a site would write them, and event records.
@@ -25,6 +26,10 @@ QDateTime at(const char* time);
 EventRecord event(const char* t, const char* v, const char* time);
 // A JPEG of one colour, as a camera sends its photos.
 QByteArray jpeg(int width, int height, Qt::GlobalColor colour = Qt::red);
+// Entries of a recorder's listing: a recording with its title (and episode when given), and a
+// folder with its title and the entries inside it.
+ShowRecord recording(const char* title, const char* episode = nullptr);
+ShowRecord folder(const char* title, const ShowList& children);
 } // namespace ModelFixtures
 
 // Readable texts in test failure messages.

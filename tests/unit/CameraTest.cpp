@@ -15,6 +15,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeSiteLink.h"
+#include "support/FakeXmppClient.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -384,4 +385,24 @@ TEST_F(CameraTest, DescriptionCountsPhotos) {
     // The same photo arriving twice is held twice; its files are overwritten.
     camera->addPhoto(photo(QStringLiteral("one"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
     EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
+}
+
+// Two sites may each own a camera of the same identifier. Each camera's first photo-list request
+// goes to the site that reported it, never to every resource of the roster (whose answers would
+// then be merged into one camera).
+TEST_F(CameraTest, FirstPhotoListRequestOfEachSitesCameraGoesToThatSiteOnly) {
+    const QString cabin = QStringLiteral("cabin@velmo.online/site");
+    const QByteArray environment =
+        "<iq type='set'><site-information name='%1'><ds>"
+        "<d t='Camera' i='shared-camera' n='Dock Camera'/></ds></site-information></iq>";
+    link->client()->injectIq(QByteArray(environment).replace("%1", "Home"), site);
+    link->client()->injectIq(QByteArray(environment).replace("%1", "Cabin"), cabin);
+
+    const auto requests = link->requests();
+    QStringList targets;
+    for (const auto& request : requests) {
+        if (request.script.startsWith(listCommand))
+            targets << request.to;
+    }
+    EXPECT_EQ(targets, (QStringList{site, cabin}));
 }

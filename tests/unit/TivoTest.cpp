@@ -9,22 +9,6 @@
 using namespace ModelFixtures;
 
 namespace {
-ShowRecord recording(const char* title) {
-    ShowRecord show;
-    show.insert(QStringLiteral("title"), QString::fromUtf8(title));
-    return show;
-}
-
-ShowRecord folder(const char* title, const ShowList& children) {
-    QVariantList list;
-    for (const ShowRecord& child : children)
-        list.append(child);
-    ShowRecord show;
-    show.insert(QStringLiteral("title"), QString::fromUtf8(title));
-    show.insert(QStringLiteral("children"), list);
-    return show;
-}
-
 class TivoTest : public TestEnvironment {
 protected:
     void SetUp() override {

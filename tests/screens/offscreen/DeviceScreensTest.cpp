@@ -16,6 +16,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplianceControllerView.h"
+#include "screens/CameraListViewController.h"
 #include "screens/DeviceControllerView.h"
 #include "screens/DeviceViewController.h"
 #include "screens/DeviceWidgetView.h"
@@ -24,6 +25,7 @@
 #include "screens/SliderControl.h"
 #include "screens/ThermostatControllerView.h"
 #include "screens/ThermostatModeViewController.h"
+#include "screens/TivoViewController.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
 
@@ -100,7 +102,8 @@ TEST_F(DeviceScreensTest, ChooserTestsTheKindsInOrder) {
         {"Lock", "DeviceViewController"},
         {"Power Meter Sensor", "DeviceViewController"},
         {"Aperture Sensor", "DeviceViewController"},
-        {"Camera", "DeviceViewController"},
+        {"Camera", "CameraListViewController"},
+        {"TiVo Digital Video Recorder", "TivoViewController"},
         {"Something New", "DeviceViewController"},
     };
     for (const auto& c : cases) {
@@ -109,9 +112,14 @@ TEST_F(DeviceScreensTest, ChooserTestsTheKindsInOrder) {
         std::unique_ptr<ViewController> screen(DeviceViewController::controllerForDevice(device));
         ASSERT_TRUE(screen) << c.type;
         EXPECT_STREQ(screen->metaObject()->className(), c.screen) << c.type;
-        auto* deviceScreen = qobject_cast<DeviceViewController*>(screen.get());
-        ASSERT_TRUE(deviceScreen);
-        EXPECT_EQ(deviceScreen->device(), device) << c.type;
+        std::shared_ptr<Device> given;
+        if (auto* deviceScreen = qobject_cast<DeviceViewController*>(screen.get()))
+            given = deviceScreen->device();
+        else if (auto* camera = qobject_cast<CameraListViewController*>(screen.get()))
+            given = camera->device();
+        else if (auto* recorder = qobject_cast<TivoViewController*>(screen.get()))
+            given = recorder->device();
+        EXPECT_EQ(given, device) << c.type;
     }
     EXPECT_EQ(DeviceViewController::controllerForDevice(nullptr), nullptr);
 }

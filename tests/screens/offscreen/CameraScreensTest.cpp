@@ -1,0 +1,223 @@
+// The camera screens: the list of photos by day under "Camera Actions", capturing, photos that
+// arrive while the list is shown, and the single-photo screen served from the shared image cache
+// (a local HTTP server standing in for the network fails the test when it is asked).
+#include <QFile>
+#include <QNetworkProxy>
+#include <QTest>
+#include <QUrl>
+
+#include "LocalHttpServer.h"
+#include "model/Camera.h"
+#include "model/FavoritesManager.h"
+#include "platform/DeviceInfo.h"
+#include "platform/ImageCache.h"
+#include "screens/CameraListViewController.h"
+#include "screens/CameraPhoto.h"
+#include "screens/DeviceViewController.h"
+#include "screens/OnePhotoViewController.h"
+#include "screens/PhotoView.h"
+#include "support/FakeSiteLink.h"
+#include "support/ModelFixtures.h"
+#include "support/screens/ScreenTest.h"
+
+using ModelFixtures::jpeg;
+
+namespace {
+const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
+
+class CameraScreensTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        DeviceInfo::current().setScreenSize(QSize(320, 480));
+        harness.siteLink();
+        ImageCache::shared().clear();
+    }
+    void TearDown() override {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        ImageCache::shared().clear();
+        ScreenTest::TearDown();
+    }
+
+    std::shared_ptr<Camera> makeCamera() {
+        auto camera = ModelFixtures::deviceOf<Camera>("<d t='Camera' i='cam-1' n='Porch Camera'/>");
+        camera->setSite(QStringLiteral("Home"));
+        return camera;
+    }
+    static void addPhoto(Camera& camera, const char* id, const char* date, int width = 88, int height = 66) {
+        PhotoRecord photo;
+        photo.insert(QStringLiteral("id"), QString::fromLatin1(id));
+        photo.insert(QStringLiteral("date"), QString::fromLatin1(date));
+        photo.insert(QStringLiteral("data"), jpeg(width, height));
+        camera.addPhoto(photo);
+    }
+    CameraListViewController* showList(const std::shared_ptr<Camera>& camera) {
+        auto* list = qobject_cast<CameraListViewController*>(DeviceViewController::controllerForDevice(camera));
+        harness.present(list);
+        return list;
+    }
+    int listRequests() { return int(harness.siteLink().scripts(listCommand).size()); }
+
+    // Every HTTP request, whatever its host, goes to `server`: it must not be asked.
+    void routeTheNetworkTo(LocalHttpServer& server) {
+        ASSERT_TRUE(server.listen());
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.url({}).port()));
+    }
+};
+} // namespace
+
+TEST_F(CameraScreensTest, PhotosOfTwoDaysShowThreeSectionsNewestFirst) {
+    auto camera = makeCamera();
+    addPhoto(*camera, "a", "2010-06-01 08:00:00 PDT");
+    addPhoto(*camera, "b", "2010-06-02 09:15:00 PDT");
+    addPhoto(*camera, "c", "2010-06-01 20:00:00 PDT");
+    CameraListViewController* list = showList(camera);
+
+    EXPECT_EQ(list->title(), QStringLiteral("Porch Camera"));
+    EXPECT_EQ(list->dateStrings(), (QStringList{"Wednesday, June 2, 2010", "Tuesday, June 1, 2010"}));
+    const PhotoList firstDay = list->photosForDateString(QStringLiteral("Tuesday, June 1, 2010"));
+    ASSERT_EQ(firstDay.size(), 2);
+    EXPECT_EQ(firstDay[0].value(QStringLiteral("id")).toString(), QStringLiteral("c"));
+    EXPECT_EQ(harness.tableText(), ScreenHarness::block(R"(
+        # Camera Actions
+        subtitle "Capture Image" detail "Records the current image" image device_type_camera.png
+        # Wednesday, June 2, 2010
+        subtitle "9:15 AM" detail "Home" image (drawn)
+        # Tuesday, June 1, 2010
+        subtitle "8:00 PM" detail "Home" image (drawn)
+        subtitle "8:00 AM" detail "Home" image (drawn)
+    )"));
+    EXPECT_EQ(list->cell(1, 0).image.height(), Camera::thumbnailHeight);
+    EXPECT_EQ(list->cell(1, 0).accessory, TableCell::Accessory::None);
+}
+
+TEST_F(CameraScreensTest, CameraWithoutPhotosShowsOnlyTheActionsAndAsksForItsListOnce) {
+    auto camera = makeCamera();
+    showList(camera);
+    EXPECT_EQ(harness.tableText(), ScreenHarness::block(R"(
+        # Camera Actions
+        subtitle "Capture Image" detail "Records the current image" image device_type_camera.png
+    )"));
+    // The camera asked when it was made; the screen's reads find that request still waiting.
+    EXPECT_EQ(listRequests(), 1);
+}
+
+TEST_F(CameraScreensTest, CaptureImageSendsOneCommandAndDropsTheHighlight) {
+    auto camera = makeCamera();
+    CameraListViewController* list = showList(camera);
+    harness.siteLink().clear();
+    harness.tapRow(IndexPath{0, 0});
+    EXPECT_EQ(harness.siteLink().scripts(QStringLiteral("velmo:captureImageWithCamera(")),
+              QStringList{QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")")});
+    EXPECT_FALSE(list->indexPathForSelectedRow().has_value());
+    EXPECT_EQ(harness.top(), list) << "capturing opens nothing";
+}
+
+TEST_F(CameraScreensTest, PhotoArrivingWhileVisibleAppearsAndNotWhileHidden) {
+    auto camera = makeCamera();
+    addPhoto(*camera, "a", "2010-06-01 08:00:00 PDT");
+    CameraListViewController* list = showList(camera);
+    ASSERT_EQ(list->numberOfSections(), 2);
+
+    // A newer day: a new section at the top.
+    addPhoto(*camera, "b", "2010-06-02 07:30:00 PDT");
+    const int reloads = list->reloadCount();
+    list->layoutIfNeeded();
+    EXPECT_GT(reloads, 0);
+    EXPECT_EQ(list->titleForHeaderInSection(1), QStringLiteral("Wednesday, June 2, 2010"));
+    EXPECT_EQ(list->cell(1, 0).text, QStringLiteral("7:30 AM"));
+
+    // The same day: a row in its section.
+    addPhoto(*camera, "c", "2010-06-02 10:00:00 PDT");
+    EXPECT_EQ(list->numberOfRowsInSection(1), 2);
+    EXPECT_EQ(list->cell(1, 0).text, QStringLiteral("10:00 AM"));
+
+    harness.disappear();
+    const int hiddenReloads = list->reloadCount();
+    addPhoto(*camera, "d", "2010-06-03 10:00:00 PDT");
+    EXPECT_EQ(list->reloadCount(), hiddenReloads);
+}
+
+TEST_F(CameraScreensTest, StarFlipsTheCamerasMark) {
+    auto camera = makeCamera();
+    CameraListViewController* list = showList(camera);
+    ASSERT_TRUE(list->rightBarButtonItem());
+    EXPECT_EQ(list->rightBarButtonItem()->imageName, QStringLiteral("star-small.png"));
+    ASSERT_TRUE(harness.tapRightButton());
+    EXPECT_TRUE(FavoritesManager::sharedManager()->isFavorite(QStringLiteral("cam-1")));
+    EXPECT_EQ(list->rightBarButtonItem()->imageName, QStringLiteral("star-small-yellow.png"));
+    list->favorite();
+    EXPECT_FALSE(FavoritesManager::sharedManager()->isFavorite(QStringLiteral("cam-1")));
+}
+
+TEST_F(CameraScreensTest, PhotoOpensAloneUnderTheBlackBarServedFromTheCacheWithoutNetwork) {
+    LocalHttpServer server;
+    routeTheNetworkTo(server);
+    QObject::connect(&server, &LocalHttpServer::served, [](const QString& path, int) {
+        ADD_FAILURE() << "the network was asked for " << path.toStdString();
+    });
+    auto camera = makeCamera();
+    addPhoto(*camera, "A17", "2010-06-01 20:00:00 PDT", 120, 90);
+    CameraListViewController* list = showList(camera);
+
+    harness.tapRow(IndexPath{1, 0});
+    auto* screen = harness.topAs<OnePhotoViewController>();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->title(), QStringLiteral("8:00 PM"));
+    EXPECT_EQ(screen->navigationBarStyle(), NavigationBar::Style::Black);
+    EXPECT_FALSE(screen->hasToolbar());
+
+    // The cache key is the file URL with "http://" for "file://".
+    const QString fileUrl = QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("A17"))).toString();
+    ASSERT_TRUE(fileUrl.startsWith(QStringLiteral("file://")));
+    const QString key = QStringLiteral("http://") + fileUrl.mid(7);
+    CameraPhoto* photo = screen->photo();
+    EXPECT_EQ(photo->url(), key);
+    EXPECT_EQ(photo->urlForVersion(CameraPhoto::Version::Thumbnail), key);
+    EXPECT_EQ(photo->size(), QSizeF(120, 90));
+    EXPECT_EQ(photo->index(), 0);
+    EXPECT_EQ(photo->photoSource(), photo);
+    EXPECT_EQ(photo->numberOfPhotos(), 1);
+    EXPECT_EQ(photo->maxPhotoIndex(), 0);
+    EXPECT_EQ(photo->photoAtIndex(5), photo);
+    EXPECT_TRUE(photo->isLoaded());
+    EXPECT_FALSE(photo->isLoading());
+    EXPECT_TRUE(ImageCache::shared().contains(key));
+
+    QTest::qWait(200); // time enough for a request to reach the server, were one sent
+    EXPECT_EQ(screen->photoView()->image().size(), QSize(120, 90));
+    EXPECT_TRUE(server.requests().isEmpty());
+    Q_UNUSED(list);
+}
+
+TEST_F(CameraScreensTest, UnreadablePhotoIsEmptyAndOfSizeZeroWithoutNetwork) {
+    LocalHttpServer server;
+    routeTheNetworkTo(server);
+    const QString missing = QUrl::fromLocalFile(dataDirectory() + QStringLiteral("/gone.jpg")).toString();
+    auto photo = std::make_shared<CameraPhoto>(missing);
+    EXPECT_EQ(photo->size(), QSizeF(0, 0));
+    EXPECT_TRUE(photo->url().startsWith(QStringLiteral("http://")));
+
+    auto* screen = harness.present(new OnePhotoViewController(photo));
+    QTest::qWait(200);
+    EXPECT_TRUE(screen->photoView()->image().isNull());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The control for the two tests above: were the cache without the photo, the single-photo screen
+// would ask the network for it under its "http://" key.
+TEST_F(CameraScreensTest, PhotoMissingFromTheCacheWouldBeFetched) {
+    LocalHttpServer server;
+    routeTheNetworkTo(server);
+    auto camera = makeCamera();
+    addPhoto(*camera, "A17", "2010-06-01 20:00:00 PDT");
+    auto photo = std::make_shared<CameraPhoto>(
+        QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("A17"))).toString());
+    ImageCache::shared().clear();
+
+    auto* screen = harness.present(new OnePhotoViewController(photo));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+    EXPECT_TRUE(server.requests().first().endsWith(QStringLiteral("/A17.jpg"))) << server.requests().first().toStdString();
+    Q_UNUSED(screen);
+}
