@@ -24,7 +24,8 @@ void flip(std::shared_ptr<Star> star) { // a copy: showing the new star drops th
     show(star, favorite);
     if (star->setFavorite)
         star->setFavorite(favorite);
-    NotificationCenter::defaultCenter().postNotification(star->notification, screen);
+    if (!star->notification.isEmpty())
+        NotificationCenter::defaultCenter().postNotification(star->notification, screen);
 }
 
 void show(const std::shared_ptr<Star>& star, bool favorite) {

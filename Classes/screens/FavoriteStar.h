@@ -22,7 +22,7 @@ public:
     // Puts the star for the mark FavoritesManager holds for `identifier` on the screen's bar. A tap
     // replaces the star by the one for the flipped mark, flips the mark with `setFavorite` (the
     // object's own setter, which records it and posts "favorites_changed"), and then posts
-    // `notification` with the screen as the notification's object.
+    // `notification` with the screen as the notification's object (an empty name: nothing).
     static void install(ViewController* screen, const QString& identifier, std::function<void(bool)> setFavorite,
                         const QString& notification);
     template <typename Object>
