@@ -30,6 +30,15 @@ KContacts::Addressee::List readFile(const QString& path) {
     }
     return KContacts::VCardConverter().parseVCards(file.readAll());
 }
+
+// A new number is a mobile one unless its label says home or work.
+KContacts::PhoneNumber::Type typeForLabel(const QString& label) {
+    if (label.compare(QLatin1String("home"), Qt::CaseInsensitive) == 0)
+        return KContacts::PhoneNumber::Home;
+    if (label.compare(QLatin1String("work"), Qt::CaseInsensitive) == 0)
+        return KContacts::PhoneNumber::Work;
+    return KContacts::PhoneNumber::Cell;
+}
 } // namespace
 
 VCardAddressBook::VCardAddressBook(const QString& filePath)
@@ -58,7 +67,7 @@ bool VCardAddressBook::addPerson(const Person& person) {
     for (const PhoneNumber& number : person.phoneNumbers) {
         if (number.number.isEmpty())
             continue;
-        KContacts::PhoneNumber stored(number.number, KContacts::PhoneNumber::Cell);
+        KContacts::PhoneNumber stored(number.number, typeForLabel(number.label));
         entry.insertPhoneNumber(stored);
     }
     entries.append(entry);

@@ -52,7 +52,7 @@ protected:
     // The map for `device`, pushed over its device screen.
     MobileDeviceLocationViewController* openMap(const std::shared_ptr<MobileDevice>& device) {
         open(device);
-        harness.tapRow({1, 1});
+        harness.tapRow(IndexPath{1, 1});
         return harness.topAs<MobileDeviceLocationViewController>();
     }
 };
@@ -131,8 +131,8 @@ TEST_F(MobileDeviceScreensTest, AHandheldThatCannotCallShowsTheNumbersButOffersN
     EXPECT_FALSE(screen->cell(0, 0).hasDisclosureIndicator());
     EXPECT_FALSE(screen->cell(2, 0).hasDisclosureIndicator());
     EXPECT_EQ(touchable(screen), (QStringList{"1.1", "3.0"}));
-    harness.tapRow({0, 0});
-    harness.tapRow({2, 0});
+    harness.tapRow(IndexPath{0, 0});
+    harness.tapRow(IndexPath{2, 0});
     EXPECT_TRUE(recorded.sheets.isEmpty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(MobileDeviceScreensTest, BeaconGoesToTheDevicesSiteAndTheStarPostsNothing
     link.clear();
     auto device = phone(kitchen);
     open(device);
-    harness.tapRow({3, 0});
+    harness.tapRow(IndexPath{3, 0});
     EXPECT_EQ(link.scripts(QStringLiteral("velmo:")), QStringList{QStringLiteral("velmo:beaconMobileDevice(\"P1\")")});
 
     int modelUpdates = 0;
