@@ -45,7 +45,11 @@ MapView::MapView(QWidget* parent)
     m_quick->setGeometry(rect());
 }
 
-MapView::~MapView() = default;
+MapView::~MapView() {
+    // The QML map goes first, while the state its bindings read is still here.
+    delete m_quick;
+    m_quick = nullptr;
+}
 
 void MapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -26,7 +26,11 @@ Item {
             CoordinateAnimation { duration: 300; easing.type: Easing.InOutQuad }
         }
 
+        // Until the plugin has made the map, fitting does nothing: the region is applied again
+        // once it is ready and whenever the size changes.
         function applyRegion() {
+            if (!map.mapReady || map.width <= 0 || map.height <= 0)
+                return
             var latitudeDelta = Math.max(mapView.latitudeDelta, 0.005)
             var longitudeDelta = Math.max(mapView.longitudeDelta, 0.005)
             map.fitViewportToGeoShape(QtPositioning.rectangle(mapView.center, longitudeDelta, latitudeDelta), 0)
@@ -37,31 +41,42 @@ Item {
             target: mapView
             function onRegionChanged() { map.applyRegion() }
             function onCenterChanged() { map.center = mapView.center }
+            function onPinsChanged() { map.showPins() }
         }
-        Component.onCompleted: applyRegion()
+        Component.onCompleted: {
+            applyRegion()
+            showPins()
+        }
+        onMapReadyChanged: applyRegion()
         onWidthChanged: applyRegion()
         onHeightChanged: applyRegion()
 
-        // A faint grid of meridians and parallels, so that a map without tiles still shows scale
-        // and movement.
-        MapItemView {
-            model: 13
-            delegate: MapPolyline {
-                line.width: 1
-                line.color: "#d3cdbf"
-                path: [QtPositioning.coordinate(-85, -180 + index * 30), QtPositioning.coordinate(85, -180 + index * 30)]
+        // The pins, made again whenever the view's pins change (added, moved, selected).
+        property var pinItems: []
+
+        function showPins() {
+            for (var i = 0; i < pinItems.length; ++i) {
+                map.removeMapItem(pinItems[i])
+                pinItems[i].destroy()
             }
+            var made = []
+            var pins = mapView.pins
+            for (var j = 0; j < pins.length; ++j) {
+                var item = pinComponent.createObject(map, {pinData: pins[j]})
+                map.addMapItem(item)
+                made.push(item)
+            }
+            pinItems = made
         }
 
-        MapItemView {
-            id: pins
-            objectName: "pins"
-            model: mapView.pins
-            delegate: MapQuickItem {
+        Component {
+            id: pinComponent
+            MapQuickItem {
                 objectName: "pin"
-                property string title: modelData.title
-                property bool selected: modelData.selected
-                coordinate: QtPositioning.coordinate(modelData.latitude, modelData.longitude)
+                property var pinData
+                property string title: pinData.title
+                property bool selected: pinData.selected
+                coordinate: QtPositioning.coordinate(pinData.latitude, pinData.longitude)
                 anchorPoint.x: marker.width / 2
                 anchorPoint.y: marker.height
                 z: selected ? 2 : 1
@@ -88,7 +103,7 @@ Item {
                         }
                     }
                     Rectangle {
-                        visible: modelData.selected
+                        visible: pinData.selected
                         anchors.horizontalCenter: marker.horizontalCenter
                         anchors.bottom: marker.top
                         anchors.bottomMargin: 4
@@ -101,7 +116,7 @@ Item {
                             anchors.centerIn: parent
                             Text {
                                 id: titleText
-                                text: modelData.title
+                                text: pinData.title
                                 color: "white"
                                 font.family: "Helvetica"
                                 font.bold: true
@@ -110,7 +125,7 @@ Item {
                             }
                             Text {
                                 id: subtitleText
-                                text: modelData.subtitle
+                                text: pinData.subtitle
                                 color: "#dddddd"
                                 font.family: "Helvetica"
                                 font.pixelSize: 12

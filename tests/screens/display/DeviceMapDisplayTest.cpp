@@ -36,6 +36,7 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     model->addDevice(chosen);
     model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P2" n="Cabin iPhone" lat="38.5" lon="-122.25"/>)"));
     model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P3" n="Nowhere" lat="0.00005" lon="5"/>)"));
+    model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P4" n="Nearby iPhone" lat="37.8" lon="-122.1"/>)"));
 
     harness.present(new Root);
     auto* screen = new MobileDeviceLocationViewController;
@@ -49,12 +50,12 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     QObject* map = quick->rootObject()->findChild<QObject*>(QStringLiteral("deviceMap"));
     ASSERT_TRUE(map);
 
-    // Two pins: the chosen device's and the other with a usable position.
+    // Three pins: the chosen device's and the others with a usable position.
     QList<QQuickItem*> pins;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             pins = quick->rootObject()->findChildren<QQuickItem*>(QStringLiteral("pin"));
-            return pins.size() == 2;
+            return pins.size() == 3;
         },
         10000))
         << pins.size();
@@ -63,7 +64,11 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     QTest::qWait(200);
 
     const QImage frame = quick->grabFramebuffer();
-    for (const QGeoCoordinate& coordinate : {QGeoCoordinate(37.5, -122.25), QGeoCoordinate(38.5, -122.25)}) {
+    if (qEnvironmentVariableIsSet("VELMO_MAP_FRAME"))
+        frame.save(qEnvironmentVariable("VELMO_MAP_FRAME"));
+    // The region is centred on the chosen device and spans 1.25 times the box of all: the device
+    // nearby is in view, the one a degree north (the box's other end) just beyond the top.
+    for (const QGeoCoordinate& coordinate : {QGeoCoordinate(37.5, -122.25), QGeoCoordinate(37.8, -122.1)}) {
         QPointF point;
         ASSERT_TRUE(QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, point),
                                               Q_ARG(QGeoCoordinate, coordinate), Q_ARG(bool, true)));
@@ -74,13 +79,20 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
         EXPECT_TRUE(isPinRed(frame.pixel(head))) << coordinate.toString().toStdString() << " at " << head.x()
                                                  << "," << head.y() << " is " << std::hex << frame.pixel(head);
     }
+    QPointF north;
+    ASSERT_TRUE(QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, north),
+                                          Q_ARG(QGeoCoordinate, QGeoCoordinate(38.5, -122.25)), Q_ARG(bool, false)));
+    EXPECT_LT(north.y(), 0);
     // The map is centred on the chosen device: its pin's tip is in the middle.
     QPointF chosenPoint;
     ASSERT_TRUE(QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, chosenPoint),
                                           Q_ARG(QGeoCoordinate, QGeoCoordinate(37.5, -122.25)), Q_ARG(bool, true)));
     EXPECT_NEAR(chosenPoint.x(), quick->width() / 2.0, 2);
     EXPECT_NEAR(chosenPoint.y(), quick->height() / 2.0, 2);
-    // Only the chosen pin is selected, and its callout says the name.
+    // Only the chosen pin is selected, and its callout says the name. (Selecting made the pins
+    // again: they are looked up afresh.)
+    pins = quick->rootObject()->findChildren<QQuickItem*>(QStringLiteral("pin"));
+    ASSERT_EQ(pins.size(), 3);
     int selected = 0;
     for (QQuickItem* pin : pins)
         if (QQmlProperty::read(pin, QStringLiteral("selected")).toBool()) {
