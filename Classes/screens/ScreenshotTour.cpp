@@ -158,8 +158,14 @@ void touchNewestCall(ApplicationWindow* window, PhoneViewController* line, const
     finishTransition(window->tabBarController()->selectedViewController());
     if (button.isEmpty())
         return;
-    if (auto* sheet = window->findChild<ActionSheetView*>())
-        sheet->dismissWithButtonTitle(button);
+    // The sheet just shown: earlier ones may still wait for their deletion, hidden.
+    const auto sheets = window->findChildren<ActionSheetView*>();
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
+        if ((*it)->isVisible()) {
+            (*it)->dismissWithButtonTitle(button);
+            break;
+        }
+    }
 }
 } // namespace
 
