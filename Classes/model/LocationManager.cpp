@@ -87,6 +87,7 @@ void LocationManager::stopClient() {
     QGeoPositionInfoSource* client = m_locationManager;
     m_locationManager = nullptr;
     m_lastDelivered.reset();
+    emit positionChanged();
     client->disconnect(this);
     client->stopUpdates();
     client->deleteLater();
@@ -101,6 +102,7 @@ void LocationManager::locationClientDelivered(const QGeoPositionInfo& position) 
     if (m_lastDelivered && m_lastDelivered->distanceTo(coordinate) < distanceFilterMetres)
         return;
     m_lastDelivered = coordinate;
+    emit positionChanged();
     didUpdateToLocation(position);
 }
 

@@ -37,11 +37,18 @@ public:
     QGeoPositionInfoSource* locationManager() const { return m_locationManager; }
     // When the last position was sent; the distant past before the first.
     QDateTime lastSend() const { return m_lastSend; }
+    // This phone's own position, as last delivered by the location client; none while reporting
+    // is off or before the first position (the map shows it as the user's location).
+    std::optional<QGeoCoordinate> currentPosition() const { return m_lastDelivered; }
 
     // Positions closer than this to the last one delivered are not delivered.
     static constexpr double distanceFilterMetres = 10.0;
     // At least this long between two position reports.
     static constexpr qint64 minimumSendIntervalMs = 10000;
+
+signals:
+    // currentPosition() changed.
+    void positionChanged();
 
 private:
     void applySetting();

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 // Hands an address to the system: the web browser for http and https, the mail program for
-// "mailto:". Tests put a recorder in place of the system.
+// "mailto:", the dialler for "tel:". Tests put a recorder in place of the system.
 class UrlOpener {
 public:
     using Handler = std::function<bool(const QUrl& url)>;

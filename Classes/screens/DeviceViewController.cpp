@@ -11,7 +11,9 @@
 #include "model/Controller.h"
 #include "model/House.h"
 #include "model/Lamp.h"
+#include "model/MobileDevice.h"
 #include "model/MotionSensor.h"
+#include "model/Phone.h"
 #include "model/Thermostat.h"
 #include "model/Tivo.h"
 #include "platform/NotificationCenter.h"
@@ -25,7 +27,9 @@
 #include "screens/DeviceWidgetView.h"
 #include "screens/HouseViewController.h"
 #include "screens/LampViewController.h"
+#include "screens/MobileDeviceViewController.h"
 #include "screens/MotionSensorViewController.h"
+#include "screens/PhoneViewController.h"
 #include "screens/ThermostatViewController.h"
 #include "screens/TivoViewController.h"
 
@@ -34,8 +38,7 @@ template <typename Kind> bool isKind(const std::shared_ptr<Device>& device) {
     return std::dynamic_pointer_cast<Kind>(device) != nullptr;
 }
 
-// Kinds are tested from the most derived: a lamp is also an appliance. Phone lines and mobile
-// devices show on the generic screen until their own screens exist.
+// Kinds are tested from the most derived: a lamp is also an appliance.
 DeviceViewController* makeScreen(const std::shared_ptr<Device>& device) {
     if (isKind<Lamp>(device))
         return new LampViewController;
@@ -77,6 +80,17 @@ ViewController* DeviceViewController::controllerForDevice(const std::shared_ptr<
         auto* camera = new CameraListViewController;
         camera->setDevice(device);
         return camera;
+    }
+    // Phone lines and mobile devices have table screens of their own (no panel, no chart).
+    if (const auto line = std::dynamic_pointer_cast<Phone>(device)) {
+        auto* screen = new PhoneViewController;
+        screen->setDevice(line);
+        return screen;
+    }
+    if (const auto phone = std::dynamic_pointer_cast<MobileDevice>(device)) {
+        auto* screen = new MobileDeviceViewController;
+        screen->setDevice(phone);
+        return screen;
     }
     DeviceViewController* screen = makeScreen(device);
     screen->setControlsVisible(initialPanelState(device));

@@ -19,8 +19,8 @@ public:
     // The panel's frame height: the screen's content height on the phone, enough for every kind.
     static constexpr int panelHeight = 367;
 
-    // A new screen for the device's kind, its panel state decided and the device handed over
-    // (except to a phone line screen, which the caller gives its device). The caller owns it.
+    // A new screen for the device's kind, its panel state decided and the device handed over (a
+    // phone line's screen gets it too, so callers need not). The caller owns it.
     static ViewController* controllerForDevice(const std::shared_ptr<Device>& device);
 
     explicit DeviceViewController(QObject* parent = nullptr);

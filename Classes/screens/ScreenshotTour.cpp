@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/SettingsKeys.h"
 #include "link/ReportProcessor.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
+#include "model/Phone.h"
 #include "model/Tivo.h"
 #include "model/Site.h"
 #include "link/ReportReplay.h"
@@ -30,18 +32,23 @@
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
 #include "screens/AboutTableViewController.h"
+#include "screens/ActionSheetView.h"
 #include "screens/ApplicationWindow.h"
 #include "screens/CameraListViewController.h"
 #include "screens/ConsoleView.h"
 #include "screens/ConsoleViewController.h"
+#include "screens/ContactCardViewController.h"
 #include "screens/DeviceControllerView.h"
 #include "screens/DeviceViewController.h"
 #include "screens/DisplaySettingsViewController.h"
 #include "screens/MainInterface.h"
+#include "screens/MapView.h"
+#include "screens/MobileDeviceLocationViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/OnePhotoViewController.h"
 #include "screens/OnlineViewController.h"
 #include "screens/PhotoView.h"
+#include "screens/PhoneViewController.h"
 #include "screens/PrivacySettingsViewController.h"
 #include "screens/SettingsViewController.h"
 #include "screens/SnapshotRow.h"
@@ -311,6 +318,32 @@ Setup consoleSiteRow(const QString& name) {
     };
 }
 
+// The demo's phone line and the phone at the cabin.
+const QString demoLine = QStringLiteral("home-phone");
+const QString demoMobile = QStringLiteral("cabin-phone-lena");
+
+// Runs the event loop until `done` or five seconds passed.
+void waitFor(const std::function<bool()>& done) {
+    for (QDeadlineTimer deadline(5000); !done() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// On the phone line's screen: waits for its calls (a signed-in phone asks the site for them when
+// the screen appears), then does `action` with the screen and the window.
+Setup onPhoneLine(const std::function<void(ApplicationWindow*, PhoneViewController*)>& action = {}) {
+    return [action](ApplicationWindow* window, ViewController* top) -> QWidget* {
+        auto* line = qobject_cast<PhoneViewController*>(top);
+        if (!line)
+            return nullptr;
+        waitFor([line] { return line->numberOfRowsInSection(0) > 0; });
+        if (action && line->numberOfRowsInSection(0) > 0) {
+            action(window, line);
+            finishTransition(window->tabBarController()->selectedViewController());
+        }
+        return nullptr;
+    };
+}
+
 // A step whose touches need what the sites send (rows of a listing, a photo): `action` runs once
 // `wait` answers nothing, from the step's wait, so a live tour gives the sites time first.
 ScreenshotTour::Step afterArrival(const QString& file, int tab, std::function<QList<ViewController*>()> screens,
@@ -335,6 +368,22 @@ ScreenshotTour::Step afterArrival(const QString& file, int tab, std::function<QL
         return {};
     };
     return step;
+}
+
+// Touches the newest call and, when the sheet for an unknown caller comes up, its button `button`.
+void touchNewestCall(ApplicationWindow* window, PhoneViewController* line, const QString& button) {
+    line->selectRowAtIndexPath({0, 0});
+    finishTransition(window->tabBarController()->selectedViewController());
+    if (button.isEmpty())
+        return;
+    // The sheet just shown: earlier ones may still wait for their deletion, hidden.
+    const auto sheets = window->findChildren<ActionSheetView*>();
+    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
+        if ((*it)->isVisible()) {
+            (*it)->dismissWithButtonTitle(button);
+            break;
+        }
+    }
 }
 } // namespace
 
@@ -434,6 +483,47 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                       scrollToEnd(window->tabBarController()->selectedViewController()->topViewController());
                       return nullptr;
                   }});
+
+    // The phone line: its calls, the sheet for a caller not in the address book, the new card
+    // "Add to Contacts" opens, and the caller's card once saved. Then the phone at the cabin and
+    // its map.
+    const auto line = deviceScreen(demoLine);
+    steps.append({QStringLiteral("50-phone-line"), devices, line, onPhoneLine()});
+    steps.append({QStringLiteral("51-caller-not-found"), devices, line,
+                  onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
+                      touchNewestCall(window, screen, QString());
+                  })});
+    steps.append({QStringLiteral("52-new-contact"), devices, line,
+                  onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
+                      touchNewestCall(window, screen, QStringLiteral("Add to Contacts"));
+                  })});
+    steps.append({QStringLiteral("53-contact-card"), devices, line,
+                  onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
+                      NavigationController* stack = window->tabBarController()->selectedViewController();
+                      touchNewestCall(window, screen, QStringLiteral("Add to Contacts"));
+                      finishTransition(stack);
+                      if (auto* card = qobject_cast<ContactCardViewController*>(stack->topViewController()))
+                          card->save();
+                      finishTransition(stack);
+                      window->dismissOverlays();
+                      // Known now: the caller's card opens.
+                      touchNewestCall(window, screen, QString());
+                  })});
+    const auto mobile = deviceScreen(demoMobile);
+    steps.append({QStringLiteral("54-mobile-device"), devices, mobile, {}});
+    steps.append({QStringLiteral("55-device-map"), devices, mobile,
+                  [](ApplicationWindow* window, ViewController*) -> QWidget* {
+                      NavigationController* stack = window->tabBarController()->selectedViewController();
+                      if (auto* screen = qobject_cast<TableViewController*>(stack->topViewController()))
+                          screen->selectRowAtIndexPath({1, 1});
+                      finishTransition(stack);
+                      // The chosen device's callout opens half a second after its pin appears.
+                      if (auto* map = qobject_cast<MobileDeviceLocationViewController*>(stack->topViewController()))
+                          waitFor([map] { return !map->mapView()->selectedAnnotations().isEmpty(); });
+                      settle(500);
+                      return nullptr;
+                  },
+                  true});
 
     // A camera's photos by day, one photo opened (and zoomed in), then the recorder, a folder of
     // it and the details of two recordings (one with a copyright notice, one without a synopsis).
@@ -560,6 +650,27 @@ bool ScreenshotTour::loadDemoHome() {
     return true;
 }
 
+void ScreenshotTour::addDemoCalls(const QDateTime& now) {
+    const auto line = std::dynamic_pointer_cast<Phone>(ApplicationModel::sharedModel()->deviceForIdentifier(demoLine));
+    if (!line || !line->storedEvents().isEmpty())
+        return;
+    const struct {
+        const char* name;
+        const char* number;
+        qint64 minutesAgo;
+    } calls[] = {
+        {"Dr. M\u00fcller", "4155550142", (4 * 24 + 2) * 60}, {"Pizza & Pasta", "5550199", (2 * 24 + 20) * 60},
+        {"Grandma", "2125550187", (24 + 5) * 60},            {"Unknown", "8005550100", 9 * 60},
+        {"Front Desk", "5551234567", 47},
+    };
+    for (const auto& call : calls)
+        line->addEvent({{QStringLiteral("s"), demoLine},
+                        {QStringLiteral("t"), QStringLiteral("call")},
+                        {QStringLiteral("nm"), QString::fromUtf8(call.name)},
+                        {QStringLiteral("nb"), QString::fromLatin1(call.number)},
+                        {QStringLiteral("date"), now.addSecs(-call.minutesAgo * 60)}});
+}
+
 QStringList ScreenshotTour::run(const QString& directory) {
     if (!QDir().mkpath(directory))
         return {};
@@ -571,6 +682,8 @@ QStringList ScreenshotTour::run(const QString& directory) {
     SettingsStore::setStorageDirectory(settingsFolder.path());
     CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote (screenshots)"));
     DeviceInfo::current().setName(QStringLiteral("Demo Phone"));
+    // As in the demo, the other phones of the account are shown (the phone at the cabin).
+    SettingsStore::standard()->setBoolForKey(true, SettingsKeys::showMobileClients);
 
     QStringList written;
     if (loadDemoHome()) {
@@ -587,6 +700,8 @@ QStringList ScreenshotTour::run(const QString& directory) {
                                  {QStringLiteral("link"), QStringLiteral("https://velmo.online/news/schedules")},
                                  {QStringLiteral("date"), now.addDays(-3)}});
         console->appendNewsItem(ConsoleViewController::failureItem());
+        // Nor are the phone line's calls: they are the demo's, as the site "Home" logs them.
+        addDemoCalls(now);
 
         written = runSteps(window, steps(), directory);
         AlertPresenter::setCurrent(nullptr);

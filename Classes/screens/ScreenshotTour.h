@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,10 @@ public:
     // site-information reports, with a connection status as a signed-in phone shows it. False
     // when a home cannot be read.
     static bool loadDemoHome();
+
+    // The demo line's calls as the site "Home" logs them, dated back from `now`, for a phone that
+    // cannot ask the site for them; nothing when the line is missing or already has calls.
+    static void addDemoCalls(const QDateTime& now);
 
     // The whole tour offline: the demo home, a window of its own, every step. Returns the files
     // written; an empty list when the folder cannot be written.

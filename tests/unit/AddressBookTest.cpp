@@ -1,0 +1,142 @@
+// The address book: its vCard file read and written through KContacts, and the lookup of a
+// caller's number among its people.
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "platform/AddressBook.h"
+#include "platform/Dialler.h"
+#include "platform/VCardAddressBook.h"
+#include "support/ModelFixtures.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+using Person = AddressBook::Person;
+
+class AddressBookTest : public TestEnvironment {
+protected:
+    QString path() const { return dataDirectory() + QStringLiteral("/contacts.vcf"); }
+    void write(const QByteArray& text) const {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    static QStringList numbers(const Person& person) {
+        QStringList list;
+        for (const auto& number : person.phoneNumbers)
+            list << number.label + QLatin1Char('=') + number.number;
+        return list;
+    }
+};
+
+// A card as another program writes it: a line folded in two (the continuation starts with a
+// space), escaped commas in the name and the note, and two TEL entries with their types.
+const char foldedCard[] = "BEGIN:VCARD\r\n"
+                          "VERSION:3.0\r\n"
+                          "UID:7d9f1c2e-0001\r\n"
+                          "FN:M\xc3\xbcller\\, Hans\r\n"
+                          "N:M\xc3\xbcller;Hans;;;\r\n"
+                          "NOTE:Plumber\\, weekdays only\\, call before 9. This note is long enough to be fo\r\n"
+                          " lded by the program that wrote it.\r\n"
+                          "TEL;TYPE=WORK:+1 (555) 123-4567\r\n"
+                          "TEL;TYPE=CELL:415-555-0142\r\n"
+                          "END:VCARD\r\n";
+} // namespace
+
+TEST_F(AddressBookTest, ReadsFoldedLinesEscapedCommasAndEveryNumber) {
+    write(foldedCard);
+    const QList<Person> people = VCardAddressBook(path()).people();
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people.first().name, QStringLiteral("Müller, Hans"));
+    EXPECT_EQ(numbers(people.first()),
+              (QStringList{QStringLiteral("Work=+1 (555) 123-4567"), QStringLiteral("Mobile=415-555-0142")}));
+}
+
+TEST_F(AddressBookTest, AddingAPersonWritesBackTheOthersUnchangedInMeaning) {
+    write(foldedCard);
+    VCardAddressBook book(path());
+    ASSERT_TRUE(book.addPerson({QString(), QStringLiteral("Pizza & Pasta"), {{QString(), QStringLiteral("5550199")}}}));
+
+    const QList<Person> people = book.people();
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people.at(0).identifier, QStringLiteral("7d9f1c2e-0001"));
+    EXPECT_EQ(people.at(0).name, QStringLiteral("Müller, Hans"));
+    EXPECT_EQ(numbers(people.at(0)),
+              (QStringList{QStringLiteral("Work=+1 (555) 123-4567"), QStringLiteral("Mobile=415-555-0142")}));
+    EXPECT_EQ(people.at(1).name, QStringLiteral("Pizza & Pasta"));
+    EXPECT_EQ(numbers(people.at(1)), QStringList{QStringLiteral("Mobile=5550199")});
+    EXPECT_FALSE(people.at(1).identifier.isEmpty()) << "a stored person gets an identifier";
+
+    // A field the application never shows survives, escapes and all.
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QByteArray unfolded = written;
+    unfolded.replace("\r\n ", "");
+    EXPECT_TRUE(unfolded.contains("NOTE:Plumber\\, weekdays only\\, call before 9. This note is long enough to be "
+                                  "folded by the program that wrote it."))
+        << written.constData();
+}
+
+TEST_F(AddressBookTest, AMissingOrBrokenFileIsAnEmptyBookAndAddingCreatesTheFile) {
+    EXPECT_TRUE(VCardAddressBook(path()).people().isEmpty());
+    write("this is not a vCard\r\nBEGIN:VCARD\r\n");
+    EXPECT_TRUE(VCardAddressBook(path()).people().isEmpty());
+
+    QFile::remove(path());
+    VCardAddressBook book(dataDirectory() + QStringLiteral("/new/contacts.vcf"));
+    ASSERT_TRUE(book.addPerson({QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
+    ASSERT_EQ(book.people().size(), 1);
+    EXPECT_EQ(book.people().first().name, QStringLiteral("Grandma"));
+}
+
+TEST_F(AddressBookTest, TheApplicationsBookLivesInItsDataFolder) {
+    EXPECT_EQ(AddressBook::defaultFilePath(), path());
+    write(foldedCard);
+    EXPECT_EQ(AddressBook::open()->people().size(), 1);
+}
+
+TEST_F(AddressBookTest, ACallMatchesAPersonWhoseNumberDigitsContainIt) {
+    const QList<Person> people{
+        {QStringLiteral("1"), QStringLiteral("Nobody"), {}},
+        {QStringLiteral("2"), QStringLiteral("Front Desk"),
+         {{QStringLiteral("Home"), QStringLiteral("212-555-0187")},
+          {QStringLiteral("Work"), QStringLiteral("+1 (555) 123-4567")}}},
+        {QStringLiteral("3"), QStringLiteral("Second Desk"), {{QStringLiteral("Work"), QStringLiteral("555 123 4567")}}},
+    };
+    const struct {
+        const char* number;
+        const char* match; // null: nobody
+    } cases[] = {
+        {"1234567", "2"},       // the last seven digits of a number stored with an area code
+        {"15551234567", "2"},   // the whole number
+        {"5551234567", "2"},    // the first match in book order wins
+        {"2125550187", "2"},
+        {"555-1234", nullptr},  // the call's number is taken as it is, not reduced to digits
+        {"9999999", nullptr},
+        {"", nullptr},          // a call without a number matches nobody
+    };
+    for (const auto& c : cases) {
+        const auto found = AddressBook::personMatchingNumber(people, QString::fromLatin1(c.number));
+        if (!c.match) {
+            EXPECT_FALSE(found) << c.number;
+            continue;
+        }
+        ASSERT_TRUE(found) << c.number;
+        EXPECT_EQ(found->identifier, QString::fromLatin1(c.match)) << c.number;
+    }
+}
+
+TEST_F(AddressBookTest, TelAddressesKeepTheNumberAsWritten) {
+    const struct {
+        const char* number;
+        const char* url;
+    } cases[] = {
+        {"5551234567", "tel:5551234567"},
+        {"+1 (555) 123-4567", "tel:+1%20(555)%20123-4567"},
+        {"*67#", "tel:*67%23"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Dialler::telUrl(QString::fromLatin1(c.number)).toString(QUrl::FullyEncoded), QString::fromLatin1(c.url))
+            << c.number;
+}
