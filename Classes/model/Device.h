@@ -67,6 +67,9 @@ public:
     const EventList& events();
     // The events as held, without asking the site for anything.
     const EventList& storedEvents() const { return m_events; }
+    // The date of each stored event in milliseconds since 1970, in step with storedEvents();
+    // undated events hold the lowest value. Cheaper than reading the dates back from the records.
+    const QList<qint64>& storedEventTimes() const { return m_eventKeys; }
     // The date of the newest event; invalid when there is none.
     QDateTime lastUpdate() const;
     // Sorts the events by date (oldest first) when they are not already in that order.
