@@ -32,8 +32,10 @@ double secondsOf(const QDateTime& date) {
     return double(date.toMSecsSinceEpoch()) / 1000.0;
 }
 
+// In UTC: the formatters apply the phone's zone themselves, and a UTC date-time converts without
+// asking the system's time zone database.
 QDateTime dateOf(double seconds) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)), Qt::LocalTime);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)), Qt::UTC);
 }
 
 // One charted event: when, and the value from then on.
@@ -43,30 +45,24 @@ struct Point {
 };
 
 // The "device" events in list order (oldest first), then the closing point: 0 from now on.
-std::vector<Point> chartPoints(const EventList& events, const QList<qint64>* times, double now) {
-    static const QString typeKey = QStringLiteral("t");
-    static const QString valueKey = QStringLiteral("v");
-    static const QString deviceType = QStringLiteral("device");
-    const bool timesInStep = times && times->size() == events.size();
+// When the list is `source`'s own, its dates and values are taken as the device read them.
+std::vector<Point> chartPoints(const EventList& events, const Device* source, double now) {
     std::vector<Point> points;
     points.reserve(std::size_t(events.size()) + 1);
-    for (int i = 0; i < events.size(); ++i) {
-        const EventRecord& event = events.at(i);
-        const auto type = event.constFind(typeKey);
-        if (type == event.constEnd() || type->toString() != deviceType)
-            continue;
-        double time = 0;
-        if (timesInStep) {
-            if (times->at(i) == std::numeric_limits<qint64>::min())
-                continue;
-            time = double(times->at(i)) / 1000.0;
-        } else {
-            const QDateTime date = Device::eventDate(event);
-            if (!date.isValid())
-                continue;
-            time = secondsOf(date);
+    if (source && &source->storedEvents() == &events) {
+        const QList<qint64>& times = source->storedEventTimes();
+        const QList<std::optional<float>>& readings = source->storedReadings();
+        for (int i = 0; i < readings.size(); ++i) {
+            if (readings.at(i) && times.at(i) != std::numeric_limits<qint64>::min())
+                points.push_back({double(times.at(i)) / 1000.0, *readings.at(i)});
         }
-        points.push_back({time, float(LeadingNumber::realValue(event.value(valueKey)))});
+    } else {
+        for (const EventRecord& event : events) {
+            const std::optional<float> reading = Device::readingOf(event);
+            const QDateTime date = Device::eventDate(event);
+            if (reading && date.isValid())
+                points.push_back({secondsOf(date), *reading});
+        }
     }
     points.push_back({now, 0});
     return points;
@@ -95,7 +91,7 @@ void DeviceGraphWidgetView::refresh() {
 }
 
 QDateTime DeviceGraphWidgetView::now() const {
-    return m_clock ? m_clock() : QDateTime::currentDateTime();
+    return m_clock ? m_clock().toUTC() : QDateTime::currentDateTimeUtc();
 }
 
 void DeviceGraphWidgetView::paintEvent(QPaintEvent*) {
@@ -114,7 +110,7 @@ void DeviceGraphWidgetView::drawRect(QPainter& painter, const QRectF& bounds) {
     if (!shown)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
-    drawChartForEventsDays(painter, bounds, shown->events(), 0, &shown->storedEventTimes());
+    drawChartForEventsDays(painter, bounds, shown->events(), 0, shown.get());
 
     if (!shown->editable()) {
         painter.setFont(helveticaBold(32));
@@ -138,9 +134,9 @@ std::pair<double, double> DeviceGraphWidgetView::dayBounds(const QDateTime& now,
     // are the days the history requests name.
     const DateFormatter wire = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm.ss"));
     const QString text = wire.format(now);
-    QDateTime midnight = wire.parse(text.left(text.indexOf(QLatin1Char(' '))) + QStringLiteral(" 00:00.00"));
+    QDateTime midnight = wire.parseUtc(text.left(text.indexOf(QLatin1Char(' '))) + QStringLiteral(" 00:00.00"));
     if (!midnight.isValid())
-        midnight = now.date().startOfDay();
+        midnight = now.toLocalTime().date().startOfDay();
     const double end = std::floor(secondsOf(midnight)) + (secondsPerDay - 1);
     const double start = end - double(float(days) * float(secondsPerDay)) + 1;
     return {start, end};
@@ -163,14 +159,14 @@ QList<DeviceGraphWidgetView::Label> DeviceGraphWidgetView::labelsForDays(double 
     return labels;
 }
 
-const PresenceTimeline& DeviceGraphWidgetView::timelineFor(const EventList& events, const QList<qint64>* times,
+const PresenceTimeline& DeviceGraphWidgetView::timelineFor(const EventList& events, const Device* source,
                                                            double start, double end, double now) {
     const QString key = cacheKey(events, start, end);
     auto found = m_timelineCache.find(key);
     if (found != m_timelineCache.end())
         return *found->second;
     auto timeline = std::make_unique<PresenceTimeline>(start, end, 0.0f);
-    const std::vector<Point> points = chartPoints(events, times, now);
+    const std::vector<Point> points = chartPoints(events, source, now);
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (!(points[i].time > start))
             continue;
@@ -183,7 +179,7 @@ const PresenceTimeline& DeviceGraphWidgetView::timelineFor(const EventList& even
 }
 
 void DeviceGraphWidgetView::drawChartForEventsDays(QPainter& painter, const QRectF& bounds, const EventList& events,
-                                                   int days, const QList<qint64>* times) {
+                                                   int days, const Device* source) {
     const qreal left = bounds.x() + 10;
     const qreal top = bounds.y() + 55;
     const qreal width = bounds.width() - 20;
@@ -192,7 +188,7 @@ void DeviceGraphWidgetView::drawChartForEventsDays(QPainter& painter, const QRec
 
     const QDateTime current = now();
     const auto [start, end] = dayBounds(current, days);
-    const PresenceTimeline& timeline = timelineFor(events, times, start, end, secondsOf(current));
+    const PresenceTimeline& timeline = timelineFor(events, source, start, end, secondsOf(current));
 
     const QList<Label> labels = labelsForDays(end, days, left, top);
     painter.setPen(Qt::white);
@@ -280,8 +276,12 @@ void DeviceGraphWidgetView::drawTimelineStartEndInRectObject(QPainter& painter, 
                                                              const Device& device) {
     const QColor fill = device.color();
     const QList<QRectF> bars = barsForTimeline(timeline, start, rect, device);
+    // The bars lie on whole points: filled without antialiasing, which is the raster's fast path.
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (const QRectF& bar : bars)
         painter.fillRect(bar, fill);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
 
     const qreal x = rect.x() - 0.5;
     const qreal baseline = rect.y() + rect.height() - 0.5;

@@ -44,11 +44,10 @@ public:
 
     // The whole chart in `bounds`.
     void drawRect(QPainter& painter, const QRectF& bounds);
-    // The labels and day strips of the history: as many days as fit when `days` is 0. `times`,
-    // when given, holds the events' dates in milliseconds in step with `events` (the device's
-    // own list has them ready).
+    // The labels and day strips of the history: as many days as fit when `days` is 0. When
+    // `events` is `source`'s own list, the dates and values the device read are used as they are.
     void drawChartForEventsDays(QPainter& painter, const QRectF& bounds, const EventList& events, int days = 0,
-                                const QList<qint64>* times = nullptr);
+                                const Device* source = nullptr);
     // One day strip of the chart's device, from `start` to `end`, in `rect`.
     void drawTimelineStartEndInRect(QPainter& painter, const PresenceTimeline& timeline, double start, double end,
                                     const QRectF& rect);
@@ -75,7 +74,7 @@ protected:
 
 private:
     QDateTime now() const;
-    const PresenceTimeline& timelineFor(const EventList& events, const QList<qint64>* times, double start, double end,
+    const PresenceTimeline& timelineFor(const EventList& events, const Device* source, double start, double end,
                                         double now);
 
     std::map<QString, std::unique_ptr<PresenceTimeline>> m_timelineCache;
