@@ -13,6 +13,9 @@ set(VELMO_HOMEPAGE "https://velmo.online/remote" CACHE STRING "Home page named i
 set(VELMO_RELEASE_DATE "2026-12-15")
 
 install(TARGETS velmo-remote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
+if(TARGET velmo-webengine)
+    install(TARGETS velmo-webengine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmo-remote COMPONENT app)
+endif()
 if(TARGET velmo-site)
     install(TARGETS velmo-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT site EXCLUDE_FROM_ALL)
 endif()

@@ -80,8 +80,18 @@ bool CommandLineOptions::parse(int argc, char** argv) {
                        "asked, then exit (0, 1 or 2)."),
         QStringLiteral("SECONDS"));
     const QCommandLineOption screenshotsOption(
-        QStringLiteral("screenshots"), QStringLiteral("Save every screen as a PNG in DIR, then quit."),
+        QStringLiteral("screenshots"),
+        QStringLiteral("Save every screen as a PNG in DIR, then quit. With an account (--username), "
+                       "signed in to its sites; without, with the demo home read offline."),
         QStringLiteral("DIR"));
+    const QCommandLineOption tourSitesOption(
+        QStringLiteral("tour-sites"),
+        QStringLiteral("With --screenshots and an account: wait for these sites (comma-separated) "
+                       "before the first picture."),
+        QStringLiteral("NAMES"));
+    const QCommandLineOption firstPaintOption(
+        QStringLiteral("quit-after-first-paint"),
+        QStringLiteral("Quit as soon as the window has been painted once (to time the launch)."));
     const QCommandLineOption nmeaOption(
         QStringLiteral("nmea-file"),
         QStringLiteral("Replay the NMEA track in FILE as this phone's position."), QStringLiteral("FILE"));
@@ -98,7 +108,9 @@ bool CommandLineOptions::parse(int argc, char** argv) {
         {"Account:", passwordOption},
         {"Demo and testing:", probeOption},
         {"Demo and testing:", screenshotsOption},
+        {"Demo and testing:", tourSitesOption},
         {"Demo and testing:", nmeaOption},
+        {"Demo and testing:", firstPaintOption},
     };
 
     QCommandLineParser parser;
@@ -132,9 +144,14 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     caFile = text(caOption);
     newsUrl = text(newsOption);
     screenshotsDir = text(screenshotsOption);
+    for (const QString& site : parser.value(tourSitesOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!site.trimmed().isEmpty())
+            tourSites << site.trimmed();
+    }
     username = text(usernameOption);
     nmeaFile = text(nmeaOption);
     passwordStdin = parser.isSet(passwordOption);
+    quitAfterFirstPaint = parser.isSet(firstPaintOption);
     if (parser.isSet(portOption)) {
         bool ok = false;
         const uint port = parser.value(portOption).toUInt(&ok);

@@ -32,6 +32,10 @@ public:
     std::optional<int> probeSeconds;
     // Folder for the screenshot tour: every screen rendered to PNG, then quit.
     std::optional<QString> screenshotsDir;
+    // With --screenshots: the sites the live tour waits for (empty: the first to register).
+    QStringList tourSites;
+    // Quit once the window has been painted (timing the launch).
+    bool quitAfterFirstPaint = false;
     // A recorded NMEA track replayed as this phone's position.
     std::optional<QString> nmeaFile;
 

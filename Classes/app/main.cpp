@@ -5,8 +5,11 @@
 
 #include "BuildConfig.h"
 #include "app/CommandLineOptions.h"
+#include "app/FirstPaintQuitter.h"
+#include "app/LiveScreenshotTour.h"
 #include "app/Probe.h"
 #include "app/Velmo_RemoteAppDelegate.h"
+#include "screens/ApplicationWindow.h"
 #include "screens/ConsoleViewController.h"
 #include "screens/ScreenshotTour.h"
 #include "screens/WebViewController.h"
@@ -31,6 +34,11 @@ bool applyOptions(const CommandLineOptions& options) {
     if (options.newsUrl)
         ConsoleViewController::setDefaultNewsUrl(QUrl(*options.newsUrl));
     return true;
+}
+
+void printLines(std::FILE* stream, const QStringList& lines) {
+    for (const QString& line : lines)
+        std::fprintf(stream, "%s\n", qUtf8Printable(line));
 }
 } // namespace
 
@@ -66,14 +74,24 @@ int main(int argc, char* argv[]) {
     if (!applyOptions(options))
         return 2;
 
-    if (options.screenshotsDir) {
+    // Without an account the tour reads the demo home offline; with one, it is the running app's.
+    if (options.screenshotsDir && !options.username) {
         const QStringList written = ScreenshotTour::run(*options.screenshotsDir);
-        for (const QString& file : written)
-            std::fprintf(stdout, "%s\n", qUtf8Printable(file));
+        printLines(stdout, written);
         return written.isEmpty() ? 1 : 0;
     }
 
     Velmo_RemoteAppDelegate delegate;
+    if (options.quitAfterFirstPaint)
+        new FirstPaintQuitter(delegate.window());
     delegate.applicationDidFinishLaunchingWithOptions();
+    if (options.screenshotsDir) {
+        LiveScreenshotTour tour(delegate.window(), *options.screenshotsDir, options.tourSites);
+        QStringList missing;
+        const QStringList written = tour.run(&missing);
+        printLines(stdout, written);
+        printLines(stderr, missing);
+        return written.isEmpty() || !missing.isEmpty() ? 1 : 0;
+    }
     return application.exec();
 }

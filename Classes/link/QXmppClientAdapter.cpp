@@ -11,6 +11,7 @@
 #include <qxmpp/QXmppOutgoingClient.h>
 #include <qxmpp/QXmppRosterManager.h>
 
+#include "link/CertificateStrength.h"
 #include "link/IncomingIqExtension.h"
 #include "link/StanzaReadGate.h"
 #include "link/XmppAddressPreparation.h"
@@ -226,6 +227,16 @@ void QXmppClientAdapter::fetchRoster() {
 void QXmppClientAdapter::onEncrypted() {
     if (m_phase != Phase::Connecting)
         return;
+    // The TLS library verified the chain and the name but lets keys through that no longer
+    // protect anything (1024-bit RSA, say): such a service is refused before anything is sent.
+    if (auto* socket = qobject_cast<QSslSocket*>(sender())) {
+        const QString weak = CertificateStrength::weakKeyIn(socket->peerCertificateChain());
+        if (!weak.isEmpty()) {
+            dropClient();
+            failLater(QStringLiteral("the service's certificate chain has a weak key (%1)").arg(weak), false);
+            return;
+        }
+    }
     m_phase = Phase::Secured;
     if (delegate())
         delegate()->xmppClientConnected();

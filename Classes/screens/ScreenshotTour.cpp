@@ -6,12 +6,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "link/ReportProcessor.h"
 #include "model/ApplicationModel.h"
+#include "model/Site.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "platform/XmlDocument.h"
@@ -63,7 +67,11 @@ void settle(int milliseconds = 50) {
 
 bool save(QWidget* widget, const QString& path) {
     settle();
-    if (!widget->grab().save(path)) {
+    // What the phone knew when the picture was taken, for whoever checks the pictures later.
+    QImage picture = widget->grab().toImage();
+    picture.setText(QStringLiteral("Sites"), ScreenshotTour::siteNames().join(QStringLiteral(", ")));
+    picture.setText(QStringLiteral("Status"), XMPPManager::sharedManager()->connectionStatus());
+    if (!picture.save(path)) {
         qCWarning(lcTour) << "cannot write" << path;
         return false;
     }
@@ -75,17 +83,29 @@ template <typename Screen> std::function<QList<ViewController*>()> fromSettings(
     return [] { return QList<ViewController*>{new SettingsViewController, new Screen}; };
 }
 
-WebViewController* maintenancePage() {
-    auto* web = new WebViewController;
-    web->setTitle(QStringLiteral("Velmo Online maintenance tonight"));
-    web->setUrlString(QStringLiteral("https://velmo.online/news/maintenance"));
-    return web;
-}
 using Setup = std::function<QWidget*(ApplicationWindow*, ViewController*)>;
 
 void finishTransition(NavigationController* navigation) {
     while (navigation->isAnimating())
         settle();
+}
+
+// The console's first news item opened as a touch opens it, once its page has loaded (or failed
+// to); with the page's actions sheet over it when asked.
+Setup openFirstNewsItem(bool withActions) {
+    return [withActions](ApplicationWindow* window, ViewController*) -> QWidget* {
+        NavigationController* navigation = window->tabBarController()->selectedViewController();
+        const int newsSection = 2;
+        MainInterface::console(window)->selectRowAtIndexPath({newsSection, 1});
+        finishTransition(navigation);
+        if (auto* web = qobject_cast<WebViewController*>(navigation->topViewController())) {
+            ScreenshotTour::waitUntil([web] { return web->isLoading() ? QStringLiteral("the page") : QString(); }, 15000);
+            settle(500); // the page's first frames
+            if (withActions)
+                web->webActions();
+        }
+        return nullptr;
+    };
 }
 
 // Touches rows of the first section one after the other, each on the screen the previous one
@@ -173,14 +193,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                   }});
     steps.append({QStringLiteral("06-privacy-settings"), console, fromSettings<PrivacySettingsViewController>(), {}});
     steps.append({QStringLiteral("07-credits"), console, fromSettings<AboutTableViewController>(), {}});
-    steps.append({QStringLiteral("08-web"), console, [] { return Screens{maintenancePage()}; }, {}, true});
-    steps.append({QStringLiteral("09-web-actions"), console, [] { return Screens{maintenancePage()}; },
-                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
-                      if (auto* web = qobject_cast<WebViewController*>(top))
-                          web->webActions();
-                      return nullptr;
-                  },
-                  true});
+    steps.append({QStringLiteral("08-web"), console, {}, openFirstNewsItem(false), true});
+    steps.append({QStringLiteral("09-web-actions"), console, {}, openFirstNewsItem(true), true});
     steps.append({QStringLiteral("10-console-view"), console, {}, [](ApplicationWindow*, ViewController*) -> QWidget* {
                       auto* view = new ConsoleView;
                       view->resize(320, 180);
@@ -228,7 +242,27 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     return steps;
 }
 
-QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory) {
+QString ScreenshotTour::waitUntil(const std::function<QString()>& missing, int timeoutMs) {
+    QString answer = missing();
+    for (QDeadlineTimer deadline(timeoutMs); !answer.isEmpty() && !deadline.hasExpired(); answer = missing()) {
+        // Sleeps until something happens, looking again at least every 50 ms.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return answer;
+}
+
+QStringList ScreenshotTour::siteNames() {
+    QStringList names;
+    for (const auto& site : ApplicationModel::sharedModel()->connectedSites())
+        names << site->name();
+    names.sort();
+    return names;
+}
+
+QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory,
+                                     int patienceMs, QStringList* missing) {
     QStringList written;
     TabBarController* tabs = window->tabBarController();
     if (!tabs || !QDir().mkpath(directory))
@@ -257,6 +291,14 @@ QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step
         }
         settle();
         QWidget* subject = step.setup ? step.setup(window, navigation->topViewController()) : nullptr;
+        if (step.waitFor) {
+            const QString absent = waitUntil(step.waitFor, patienceMs);
+            if (!absent.isEmpty()) {
+                qCWarning(lcTour).noquote() << step.file << "taken without" << absent;
+                if (missing)
+                    *missing << QStringLiteral("%1: %2 never came").arg(step.file, absent);
+            }
+        }
         const QString path = QDir(directory).filePath(step.file + QStringLiteral(".png"));
         if (save(subject ? subject : window, path))
             written << path;

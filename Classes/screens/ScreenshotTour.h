@@ -28,14 +28,29 @@ public:
         std::function<QWidget*(ApplicationWindow* window, ViewController* top)> setup;
         // The web view and the map draw through OpenGL, which the offscreen platform lacks.
         bool needsOpenGL = false;
+        // What the shown screens still wait for from the sites ("the history of Floor Lamp"), or
+        // an empty text once it has arrived. Asked after the setup, until the tour's patience
+        // runs out.
+        std::function<QString()> waitFor;
     };
 
     static QList<Step> steps();
 
     // Shows each step in the window, starting each from the roots of every tab with nothing over
     // them, and saves it in `directory`. Steps that need OpenGL are skipped on the offscreen
-    // platform. Returns the files written.
-    static QStringList runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory);
+    // platform. A step whose `waitFor` still names something after `patienceMs` is photographed
+    // as it stands, and what never came goes to `missing` (one line per step). Each picture
+    // carries, as PNG text, the sites of the home model ("Sites") and the connection status
+    // ("Status") at the moment it was taken. Returns the files written.
+    static QStringList runSteps(ApplicationWindow* window, const QList<Step>& steps, const QString& directory,
+                                int patienceMs = 0, QStringList* missing = nullptr);
+
+    // Runs the event loop until `missing` answers an empty text or `timeoutMs` passes. Returns
+    // the last answer: empty when everything came.
+    static QString waitUntil(const std::function<QString()>& missing, int timeoutMs);
+
+    // The names of the sites in the home model, sorted.
+    static QStringList siteNames();
 
     // The home of the demo sites ("Home" and "Cabin") read into the home model as their
     // site-information reports, with a connection status as a signed-in phone shows it. False

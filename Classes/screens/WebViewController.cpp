@@ -5,11 +5,12 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QUrl>
-#include <QWebEngineView>
+#include <QLabel>
 
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
 #include "screens/ActionSheetPresenter.h"
+#include "screens/WebEngineLoader.h"
 
 Q_LOGGING_CATEGORY(lcWeb, "velmo.screens")
 
@@ -22,7 +23,6 @@ WebViewController::~WebViewController() {
 }
 
 void WebViewController::prepareWebEngine() {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
 }
@@ -36,27 +36,51 @@ bool WebViewController::canOpenUrlString(const QString& urlString) {
 }
 
 QWidget* WebViewController::loadView() {
-    auto* view = new QWebEngineView;
-    connect(view, &QWebEngineView::loadStarted, this, [this] { setLoading(true); });
-    connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        // A failed load shows nothing more than the page the engine shows.
-        if (!ok)
-            qCInfo(lcWeb) << "page did not load";
-        setLoading(false);
-    });
+    QWidget* view = WebEngineLoader::createWebView(nullptr);
+    if (!view) {
+        auto* unavailable = new QLabel(QStringLiteral("This page cannot be shown."));
+        unavailable->setAlignment(Qt::AlignCenter);
+        return unavailable;
+    }
+    m_webView = view;
+    // The engine's view is driven through its signals and properties (see WebViewFactory).
+    connect(view, SIGNAL(loadStarted()), this, SLOT(pageLoadStarted()));
+    connect(view, SIGNAL(loadFinished(bool)), this, SLOT(pageLoadFinished(bool)));
     return view;
 }
 
-QWebEngineView* WebViewController::webView() {
-    return static_cast<QWebEngineView*>(view());
+void WebViewController::pageLoadStarted() {
+    setLoading(true);
+}
+
+void WebViewController::pageLoadFinished(bool ok) {
+    // A failed load shows nothing more than the page the engine shows.
+    if (!ok)
+        qCInfo(lcWeb) << "page did not load";
+    setLoading(false);
+}
+
+QWidget* WebViewController::webView() {
+    view();
+    return m_webView;
+}
+
+QUrl WebViewController::pageUrl() {
+    QWidget* web = webView();
+    return web ? web->property("url").toUrl() : QUrl();
+}
+
+QString WebViewController::pageTitle() {
+    QWidget* web = webView();
+    return web ? web->property("title").toString() : QString();
 }
 
 void WebViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    if (canOpenUrlString(m_urlString))
-        webView()->load(QUrl(m_urlString.trimmed(), QUrl::StrictMode));
-    else
+    if (!canOpenUrlString(m_urlString))
         qCWarning(lcWeb) << "not opening a page that is not an http or https address";
+    else if (QWidget* web = webView())
+        web->setProperty("url", QUrl(m_urlString.trimmed(), QUrl::StrictMode));
     BarButtonItem action;
     action.systemItem = BarButtonItem::SystemItem::Action;
     action.action = [this] { webActions(); };

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
-#include <QWebEngineView>
 
 #include "link/XMPPManager.h"
 #include "platform/NetworkActivityIndicator.h"
@@ -96,7 +95,7 @@ TEST_F(DemoNewsTest, TheConsoleShowsTheDemoNewsAndOpensTheLinkedPage) {
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->urlString(), base + QStringLiteral("/welcome.html"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !web->isLoading() && web->webView()->title().contains(QLatin1String("Welcome")); },
+        [&] { return !web->isLoading() && web->pageTitle().contains(QLatin1String("Welcome")); },
         30000))
-        << web->webView()->title().toStdString();
+        << web->pageTitle().toStdString();
 }

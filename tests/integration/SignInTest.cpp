@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SignInFixture.h"
 #include "TestPeer.h"
 #include "TestService.h"
 #include "TimedXmppClient.h"
@@ -24,97 +25,7 @@
 #include "support/UserInterfaceRecorder.h"
 #include "support/TestEnvironment.h"
 
-namespace {
-QStringList* capturedLog = nullptr;
-
-void captureMessages(QtMsgType, const QMessageLogContext& context, const QString& message) {
-    if (capturedLog)
-        capturedLog->append(QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') +
-                            message);
-}
-} // namespace
-
-class SignInTest : public TestEnvironment {
-protected:
-    void SetUp() override {
-        TestEnvironment::SetUp();
-        ASSERT_TRUE(service.isValid()) << "no test service";
-        // Every category at every level, so that anything the link logs is seen.
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
-        capturedLog = &log;
-        previousHandler = qInstallMessageHandler(captureMessages);
-
-        CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote it %1").arg(dataDirectory()));
-        DeviceInfo::current().setName(QStringLiteral("Integration Phone"));
-        DeviceInfo::current().setUniqueIdentifier(QStringLiteral("PHONE-IT"));
-        XMPPManager::resetSharedForTesting();
-        XMPPManager::setClientFactory([this] {
-            auto client = std::make_unique<TimedXmppClient>(std::make_unique<QXmppClientAdapter>());
-            timedClient = client.get();
-            return client;
-        });
-        manager = XMPPManager::sharedManager();
-        useService(service, service.caFile);
-
-        auto& center = NotificationCenter::defaultCenter();
-        center.addObserver(this, NotificationNames::xmppUpdated, [this](const auto&) {
-            const QString status = manager->connectionStatus();
-            if (statuses.isEmpty() || statuses.last() != status)
-                statuses << status;
-        });
-        center.addObserver(this, NotificationNames::fetchCredentials,
-                           [this](const auto&) { ++credentialRequests; });
-    }
-
-    void TearDown() override {
-        NotificationCenter::defaultCenter().removeObserver(this);
-        CredentialStore::standard().removePassword();
-        XMPPManager::resetSharedForTesting();
-        XMPPManager::setClientFactory({});
-        QCoreApplication::processEvents();
-        qInstallMessageHandler(previousHandler);
-        capturedLog = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-        TestEnvironment::TearDown();
-    }
-
-    void useService(const TestService& target, const QString& caFile) {
-        XMPPManager::Service settings;
-        settings.domain = target.domain;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = target.port;
-        settings.caFile = caFile;
-        manager->setService(settings);
-    }
-
-    void storeAccount(const QString& password) {
-        SettingsStore::standard()->setStringForKey(QString::fromLatin1(TestService::phoneUser),
-                                                   SettingsKeys::username);
-        ASSERT_TRUE(CredentialStore::standard().writePassword(password).ok());
-    }
-
-    bool waitForStatus(const QString& status, int timeoutMs = 15000) {
-        return QTest::qWaitFor([&] { return statuses.contains(status); }, timeoutMs);
-    }
-
-    void expectPasswordNeverLogged() {
-        const QString password = QString::fromLatin1(TestService::phonePassword);
-        for (const QString& line : std::as_const(log))
-            EXPECT_FALSE(line.contains(password)) << line.toStdString();
-        QFile prosodyLog(service.logFile);
-        if (prosodyLog.open(QIODevice::ReadOnly))
-            EXPECT_FALSE(prosodyLog.readAll().contains(password.toUtf8()));
-    }
-
-    const TestService& service = TestService::shared();
-    XMPPManager* manager = nullptr;
-    TimedXmppClient* timedClient = nullptr;
-    UserInterfaceRecorder alerts;
-    QStringList statuses;
-    QStringList log;
-    int credentialRequests = 0;
-    QtMessageHandler previousHandler = nullptr;
-};
+class SignInTest : public SignInFixture {};
 
 TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
     TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),

@@ -30,6 +30,24 @@ public:
 private:
     QList<TestPeer::Received>* m_into;
 };
+
+// The ids of the answers (results and errors) to IQs the peer sent raw.
+class AnswerRecorder : public QXmppClientExtension {
+public:
+    explicit AnswerRecorder(QStringList* into)
+        : m_into(into) {}
+    bool handleStanza(const QDomElement& stanza) override {
+        const QString type = stanza.attribute(QStringLiteral("type"));
+        if (stanza.tagName() != QLatin1String("iq") || (type != QLatin1String("result") && type != QLatin1String("error")))
+            return false;
+        // Noted, not taken: the client's own requests (the roster's, say) still get their answers.
+        m_into->append(stanza.attribute(QStringLiteral("id")));
+        return false;
+    }
+
+private:
+    QStringList* m_into;
+};
 } // namespace
 
 TestPeer::TestPeer(const QString& user, const QString& password, const QString& resource)
@@ -39,6 +57,7 @@ TestPeer::TestPeer(const QString& user, const QString& password, const QString& 
     , m_resource(resource) {
     m_client->setLogger(nullptr);
     m_client->addExtension(new ScriptRecorder(&received));
+    m_client->addExtension(new AnswerRecorder(&answered));
 }
 
 TestPeer::~TestPeer() {
@@ -65,6 +84,13 @@ bool TestPeer::signIn() {
 
 QString TestPeer::jid() const {
     return m_client->configuration().jid();
+}
+
+bool TestPeer::roundTrip(const QString& to) {
+    static int trips = 0;
+    const QString id = QStringLiteral("round-trip-%1").arg(++trips);
+    sendRaw(QStringLiteral("<iq type='get' id='%1' to='%2'><query xmlns='jabber:iq:roster'/></iq>").arg(id, to).toUtf8());
+    return QTest::qWaitFor([&] { return answered.contains(id); }, 15000);
 }
 
 void TestPeer::sendRaw(const QByteArray& stanza) {

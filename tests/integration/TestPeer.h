@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QXmppClient;
 
@@ -26,8 +27,14 @@ public:
     bool signIn();
     QString jid() const;
     void sendRaw(const QByteArray& stanza);
+    // Asks `to` for its roster and waits for the answer (a refusal): stanzas from one sender to one
+    // receiver keep their order, so everything this peer sent before has been handled by then.
+    // (The phone's client answers roster requests itself; other IQs go to the site link.)
+    bool roundTrip(const QString& to);
 
     QList<Received> received;
+    // Ids of the answers to IQs sent raw.
+    QStringList answered;
 
 private:
     QXmppClient* m_client;

@@ -1,6 +1,5 @@
 // The web screen on a real web engine (Xvfb), with pages from a local server.
 #include <QTest>
-#include <QWebEngineView>
 
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
@@ -50,7 +49,7 @@ TEST_F(WebViewControllerTest, LoadsThePageWithTheActivityIndicatorShownMeanwhile
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return server.requestCount(QStringLiteral("/page.html")) == 1 && !web->isLoading(); }, 30000));
     EXPECT_EQ(indicator, (QList<bool>{true, false})) << "shown while the page loads";
-    EXPECT_EQ(web->webView()->url(), page);
+    EXPECT_EQ(web->pageUrl(), page);
     ASSERT_TRUE(harness.navigation()->navigationBar()->rightItem().has_value());
     EXPECT_EQ(harness.navigation()->navigationBar()->rightItem()->systemItem, BarButtonItem::SystemItem::Action);
 }
@@ -75,7 +74,7 @@ TEST_F(WebViewControllerTest, ActionSheetOpensThePageInTheBrowserUnlessCancelled
 TEST_F(WebViewControllerTest, AddressesOtherThanHttpAreNeitherLoadedNorHandedOn) {
     WebViewController* web = open(QStringLiteral("file:///etc/hostname"));
     QTest::qWait(300);
-    EXPECT_TRUE(web->webView()->url().isEmpty() || web->webView()->url().scheme() != QStringLiteral("file"));
+    EXPECT_TRUE(web->pageUrl().isEmpty() || web->pageUrl().scheme() != QStringLiteral("file"));
     web->webActions();
     ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Launch in Safari")));
     EXPECT_TRUE(recorded.openedUrls.isEmpty());

@@ -1,0 +1,7 @@
+#include "webengine/WebEngineViewFactory.h"
+
+#include <QWebEngineView>
+
+QWidget* WebEngineViewFactory::createWebView(QWidget* parent) {
+    return new QWebEngineView(parent);
+}
