@@ -44,7 +44,6 @@ void setActivity(bool on) {
 constexpr int queueIntervalMs = 500;
 constexpr int statusIntervalMs = 15000;
 constexpr int credentialsDelayMs = 500;
-constexpr int historyDays = 10;
 } // namespace
 
 XMPPManager* XMPPManager::sharedManager() {

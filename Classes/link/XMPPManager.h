@@ -83,6 +83,8 @@ public:
     void sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot);
     void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger);
     void broadcastCommand(const QString& script);
+    // Asks the device's site for its events of the last historyDays days, today included.
+    static constexpr int historyDays = 10;
     void fetchEventsForDevice(const std::shared_ptr<Device>& device);
     // Test support: where the history requests take "now" from (the system clock when unset).
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }

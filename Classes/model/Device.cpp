@@ -16,6 +16,7 @@
 #include "model/Chime.h"
 #include "model/Controller.h"
 #include "model/FavoritesManager.h"
+#include "model/LeadingNumber.h"
 #include "model/House.h"
 #include "model/Lamp.h"
 #include "model/Location.h"
@@ -175,6 +176,15 @@ qint64 Device::sortKey(const EventRecord& event) {
     return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
+std::optional<float> Device::readingOf(const EventRecord& event) {
+    static const QString typeKey = QStringLiteral("t");
+    static const QString deviceType = QStringLiteral("device");
+    const auto type = event.constFind(typeKey);
+    if (type == event.constEnd() || type->toString() != deviceType)
+        return std::nullopt;
+    return float(LeadingNumber::realValue(event.value(QStringLiteral("v"))));
+}
+
 void Device::addEvent(const EventRecord& event) {
     // Placed after every event with the same or an earlier date: the same order as appending and
     // sorting stably, without touching the others. Sites send histories in date order (either
@@ -188,6 +198,7 @@ void Device::addEvent(const EventRecord& event) {
     else
         position = std::upper_bound(m_eventKeys.cbegin(), m_eventKeys.cend(), key) - m_eventKeys.cbegin();
     m_eventKeys.insert(int(position), key);
+    m_eventReadings.insert(int(position), readingOf(event));
     m_events.insert(int(position), event);
     NotificationCenter::defaultCenter().postNotification(NotificationNames::viewRefresh);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QColor>
 #include <QDateTime>
@@ -67,6 +68,14 @@ public:
     const EventList& events();
     // The events as held, without asking the site for anything.
     const EventList& storedEvents() const { return m_events; }
+    // The date of each stored event in milliseconds since 1970, in step with storedEvents();
+    // undated events hold the lowest value. Cheaper than reading the dates back from the records.
+    const QList<qint64>& storedEventTimes() const { return m_eventKeys; }
+    // The value ("v" read as a number) of each stored event whose type ("t") is "device", in
+    // step with storedEvents(); none for events of other types. Read once, as each event arrives,
+    // so that the history chart can rebuild from thousands of events without parsing them again.
+    const QList<std::optional<float>>& storedReadings() const { return m_eventReadings; }
+    static std::optional<float> readingOf(const EventRecord& event);
     // The date of the newest event; invalid when there is none.
     QDateTime lastUpdate() const;
     // Sorts the events by date (oldest first) when they are not already in that order.
@@ -92,6 +101,7 @@ private:
     // The sort key of each event in m_events (milliseconds since the epoch; undated events sort
     // first), kept in step so placing an event never re-reads the dates of the others.
     QList<qint64> m_eventKeys;
+    QList<std::optional<float>> m_eventReadings;
 };
 
 using DeviceList = QList<std::shared_ptr<Device>>;

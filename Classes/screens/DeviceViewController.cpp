@@ -23,6 +23,7 @@
 #include "screens/ChimeViewController.h"
 #include "screens/ControllerViewController.h"
 #include "screens/DeviceControllerView.h"
+#include "screens/DeviceGraphWidgetView.h"
 #include "screens/FavoriteStar.h"
 #include "screens/DeviceWidgetView.h"
 #include "screens/HouseViewController.h"
@@ -123,7 +124,7 @@ DeviceControllerView* DeviceViewController::controls() {
 }
 
 DeviceWidgetView* DeviceViewController::makeWidget() {
-    return new DeviceWidgetView;
+    return new DeviceGraphWidgetView;
 }
 
 QWidget* DeviceViewController::loadView() {

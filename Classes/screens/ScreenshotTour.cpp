@@ -25,6 +25,7 @@
 #include "model/Site.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
+#include "platform/XmlDocument.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
 #include "platform/DateFormatter.h"
@@ -58,6 +59,9 @@
 #include "screens/ThermostatViewController.h"
 #include "screens/TriggerRow.h"
 #include "screens/WebViewController.h"
+
+#include "SiteHome.h"
+#include "SiteReports.h"
 
 Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
 
@@ -137,6 +141,28 @@ Setup touchRows(const QList<int>& rows) {
         }
         return nullptr;
     };
+}
+
+// What the demo site answers a phone's history requests with: the day lists ("es") of every
+// device for the days the phone asks for, read from the home's fixture as the site reads it.
+QList<ReportReplay::Payload> demoHistory(const QString& from, const QString& fixture) {
+    QList<ReportReplay::Payload> payloads;
+    SiteHome home;
+    QString error;
+    if (!home.loadFile(fixture, &error)) {
+        qCWarning(lcTour) << "demo history not read:" << error;
+        return payloads;
+    }
+    const QDate today = QDate::currentDate();
+    for (xmlNodePtr device : home.devices()) {
+        const QString identifier = XmlDocument::attribute(device, "i").value_or(QString());
+        for (int back = XMPPManager::historyDays - 1; back >= 0; --back) {
+            const auto events = home.eventsOn(identifier, today.addDays(-back));
+            if (!events.empty())
+                payloads.append({from, fixture, SiteReports::eventList(identifier, events).toByteArray()});
+        }
+    }
+    return payloads;
 }
 
 // The screen of one device of the home, or nothing when the home has no such device.
@@ -449,6 +475,17 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     steps.append({QStringLiteral("26-chime"), devices, deviceScreen(QStringLiteral("home-chime")), {}});
     steps.append({QStringLiteral("27-lock"), devices, deviceScreen(QStringLiteral("home-lock-front")), {}});
 
+    // The history chart: a lamp's ten days with its panel closed, and the power meter's readings
+    // on its own range with its description over the chart.
+    steps.append({QStringLiteral("28-lamp-history"), devices, deviceScreen(QStringLiteral("home-lamp-floor")),
+                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
+                      auto* screen = qobject_cast<DeviceViewController*>(top);
+                      if (screen && screen->controls())
+                          screen->controls()->hide(false);
+                      return nullptr;
+                  }});
+    steps.append({QStringLiteral("29-meter-history"), devices, deviceScreen(QStringLiteral("home-meter")), {}});
+
     // The Snapshots tab with its lists and a snapshot's screen (its star then marked), the
     // Triggers tab with a type and two triggers (one that never fired), the Favorites tab, and the
     // overview of a site opened from its row on the console.
@@ -638,7 +675,8 @@ bool ScreenshotTour::loadDemoHome() {
             return false;
         }
         roster << ReportProcessor::bareJid(payload->from);
-        payloads << *payload << demoPhotoAndRecordingReports(*payload);
+        payloads << *payload << demoPhotoAndRecordingReports(*payload)
+                 << demoHistory(payload->from, QString::fromLatin1(site.file));
     }
     ReportReplay replay(roster, payloads);
     QString error;

@@ -1,5 +1,7 @@
 // The device screen: the chooser, the panel's state, its drag and release rules, its drawing, and
 // the control panels of appliances, lamps, thermostats, house codes and chimes.
+#include <algorithm>
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
@@ -78,7 +80,17 @@ protected:
         return panel->y();
     }
 
-    QStringList commands() const { return link->scripts(QStringLiteral("velmo:")); }
+    // The panel's commands, without the history requests the chart makes for a device with no events.
+    QStringList commands() const {
+        QStringList scripts = link->scripts(QStringLiteral("velmo:"));
+        scripts.erase(std::remove_if(scripts.begin(), scripts.end(),
+                                     [](const QString& script) {
+                                         return script.startsWith(
+                                             QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString("));
+                                     }),
+                      scripts.end());
+        return scripts;
+    }
 
     std::unique_ptr<FakeSiteLink> link;
     std::unique_ptr<NavigationController> navigation;

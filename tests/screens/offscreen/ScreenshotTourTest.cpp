@@ -25,6 +25,14 @@ TEST_F(ScreenshotTourTest, DemoHomeIsReadAsItsSitesReportIt) {
     EXPECT_FALSE(model->allSnapshots().isEmpty());
     EXPECT_FALSE(model->allTriggers().isEmpty());
     EXPECT_TRUE(XMPPManager::sharedManager()->connected());
+    // Each device's ten days of history, as the sites answer the phone's requests.
+    for (const char* identifier : {"home-lamp-floor", "home-thermostat", "cabin-lamp-deck"}) {
+        const auto device = model->deviceForIdentifier(QString::fromLatin1(identifier));
+        ASSERT_TRUE(device) << identifier;
+        const auto& events = device->storedEvents();
+        ASSERT_FALSE(events.isEmpty()) << identifier;
+        EXPECT_GE(Device::eventDate(events.constFirst()).daysTo(QDateTime::currentDateTime()), 9) << identifier;
+    }
 }
 
 TEST_F(ScreenshotTourTest, OffscreenTourSavesEveryStepItCanDrawWithNoArtworkMissing) {
