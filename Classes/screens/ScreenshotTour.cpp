@@ -20,6 +20,7 @@
 #include "link/ReportProcessor.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
+#include "model/Device.h"
 #include "model/Phone.h"
 #include "model/Tivo.h"
 #include "model/Site.h"
@@ -273,6 +274,21 @@ QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Pa
     return reports;
 }
 
+// Until a device of the home holds the history its chart shows (events from nine days back and
+// more): "the history of <device>" (nothing once it came, or when the home has no such device).
+std::function<QString()> historyOf(const QString& identifier) {
+    return [identifier]() -> QString {
+        const auto device = ApplicationModel::sharedModel()->deviceForIdentifier(identifier);
+        if (!device)
+            return {};
+        const auto& events = device->storedEvents();
+        const QDateTime nineDaysAgo = QDateTime::currentDateTime().addDays(-9);
+        if (!events.isEmpty() && Device::eventDate(events.constFirst()) <= nineDaysAgo)
+            return {};
+        return QStringLiteral("the history of ") + device->name();
+    };
+}
+
 // Until a camera of the home holds photos: "the photos of <camera>" (nothing once they came, or
 // when the home has no such camera).
 std::function<QString()> photosOf(const QString& identifier) {
@@ -483,7 +499,10 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                       if (screen && screen->controls())
                           screen->controls()->hide(false);
                       return nullptr;
-                  }});
+                  },
+                  false, historyOf(QStringLiteral("home-lamp-floor"))});
+    // The meter's live readings arrive before its screen opens, and a device holding events is not
+    // asked for its history: on the live demo its chart shows what arrived since sign-in.
     steps.append({QStringLiteral("29-meter-history"), devices, deviceScreen(QStringLiteral("home-meter")), {}});
 
     // The Snapshots tab with its lists and a snapshot's screen (its star then marked), the
