@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "BenchMain.h"
 #include "model/ApplicationModel.h"
 #include "model/Device.h"
 #include "platform/SettingsStore.h"
@@ -165,14 +166,5 @@ static void BM_Chart_TenScreensOpenedAndClosed(benchmark::State& state) {
 BENCHMARK(BM_Chart_TenScreensOpenedAndClosed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTemporaryDir settings;
-    SettingsStore::setStorageDirectory(settings.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ApplicationModel::resetSharedForTesting();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

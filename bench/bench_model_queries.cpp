@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "BenchMain.h"
 #include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
@@ -88,12 +89,5 @@ static void BM_Queries_AllTypesAndSites(benchmark::State& state) {
 BENCHMARK(BM_Queries_AllTypesAndSites)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    QTemporaryDir settings;
-    SettingsStore::setStorageDirectory(settings.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ApplicationModel::resetSharedForTesting();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "BenchMain.h"
 #include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
@@ -123,14 +124,5 @@ static void BM_Table_500ReloadsInOneTurn2000Devices(benchmark::State& state) {
 BENCHMARK(BM_Table_500ReloadsInOneTurn2000Devices)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QTemporaryDir settings;
-    SettingsStore::setStorageDirectory(settings.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ApplicationModel::resetSharedForTesting();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }
