@@ -127,6 +127,19 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
                         QMetaObject::invokeMethod(target, "_q_socketReadyRead", Qt::DirectConnection);
                 },
                 client);
+            // A stanza too large or too deep to follow ends the session, as a service ends a
+            // client's that sends one.
+            // The service's answer to the stream's close is not read any more (the gate drops
+            // everything), so the socket is closed at once after it.
+            connect(gate, &StanzaReadGate::stanzaRefused, this,
+                    [this, generation, closing = QPointer<QSslSocket>(socket)](const QString& what) {
+                        if (generation != m_generation || !m_client)
+                            return;
+                        qCWarning(lcLink).noquote() << "the service sent" << what << "; the connection is closed";
+                        m_client->disconnectFromServer();
+                        if (closing)
+                            closing->abort();
+                    });
             // A site's report skips QXmpp's reader (which would build a second tree of it): the
             // gate hands its bytes over as they came. Only IQs whose payload has no namespace of
             // its own, as sites send them, so that every IQ QXmpp answers itself still reaches it.

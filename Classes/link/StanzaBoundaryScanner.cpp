@@ -44,6 +44,7 @@ void StanzaBoundaryScanner::reset() {
     m_depth = 0;
     m_sawHeader = false;
     m_unreadable = m_parser == nullptr;
+    m_tooDeep = false;
     m_read = 0;
     m_trailingSpace = 0;
     m_lastBoundary = 0;
@@ -111,7 +112,11 @@ void StanzaBoundaryScanner::startElement(void* context, const unsigned char* loc
     } else if (self->m_depth == 0) {
         self->m_unreadable = true; // a stanza outside any stream
         xmlStopParser(self->m_parser);
-    } else if (++self->m_depth == 2) {
+    } else if (++self->m_depth > maximumDepth) {
+        self->m_tooDeep = true;
+        self->m_unreadable = true;
+        xmlStopParser(self->m_parser);
+    } else if (self->m_depth == 2) {
         Stanza& stanza = self->m_current;
         stanza = Stanza();
         stanza.begin = self->m_lastBoundary;

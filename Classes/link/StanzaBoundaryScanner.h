@@ -42,6 +42,11 @@ public:
     // outside a stream header); nothing more is read until reset().
     bool unreadable() const { return m_unreadable; }
 
+    // Elements nested deeper than this in a stanza stop the scanner (unreadable() and tooDeep()
+    // turn true): no stanza needs a tenth of it, and libxml2 itself stops at 256.
+    static constexpr int maximumDepth = 128;
+    bool tooDeep() const { return m_tooDeep; }
+
     // Forgets everything read: the next bytes start a new stream.
     void reset();
 
@@ -65,6 +70,7 @@ private:
     int m_depth = 0;              // 0 outside a stream, 1 between stanzas, more inside one
     bool m_sawHeader = false;     // a stream header has been read since the reset
     bool m_unreadable = false;
+    bool m_tooDeep = false;
     qint64 m_read = 0;            // bytes handed to the parser since the reset
     qint64 m_trailingSpace = 0;   // how many of them, at the end, are whitespace
     qint64 m_lastBoundary = 0;

@@ -62,6 +62,10 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     }
     bool between = m_scanner.read(m_unread.constData() + m_scanned, available - m_scanned);
     m_scanned = available;
+    if (m_scanner.tooDeep()) {
+        m_refuseTooDeep = true;
+        return false;
+    }
     if (m_scanner.unreadable()) {
         // A new stream (the restart after TLS or authentication, which may repeat the XML
         // declaration) starts where the old one was last between stanzas.
@@ -77,8 +81,8 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     return between;
 }
 
-qint64 StanzaReadGate::takeClaimedStanzas(qint64 available) {
-    const std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
+qint64 StanzaReadGate::takeClaimedStanzas(qint64 available,
+                                          const std::vector<StanzaBoundaryScanner::Stanza>& completed) {
     if (m_passThrough || !m_claims || !m_deliver)
         return available;
     QPointer<StanzaReadGate> alive(this);
@@ -103,13 +107,43 @@ qint64 StanzaReadGate::takeClaimedStanzas(qint64 available) {
     return available;
 }
 
+void StanzaReadGate::refuse(const QString& what) {
+    m_refused = true;
+    m_unread = QByteArray();
+    m_scanner.reset();
+    m_device->readAll();
+    emit stanzaRefused(what);
+}
+
 void StanzaReadGate::onReadyRead() {
+    if (m_refused) {
+        m_device->readAll(); // the connection is closing: nothing more is read
+        return;
+    }
     qint64 available = m_device->bytesAvailable();
     if (available > 0) {
         bool between = m_passThrough || endsBetweenStanzas(available);
+        if (m_refuseTooDeep) {
+            refuse(QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth));
+            return;
+        }
+        std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
+        if (!m_passThrough) {
+            // The largest stanza read so far: a whole one, or the one still arriving.
+            qint64 largest = between ? 0 : m_scanner.bytesRead() - m_scanner.lastBoundary();
+            for (const auto& stanza : completed)
+                largest = qMax(largest, stanza.end - stanza.begin);
+            if (largest > m_maximumStanzaSize) {
+                refuse(QStringLiteral("a stanza of more than %1 (%2 bytes read)")
+                           .arg(m_maximumStanzaSize % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(m_maximumStanzaSize >> 20)
+                                                                     : QStringLiteral("%1 bytes").arg(m_maximumStanzaSize))
+                           .arg(largest));
+                return;
+            }
+        }
         if (!m_passThrough) {
             QPointer<StanzaReadGate> alive(this);
-            available = takeClaimedStanzas(available);
+            available = takeClaimedStanzas(available, completed);
             if (!alive)
                 return;
             if (available == 0) {

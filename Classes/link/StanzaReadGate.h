@@ -37,10 +37,24 @@ public:
     // True once the device's bytes stopped being a stream the gate can follow.
     bool passingThrough() const { return m_passThrough; }
 
+    // The largest stanza the gate holds back for. One that grows past it, or nests deeper than
+    // the scanner follows, is refused: the gate reports stanzaRefused once, drops what the device
+    // holds and from then on everything that arrives, and its reader is not run again (the
+    // connection is to be closed). This bounds the memory and the time one stanza can take,
+    // whatever limit the service applies.
+    static constexpr qint64 defaultMaximumStanzaSize = 10 << 20;
+    void setMaximumStanzaSize(qint64 bytes) { m_maximumStanzaSize = bytes; }
+    bool refused() const { return m_refused; }
+
+signals:
+    // `what` says what was refused ("a stanza of more than 10 MiB", ...).
+    void stanzaRefused(const QString& what);
+
 private:
     void onReadyRead();
     bool endsBetweenStanzas(qint64 available);
-    qint64 takeClaimedStanzas(qint64 available);
+    qint64 takeClaimedStanzas(qint64 available, const std::vector<StanzaBoundaryScanner::Stanza>& completed);
+    void refuse(const QString& what);
 
     QIODevice* m_device;
     std::function<void()> m_forward;
@@ -51,4 +65,7 @@ private:
     qint64 m_scanned = 0;  // how many of the device's unread bytes the scanner has read
     qint64 m_scannerBase = 0; // the scanner's count of bytes read at the first unread byte
     bool m_passThrough = false;
+    qint64 m_maximumStanzaSize = defaultMaximumStanzaSize;
+    bool m_refused = false;
+    bool m_refuseTooDeep = false;
 };

@@ -102,6 +102,10 @@ bool XmlDocument::hasAttribute(const xmlNode* element, const char* name) {
     return element && xmlHasProp(element, reinterpret_cast<const xmlChar*>(name)) != nullptr;
 }
 
+QString XmlDocument::attributeText(const xmlNode* element, const char* name) {
+    return attribute(element, name).value_or(QString());
+}
+
 std::optional<QString> XmlDocument::attribute(const xmlNode* element, const char* name) {
     if (!element || element->type != XML_ELEMENT_NODE)
         return std::nullopt;

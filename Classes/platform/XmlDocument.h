@@ -36,6 +36,8 @@ public:
     static QString name(const xmlNode* element);
     static bool hasAttribute(const xmlNode* element, const char* name);
     static std::optional<QString> attribute(const xmlNode* element, const char* name);
+    // The attribute's value, empty when it is absent.
+    static QString attributeText(const xmlNode* element, const char* name);
     // Every attribute in document order.
     static std::vector<std::pair<QString, QString>> attributes(const xmlNode* element);
     static std::vector<xmlNodePtr> childElements(const xmlNode* element, const char* name = nullptr);

@@ -1,6 +1,6 @@
-// Hostile stanzas from a site, through the real Prosody and the real link: each one is refused or
-// handled within bounds, the session survives, what the site sends next is still processed in
-// order, and the event loop keeps turning. Figures (the longest event-loop stall, resident memory)
+// Hostile stanzas from a site, through the real Prosody and the real link: each one is handled
+// within bounds, the session survives, what the site sends next is still processed in order, and
+// the event loop keeps turning; a stanza too large to hold ends the session instead. Figures (the longest event-loop stall, resident memory)
 // are printed for docs/reliability.md; nothing here asserts on time.
 #include <QElapsedTimer>
 #include <QFile>
@@ -74,39 +74,43 @@ protected:
         SignInFixture::TearDown();
     }
 
+    void expectRefused(const Hostile& hostile);
+
+    // Signs the phone in with the site "home" holding one lamp; returns the phone's address.
+    QString signInWithALamp(TestPeer& home) {
+        if (!home.signIn(own))
+            return {};
+        storeAccount(QString::fromLatin1(TestService::phonePassword));
+        manager->go();
+        if (!QTest::qWaitFor([&] { return !home.received.isEmpty(); }, 15000))
+            return {};
+        const QString to = home.received.first().from;
+        home.sendRaw(("<iq type='set' id='r' to='" + to +
+                      "'><site-information name='Home'><ds><d i='d1' n='Lamp' t='Lamp'/></ds></site-information></iq>")
+                         .toUtf8());
+        if (!QTest::qWaitFor([] { return lamp() != nullptr; }, 15000))
+            return {};
+        return to;
+    }
+    static std::shared_ptr<Device> lamp() {
+        return ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("d1"));
+    }
+
     QTemporaryDir folder;
     TestService own;
 };
 } // namespace
 
-TEST_F(HostileStanzaTest, EachIsRefusedOrBoundedAndTheSessionGoesOn) {
+TEST_F(HostileStanzaTest, EachIsBoundedAndTheSessionGoesOn) {
     TestPeer home(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("site"));
-    ASSERT_TRUE(home.signIn(own));
-    storeAccount(QString::fromLatin1(TestService::phonePassword));
-    manager->go();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.received.isEmpty(); }, 15000)) << "the phone never asked";
-    const QString to = home.received.first().from;
-    home.sendRaw(("<iq type='set' id='r' to='" + to +
-                  "'><site-information name='Home'><ds><d i='d1' n='Lamp' t='Lamp'/></ds></site-information></iq>")
-                     .toUtf8());
-    ASSERT_TRUE(QTest::qWaitFor([] { return ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("d1")) != nullptr; }, 15000));
-    const auto lamp = ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("d1"));
+    const QString to = signInWithALamp(home);
+    ASSERT_FALSE(to.isEmpty()) << "the phone did not sign in with the site's lamp";
+    const auto lamp = HostileStanzaTest::lamp();
 
     const QList<Hostile> cases = {
         {"1 MiB text node", [](const QString& to) -> QByteArray {
              return "<iq type='set' id='h' to='" + to.toUtf8() + "'><event s='d1'>" + QByteArray(1 << 20, 'x') +
                     "</event></iq>";
-         }},
-        {"nesting depth 10,000", [](const QString& to) -> QByteArray {
-             return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", 10000) +
-                    repeated("</e>", 10000) + "</iq>";
-         }},
-        {"16 MiB stanza", [](const QString& to) -> QByteArray {
-             QByteArray list = "<iq type='set' id='h' to='" + to.toUtf8() + "'><es d='d1'>";
-             const QByteArray entry = "<e lv='1' dt='2026-12-01 10:00:00 +0000' pad='" + QByteArray(200, 'p') + "'/>";
-             while (list.size() < 16 * 1024 * 1024)
-                 list += entry;
-             return list + "</es></iq>";
          }},
         {"100,000 tiny IQs", [](const QString& to) -> QByteArray {
              const QByteArray one = "<iq type='set' id='t' to='" + to.toUtf8() + "'><nothing/></iq>";
@@ -116,9 +120,11 @@ TEST_F(HostileStanzaTest, EachIsRefusedOrBoundedAndTheSessionGoesOn) {
     int marker = 0;
     for (const Hostile& hostile : cases) {
         SCOPED_TRACE(hostile.name);
+        QByteArray stanza = hostile.stanza(to);
         const long before = residentKiB();
         StallWatch watch;
-        home.sendRaw(hostile.stanza(to));
+        home.sendRaw(stanza);
+        stanza.clear();
         // What the site says next arrives after it, and is still heard.
         const QString mark = QStringLiteral("after-%1").arg(++marker);
         home.sendRaw(("<iq type='set' id='m' to='" + to + "'><event s='d1' lv='5' mark='" + mark + "'/></iq>").toUtf8());
@@ -135,4 +141,45 @@ TEST_F(HostileStanzaTest, EachIsRefusedOrBoundedAndTheSessionGoesOn) {
         std::cout << "[ figure ] " << hostile.name << ": longest event-loop stall " << watch.longestMs()
                   << " ms, resident memory " << before / 1024 << " -> " << residentKiB() / 1024 << " MiB\n";
     }
+}
+
+// A stanza larger than the phone holds (here 16 MiB, which this service lets through) or nested
+// deeper than it follows is refused while it arrives: the phone closes the session, as a service
+// closes a client's that sends one, instead of buffering and parsing all of it.
+void HostileStanzaTest::expectRefused(const Hostile& hostile) {
+    TestPeer home(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("site"));
+    const QString to = signInWithALamp(home);
+    ASSERT_FALSE(to.isEmpty()) << "the phone did not sign in with the site's lamp";
+    QByteArray stanza = hostile.stanza(to);
+    const long before = residentKiB();
+    StallWatch watch;
+    home.sendRaw(stanza);
+    stanza.clear();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return manager->connectionStatus() == QStringLiteral("Disconnected from service."); }, 120000))
+        << "the stanza was not refused: " << manager->connectionStatus().toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("the service sent ") + QString::fromLatin1(hostile.name)).size(), 1)
+        << log.join('\n').right(2000).toStdString();
+    EXPECT_LT(lamp()->storedEvents().size(), 10) << "the refused stanza's events reached the device";
+    EXPECT_LT((residentKiB() - before) / 1024, 96) << "the refused stanza was held whole";
+    std::cout << "[ figure ] " << hostile.name << ": refused, longest event-loop stall " << watch.longestMs()
+              << " ms, resident memory " << before / 1024 << " -> " << residentKiB() / 1024 << " MiB\n";
+}
+
+TEST_F(HostileStanzaTest, TooLargeEndsTheSession) {
+    expectRefused({"a stanza of more than 10 MiB", [](const QString& to) -> QByteArray {
+                       QByteArray list = "<iq type='set' id='h' to='" + to.toUtf8() + "'><es d='d1'>";
+                       const QByteArray entry =
+                           "<e lv='1' dt='2026-12-01 10:00:00 +0000' pad='" + QByteArray(200, 'p') + "'/>";
+                       while (list.size() < 16 * 1024 * 1024)
+                           list += entry;
+                       return list + "</es></iq>";
+                   }});
+}
+
+TEST_F(HostileStanzaTest, TooDeepEndsTheSession) {
+    expectRefused({"a stanza nested more than 128 elements deep", [](const QString& to) -> QByteArray {
+                       return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", 10000) +
+                              repeated("</e>", 10000) + "</iq>";
+                   }});
 }

@@ -255,6 +255,78 @@ TEST(StanzaReadGateTest, ClaimSeesTheStanzasHead) {
     EXPECT_EQ(heads[2].name, "message");
 }
 
+// A stanza may grow up to the gate's limit; one that grows past it is refused once, and
+// neither it nor anything after it reaches the reader.
+TEST(StanzaReadGateTest, StanzaPastTheLimitIsRefusedAndNothingMoreIsRead) {
+    const QByteArray open = "<message><body>";
+    const QByteArray start = QByteArray(header).replace('|', QByteArray()) + "<iq/>" + open;
+    const QByteArray end = "</body></message>";
+    const int bodyAtLimit = 1024 - int(open.size() + end.size());
+    const struct {
+        const char* name;
+        int bodyBytes;
+        bool refused;
+    } rows[] = {
+        {"well under the limit", 100, false},
+        {"exactly at the limit", bodyAtLimit, false},
+        {"one byte over the limit", bodyAtLimit + 1, true},
+        {"far over the limit", 64 * 1024, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ArrivingDevice device;
+        QByteArray read;
+        int tooLarge = 0;
+        StanzaReadGate gate(&device, [&] { read += device.readAll(); });
+        gate.setMaximumStanzaSize(1024);
+        QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) {
+            ++tooLarge;
+            EXPECT_TRUE(what.startsWith(QStringLiteral("a stanza of more than 1024 bytes"))) << what.toStdString();
+        });
+        device.arrive(start);
+        const QByteArray stanza = open + QByteArray(row.bodyBytes, 'x') + end;
+        const QByteArray rest = stanza.mid(open.size());
+        for (int at = 0; at < rest.size(); at += 300)
+            device.arrive(rest.mid(at, 300));
+        device.arrive("<iq id='after'/>");
+        EXPECT_EQ(gate.refused(), row.refused);
+        EXPECT_EQ(tooLarge, row.refused ? 1 : 0);
+        if (row.refused) {
+            EXPECT_FALSE(read.contains("<message>"));
+            EXPECT_FALSE(read.contains("after"));
+            EXPECT_EQ(device.bytesAvailable(), 0) << "the refused bytes are not kept";
+        } else {
+            EXPECT_TRUE(read.endsWith(stanza + "<iq id='after'/>"));
+        }
+    }
+}
+
+// Elements nested deeper than the scanner follows end it the same way; a deep but sane stanza
+// passes.
+TEST(StanzaReadGateTest, StanzaNestedTooDeepIsRefused) {
+    const struct {
+        int levels; // elements inside the iq
+        bool refused;
+    } rows[] = {{10, false}, {StanzaBoundaryScanner::maximumDepth - 2, false},
+                {StanzaBoundaryScanner::maximumDepth - 1, true}, {10000, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.levels);
+        ArrivingDevice device;
+        QByteArray read;
+        QStringList refusals;
+        StanzaReadGate gate(&device, [&] { read += device.readAll(); });
+        QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) { refusals << what; });
+        device.arrive(QByteArray(header).replace('|', QByteArray()));
+        device.arrive("<iq>" + QByteArray("<e>").repeated(row.levels) + QByteArray("</e>").repeated(row.levels) + "</iq>");
+        device.arrive("<iq id='after'/>");
+        EXPECT_EQ(gate.refused(), row.refused);
+        EXPECT_FALSE(gate.passingThrough());
+        EXPECT_EQ(refusals, row.refused ? QStringList{QStringLiteral("a stanza nested more than 128 elements deep")}
+                                        : QStringList{});
+        EXPECT_EQ(read.contains("after"), !row.refused);
+    }
+}
+
 TEST(StanzaReadGateTest, IncompleteTailLength) {
     const struct {
         QByteArray bytes;

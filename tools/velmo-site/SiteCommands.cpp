@@ -37,9 +37,6 @@ const QStringList phoneLineKinds = {QStringLiteral("Phone"), QStringLiteral("Tel
 constexpr int maximumTriggerDepth = 4;
 constexpr qint64 largestPhotoSide = 4096;
 
-QString text(const xmlNode* element, const char* name) {
-    return XmlDocument::attribute(element, name).value_or(QString());
-}
 
 QString str(const QVariantList& arguments, int index) {
     return arguments.value(index).toString();
@@ -143,7 +140,7 @@ xmlNodePtr SiteCommands::deviceOfKind(const QString& identifier, const QStringLi
 }
 
 void SiteCommands::changeLevel(xmlNodePtr device, const QString& value) {
-    const QString identifier = text(device, "i");
+    const QString identifier = XmlDocument::attributeText(device, "i");
     SiteReports::setAttribute(device, QStringLiteral("lv"), value);
     SiteEvent event{identifier,
                     now(),
@@ -157,7 +154,7 @@ void SiteCommands::changeLevel(xmlNodePtr device, const QString& value) {
 
 void SiteCommands::changeTemperature(xmlNodePtr thermostat, const QString& value) {
     SiteReports::setAttribute(thermostat, QStringLiteral("tp"), value);
-    publish({text(thermostat, "i"),
+    publish({XmlDocument::attributeText(thermostat, "i"),
              now(),
              {{QStringLiteral("t"), QStringLiteral("device")}, {QStringLiteral("v"), value}},
              {}});
@@ -168,7 +165,7 @@ void SiteCommands::logCall(xmlNodePtr line, const QString& name, const QString& 
     SiteReports::setAttribute(line, QStringLiteral("nm"), name);
     SiteReports::setAttribute(line, QStringLiteral("nb"), number);
     SiteReports::setAttribute(line, QStringLiteral("dt"), SiteDates::recordTime(when));
-    publish({text(line, "i"),
+    publish({XmlDocument::attributeText(line, "i"),
              when,
              {{QStringLiteral("t"), QStringLiteral("call")},
               {QStringLiteral("nm"), name},
@@ -202,7 +199,7 @@ void SiteCommands::switchHouse(const QString& house, const QStringList& kinds, c
     xmlNodePtr houseDevice = deviceOfKind(house, {kHouse}, command);
     if (!houseDevice)
         return;
-    const QString code = text(houseDevice, "a").trimmed();
+    const QString code = XmlDocument::attributeText(houseDevice, "a").trimmed();
     if (code.isEmpty()) {
         qCWarning(lcSite) << command << "for house" << house << "without a house code";
         return;
@@ -211,7 +208,7 @@ void SiteCommands::switchHouse(const QString& house, const QStringList& kinds, c
     const QRegularExpression onCode(QStringLiteral("^%1\\d+$").arg(QRegularExpression::escape(code)),
                                     QRegularExpression::CaseInsensitiveOption);
     for (xmlNodePtr device : m_home.devices())
-        if (kinds.contains(SiteHome::kind(device)) && onCode.match(text(device, "a").trimmed()).hasMatch())
+        if (kinds.contains(SiteHome::kind(device)) && onCode.match(XmlDocument::attributeText(device, "a").trimmed()).hasMatch())
             changeLevel(device, level);
 }
 
@@ -281,7 +278,7 @@ bool SiteCommands::applySnapshotEntry(xmlNodePtr device, const QString& state) {
     if (kind == kThermostat) {
         if (word.isEmpty())
             return false;
-        setModeForThermostat(state.trimmed(), text(device, "i"));
+        setModeForThermostat(state.trimmed(), XmlDocument::attributeText(device, "i"));
         return true;
     }
     if (!levelKinds.contains(kind))
@@ -308,11 +305,11 @@ void SiteCommands::activateSnapshot(const QString& identifier) {
         return;
     }
     for (xmlNodePtr entry : XmlDocument::childElements(snapshot, "d")) {
-        const QString target = text(entry, "i");
+        const QString target = XmlDocument::attributeText(entry, "i");
         xmlNodePtr device = m_home.device(target);
-        if (!device || !applySnapshotEntry(device, text(entry, "d")))
+        if (!device || !applySnapshotEntry(device, XmlDocument::attributeText(entry, "d")))
             qCWarning(lcSite) << "snapshot" << identifier << "cannot set" << target << "to"
-                              << text(entry, "d");
+                              << XmlDocument::attributeText(entry, "d");
     }
 }
 
@@ -482,7 +479,7 @@ void SiteCommands::captureImageWithCamera(const QString& camera) {
         painter.setFont(font);
         painter.drawText(
             band.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            QStringLiteral("%1  %2").arg(m_home.device(camera) ? text(m_home.device(camera), "n") : camera,
+            QStringLiteral("%1  %2").arg(m_home.device(camera) ? XmlDocument::attributeText(m_home.device(camera), "n") : camera,
                                          SiteDates::photoTime(when)));
     }
     ++m_captureCount;

@@ -8,9 +8,6 @@
 #include "SiteHome.h"
 
 namespace {
-QString text(const xmlNode* element, const char* name) {
-    return XmlDocument::attribute(element, name).value_or(QString());
-}
 
 struct Caller {
     const char* name;
@@ -39,7 +36,7 @@ void SiteEventGenerator::tick() {
     ++m_ticks;
     for (xmlNodePtr device : m_home.devices()) {
         const QString kind = SiteHome::kind(device);
-        const int level = text(device, "lv").toInt();
+        const int level = XmlDocument::attributeText(device, "lv").toInt();
         if (kind == QLatin1String("Motion Sensor") || kind == QLatin1String("Aperture Sensor") ||
             kind == QLatin1String("Power Sensor")) {
             if (m_random.bounded(3) == 0)
@@ -51,7 +48,7 @@ void SiteEventGenerator::tick() {
             if (m_random.bounded(4) == 0)
                 m_commands.changeLevel(device, QString::number(m_random.bounded(191, 256)));
         } else if (kind == QLatin1String("Thermostat")) {
-            const double now = text(device, "tp").toDouble();
+            const double now = XmlDocument::attributeText(device, "tp").toDouble();
             const double next = std::clamp(now + (m_random.bounded(3) - 1) * 0.5, 58.0, 84.0);
             m_commands.changeTemperature(device, QString::number(next));
         } else if (kind == QLatin1String("Phone") || kind == QLatin1String("Telephone / Modem")) {

@@ -11,9 +11,6 @@
 #include "SiteReports.h"
 
 namespace {
-QString text(const xmlNode* element, const char* name) {
-    return XmlDocument::attribute(element, name).value_or(QString());
-}
 
 bool fail(QString* error, const QString& message) {
     if (error)
@@ -66,7 +63,7 @@ bool SiteHome::loadText(const QByteArray& xml, const QString& baseDirectory, QSt
     dropBlankText(root);
     m_fixture = std::move(document);
     m_baseDirectory = baseDirectory;
-    m_name = text(root, "name");
+    m_name = XmlDocument::attributeText(root, "name");
     for (xmlNodePtr list : XmlDocument::childElements(root, "ds")) {
         for (xmlNodePtr device : XmlDocument::childElements(list, "d")) {
             m_deviceOrder.push_back(device);
@@ -100,14 +97,14 @@ bool SiteHome::loadText(const QByteArray& xml, const QString& baseDirectory, QSt
         if (!readPhotos(photos, now, error))
             return false;
     for (xmlNodePtr recordings : XmlDocument::childElements(root, "recordings"))
-        m_recordings.insert(text(recordings, "recorder"), recordings);
+        m_recordings.insert(XmlDocument::attributeText(recordings, "recorder"), recordings);
     return true;
 }
 
 bool SiteHome::readHistory(xmlNodePtr history, const QDateTime& now, QString* error) {
     for (xmlNodePtr element : XmlDocument::childElements(history)) {
         const QString name = XmlDocument::name(element);
-        const QString identifier = text(element, "s");
+        const QString identifier = XmlDocument::attributeText(element, "s");
         if (identifier.isEmpty())
             return fail(error, QStringLiteral("history entry without \"s\""));
         if (name == QLatin1String("e")) {
@@ -125,11 +122,11 @@ bool SiteHome::readHistory(xmlNodePtr history, const QDateTime& now, QString* er
         } else if (name == QLatin1String("series")) {
             // A regular series over the last days: either a cycle of values or a daily wave
             // between a low at four in the morning and a high at four in the afternoon.
-            const qint64 every = SiteDates::duration(text(element, "every"));
-            const int days = text(element, "days").toInt();
-            const QStringList values = text(element, "values").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const double low = text(element, "min").toDouble();
-            const double high = text(element, "max").toDouble();
+            const qint64 every = SiteDates::duration(XmlDocument::attributeText(element, "every"));
+            const int days = XmlDocument::attributeText(element, "days").toInt();
+            const QStringList values = XmlDocument::attributeText(element, "values").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const double low = XmlDocument::attributeText(element, "min").toDouble();
+            const double high = XmlDocument::attributeText(element, "max").toDouble();
             if (every < 60 || days < 1 || days > 60)
                 return fail(error, QStringLiteral("series of %1: \"every\" of a minute or more and 1 to 60 "
                                                   "\"days\" needed")
@@ -162,7 +159,7 @@ bool SiteHome::readHistory(xmlNodePtr history, const QDateTime& now, QString* er
 }
 
 bool SiteHome::readCalls(xmlNodePtr calls, const QDateTime& now, QString* error) {
-    const QString phone = text(calls, "phone");
+    const QString phone = XmlDocument::attributeText(calls, "phone");
     xmlNodePtr line = device(phone);
     if (!line)
         return fail(error, QStringLiteral("calls for unknown phone line \"%1\"").arg(phone));
@@ -174,8 +171,8 @@ bool SiteHome::readCalls(xmlNodePtr calls, const QDateTime& now, QString* error)
         addEvent({phone,
                   now.addSecs(-ago),
                   {{QStringLiteral("t"), QStringLiteral("call")},
-                   {QStringLiteral("nm"), text(call, "nm")},
-                   {QStringLiteral("nb"), text(call, "nb")}},
+                   {QStringLiteral("nm"), XmlDocument::attributeText(call, "nm")},
+                   {QStringLiteral("nb"), XmlDocument::attributeText(call, "nb")}},
                   {}});
     }
     for (const SiteEvent& event : events(phone))
@@ -190,13 +187,13 @@ bool SiteHome::readCalls(xmlNodePtr calls, const QDateTime& now, QString* error)
 }
 
 bool SiteHome::readPhotos(xmlNodePtr photos, const QDateTime& now, QString* error) {
-    const QString camera = text(photos, "camera");
+    const QString camera = XmlDocument::attributeText(photos, "camera");
     if (!isCamera(camera))
         return fail(error, QStringLiteral("photos for unknown camera \"%1\"").arg(camera));
     std::vector<Photo>& list = m_photos[camera];
     for (xmlNodePtr photo : XmlDocument::childElements(photos, "photo")) {
-        const QString identifier = text(photo, "id");
-        const QString file = QDir(m_baseDirectory).absoluteFilePath(text(photo, "file"));
+        const QString identifier = XmlDocument::attributeText(photo, "id");
+        const QString file = QDir(m_baseDirectory).absoluteFilePath(XmlDocument::attributeText(photo, "file"));
         const qint64 ago = agoOf(photo);
         if (identifier.isEmpty() || ago < 0 || !QFileInfo(file).isFile())
             return fail(error, QStringLiteral("photo \"%1\" of %2: needs an \"id\", an \"ago\" and an image "

@@ -13,15 +13,10 @@
 #include "screens/MobileDeviceLocationViewController.h"
 #include "screens/TableViewController.h"
 #include "support/ModelFixtures.h"
+#include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {
-class Root : public TableViewController {
-public:
-    int numberOfRowsInSection(int) const override { return 0; }
-    TableCell cellForRowAtIndexPath(const IndexPath&) const override { return {}; }
-};
-
 class DeviceMapDisplayTest : public ScreenTest {};
 
 bool isPinRed(QRgb pixel) {
@@ -38,7 +33,7 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P3" n="Nowhere" lat="0.00005" lon="5"/>)"));
     model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P4" n="Nearby iPhone" lat="37.8" lon="-122.1"/>)"));
 
-    harness.present(new Root);
+    harness.present(new EmptyTableScreen);
     auto* screen = new MobileDeviceLocationViewController;
     screen->setDevice(chosen);
     harness.push(screen);

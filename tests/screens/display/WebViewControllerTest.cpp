@@ -11,15 +11,10 @@
 #include "screens/ConsoleViewController.h"
 #include "link/XMPPManager.h"
 #include "LocalHttpServer.h"
+#include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {
-class Root : public TableViewController {
-public:
-    int numberOfRowsInSection(int) const override { return 0; }
-    TableCell cellForRowAtIndexPath(const IndexPath&) const override { return {}; }
-};
-
 class WebViewControllerTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -27,7 +22,7 @@ protected:
         ASSERT_TRUE(server.listen());
         server.setResponse(QStringLiteral("/page.html"),
                            {200, "<html><body><h1>Maintenance</h1></body></html>", "text/html", {}});
-        harness.present(new Root);
+        harness.present(new EmptyTableScreen);
     }
     WebViewController* open(const QString& urlString) {
         auto* web = new WebViewController;
