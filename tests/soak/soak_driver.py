@@ -75,9 +75,17 @@ class Tour:
         self.round = 0
         self.steps = 0
         self.misses = []
+        self.next_row = dict((tab, 0) for tab in TABS)
+        # Tabs whose every row has been opened once: after that, the app has met all its screens.
+        self.covered = set()
+
+    def every_screen_seen(self):
+        return len(self.covered) == len(TABS)
 
     def step(self):
-        tab = TABS[self.round % len(TABS)]
+        # First every row of one tab after the other, then the tabs in turn.
+        pending = [tab for tab in TABS if tab not in self.covered]
+        tab = pending[0] if pending else TABS[self.round % len(TABS)]
         self.round += 1
         self.steps += 1
         if not press_named(self.app, pyatspi.ROLE_PAGE_TAB, tab):
@@ -87,8 +95,13 @@ class Tour:
         # A row that opens a screen of its own (a device, a snapshot list, the settings), then back.
         rows = [row for row in rows if row.name and not row.name.startswith("Unable")]
         if not rows:
+            self.covered.add(tab)
             return
-        row = rows[(self.round // len(TABS)) % len(rows)]
+        index = self.next_row[tab] % len(rows)
+        self.next_row[tab] += 1
+        if self.next_row[tab] >= len(rows):
+            self.covered.add(tab)
+        row = rows[index]
         buttons_before = set(names(self.app, pyatspi.ROLE_PUSH_BUTTON))
         if not press(row):
             return
@@ -122,6 +135,8 @@ def main():
     run = os.environ["VELMO_DEMO_RUN"]
     started = time.time()
     deadline = started + minutes * 60
+    # The warm-up lasts until every screen has been opened once (the first web page loads a whole
+    # browser engine), and at least a minute or a fifth of the run.
     warm_up = max(60.0, minutes * 60 * 0.2)
 
     pid = wait_for(lambda: app_process(int(os.environ["VELMO_APP_PID"])), seconds=30)
@@ -137,6 +152,7 @@ def main():
             log("FAIL: the app never showed its tabs on the accessibility bus")
             return 1
         tour = Tour(app)
+        seen_all = None
         samples = []
         next_sample = time.time()
         while time.time() < deadline:
@@ -151,6 +167,10 @@ def main():
                 tour.step()
             except Exception as error:  # a screen that went away under the walk
                 tour.misses.append(str(error))
+            if tour.every_screen_seen() and not seen_all:
+                seen_all = time.time() - started
+                warm_up = max(warm_up, seen_all)
+                log("every screen opened once after %.0f s" % seen_all)
             time.sleep(0.5)
         # The sites' rounds end with the run; what is still on its way arrives.
         time.sleep(15)
@@ -166,6 +186,8 @@ def main():
 
     failures = []
     after = [rss for seconds, rss in samples if seconds >= warm_up]
+    if seen_all is None:
+        failures.append("the walk did not open every screen once")
     if len(after) < 6:
         failures.append("too few memory samples after the warm-up: %d" % len(after))
         growth = 0.0
