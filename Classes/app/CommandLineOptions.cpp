@@ -183,6 +183,8 @@ void CommandLineOptions::applyStorage() const {
         CredentialStore::standard().setServiceName(
             QStringLiteral("Velmo Remote (%1)").arg(SettingsStore::storageDirectory()));
     }
+    // Made now, so that a settings folder that cannot be written is reported at start.
+    SettingsStore::standard();
 }
 
 void CommandLineOptions::applyService() const {

@@ -1,5 +1,7 @@
 #include "link/ReportProcessor.h"
 
+#include <QLoggingCategory>
+
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
@@ -14,6 +16,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
+
+// Each live event as it reaches the model, as a debug line (enabled by the soak run, which counts
+// them against the sites' own count).
+Q_LOGGING_CATEGORY(lcEvents, "velmo.link.events", QtInfoMsg)
 
 namespace {
 bool hasName(const xmlNode* element, const char* name) {
@@ -210,8 +216,11 @@ void ReportProcessor::processEvent(const xmlNode* payload) {
     if (!identifier)
         return;
     const DeviceList devices = ApplicationModel::sharedModel()->devicesForIdentifier(*identifier);
-    if (devices.isEmpty())
+    if (devices.isEmpty()) {
+        qCDebug(lcEvents).noquote() << "event for unknown device" << *identifier;
         return;
+    }
+    qCDebug(lcEvents).noquote() << "event for" << *identifier << "held by" << devices.size() << "device(s)";
     EventRecord record = eventRecordForElement(payload);
     for (const xmlNodePtr dictionary : XmlDocument::childElements(payload, "dictionary"))
         insertAttributes(record, dictionary);

@@ -26,6 +26,8 @@
 #include "platform/SettingsStore.h"
 
 Q_LOGGING_CATEGORY(lcLink, "velmo.link")
+// The request queue's length as each request joins it (a debug line the soak run reads).
+Q_LOGGING_CATEGORY(lcQueue, "velmo.link.queue", QtInfoMsg)
 
 namespace {
 XMPPManager::ClientFactory& clientFactory() {
@@ -208,6 +210,7 @@ void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
                reinterpret_cast<const xmlChar*>(target.constData()));
     m_pendingIqs.push_back(std::move(iq));
     m_pendingMergeKeys.push_back(mergeKey);
+    qCDebug(lcQueue) << "requests waiting:" << m_pendingIqs.size();
     m_pacer->requestQueued();
 }
 

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimer>
 #include <QUrl>
@@ -18,6 +17,7 @@
 #include "app/NotificationNames.h"
 #include "link/ScriptCommand.h"
 #include "link/XMPPManager.h"
+#include "platform/CacheFile.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
@@ -41,10 +41,13 @@ constexpr qint64 maximumRecordFileBytes = 64 * 1024;
 // Images larger than this are not decoded for a thumbnail.
 constexpr qint64 maximumThumbnailSourcePixels = 64LL * 1024 * 1024;
 
+// The files of the cache, final names only (their temporaries add "." and six characters).
+const QString cacheFileNames = QStringLiteral(".+\\.(?:jpg|data)");
+
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcCamera) << "cannot write" << path << file.errorString();
+    QString error;
+    if (!CacheFile::write(path, bytes, &error)) {
+        qCWarning(lcCamera).noquote() << "cannot write" << path << error;
         return false;
     }
     return true;
@@ -61,10 +64,10 @@ QByteArray serialise(const PhotoRecord& record) {
 }
 
 std::optional<PhotoRecord> restore(const QString& path) {
-    QFile file(path);
-    if (file.size() > maximumRecordFileBytes || !file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = CacheFile::read(path, maximumRecordFileBytes);
+    if (!bytes)
         return std::nullopt;
-    QDataStream in(&file);
+    QDataStream in(*bytes);
     in.setVersion(QDataStream::Qt_5_15);
     quint32 tag = 0;
     quint16 version = 0;
@@ -86,10 +89,11 @@ std::optional<PhotoRecord> restore(const QString& path) {
     return record;
 }
 
-// A thumbnail `height` points high with the width in proportion, or a null image when the file
-// is not an image this machine can decode.
-QImage thumbnail(const QString& path, int height) {
-    QImageReader reader(path);
+// A thumbnail `height` points high with the width in proportion, or a null image when the bytes
+// are not an image this machine can decode.
+QImage thumbnail(QByteArray bytes, int height) {
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() ||
         qint64(size.width()) * size.height() > maximumThumbnailSourcePixels)
@@ -120,11 +124,11 @@ QString Camera::documentsDirectory() {
 }
 
 QString Camera::photoPath() const {
-    const QString path = documentsDirectory() + QLatin1Char('/') + SafeFileName::forIdentifier(identifier()) +
-                         QStringLiteral("/camera-images");
-    QDir directory(path);
-    if (!directory.exists())
-        directory.mkpath(QStringLiteral("."));
+    // Both folders are the camera's own: a link in either place is replaced, not followed.
+    const QString cameraFolder = documentsDirectory() + QLatin1Char('/') + SafeFileName::forIdentifier(identifier());
+    const QString path = cameraFolder + QStringLiteral("/camera-images");
+    if (!CacheFile::makeFolder(cameraFolder) || !CacheFile::makeFolder(path))
+        qCWarning(lcCamera).noquote() << "cannot make the photo folder" << path;
     return path;
 }
 
@@ -139,8 +143,12 @@ QString Camera::recordFilePath(const QString& photoIdentifier) const {
 }
 
 bool Camera::isCached(const QString& photoIdentifier) const {
-    return QFileInfo::exists(imageFilePath(photoIdentifier)) &&
-           QFileInfo::exists(recordFilePath(photoIdentifier));
+    // A link in a file's place is not the photo (it is never read), so the photo is fetched again.
+    const auto held = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && !info.isSymLink();
+    };
+    return held(imageFilePath(photoIdentifier)) && held(recordFilePath(photoIdentifier));
 }
 
 const PhotoList& Camera::photos() {
@@ -156,7 +164,9 @@ const PhotoList& Camera::photos() {
 }
 
 void Camera::loadCachedPhotos() {
-    QDirIterator files(photoPath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QString folder = photoPath();
+    CacheFile::removeStaleTemporaries(folder, cacheFileNames);
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         if (files.fileInfo().suffix() != QLatin1String("data"))
@@ -166,6 +176,8 @@ void Camera::loadCachedPhotos() {
             qCWarning(lcCamera) << "cannot restore" << path;
             continue;
         }
+        // The image is where this camera keeps it, whatever file the record names.
+        record->insert(urlKey, QUrl::fromLocalFile(imageFilePath(record->value(idKey).toString())).toString());
         m_photos.append(*record);
         NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
     }
@@ -175,7 +187,7 @@ void Camera::makeThumbnails() {
     for (PhotoRecord& record : m_photos) {
         if (record.contains(thumbnailKey))
             continue;
-        const QImage image = thumbnail(QUrl(record.value(urlKey).toString()).toLocalFile(), thumbnailHeight);
+        const QImage image = thumbnail(imageData(record), thumbnailHeight);
         // A photo that does not decode gets no thumbnail now and is tried again on the next read.
         if (!image.isNull())
             record.insert(thumbnailKey, image);
@@ -267,8 +279,9 @@ void Camera::addPhoto(const PhotoRecord& photo) {
     PhotoRecord record = photo;
     const QString photoIdentifier = record.value(idKey).toString();
     const QString imagePath = imageFilePath(photoIdentifier);
-    // A failed write is not reported; the photo is still shown for this run.
-    writeAtomically(imagePath, data);
+    // A photo that cannot be saved (a full disk) keeps its bytes in the record: it is still shown
+    // for this run.
+    const bool saved = writeAtomically(imagePath, data);
 
     const QDateTime date = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm:ss z"))
                                .parse(record.value(dateKey).toString());
@@ -276,7 +289,10 @@ void Camera::addPhoto(const PhotoRecord& photo) {
         record.insert(dateKey, date);
     else
         record.remove(dateKey);
-    record.remove(dataKey);
+    if (saved)
+        record.remove(dataKey);
+    else
+        record.insert(dataKey, data);
     record.insert(urlKey, QUrl::fromLocalFile(imagePath).toString());
 
     m_photos.append(record);
@@ -305,6 +321,12 @@ void Camera::clearPhotos() {
         return;
     QDir(photoPath()).removeRecursively();
     m_photos.clear();
+}
+
+QByteArray Camera::imageData(const PhotoRecord& photo) {
+    if (photo.contains(dataKey))
+        return photo.value(dataKey).toByteArray();
+    return CacheFile::read(QUrl(photo.value(urlKey).toString()).toLocalFile(), maximumPhotoBytes).value_or(QByteArray());
 }
 
 QString Camera::description() const {

@@ -12,8 +12,9 @@
 class QTimer;
 
 // A photo of a camera: "id" (the site's identifier), "date" (point in time; absent when the
-// site's text did not parse), "url" (file URL of the cached image) and, once made, "uiimage"
-// (a 44-point-high thumbnail, kept in memory only).
+// site's text did not parse), "url" (file URL of the cached image), "data" (the image bytes, only
+// while they could not be saved) and, once made, "uiimage" (a 44-point-high thumbnail, kept in
+// memory only).
 using PhotoRecord = QVariantMap;
 using PhotoList = QList<PhotoRecord>;
 
@@ -24,7 +25,8 @@ using PhotoList = QList<PhotoRecord>;
 // The disk cache is <documents>/<camera>/camera-images/ with "<photo>.jpg" (the bytes as received)
 // and "<photo>.data" (the record) per photo. Camera and photo identifiers come from sites: they
 // become file names through SafeFileName, so an ordinary identifier keeps its name (A17.jpg) and
-// nothing a site sends can name a file outside the camera's folder.
+// nothing a site sends can name a file outside the camera's folder. Links planted in the folder are
+// not followed (CacheFile), and what a writer killed mid-way left is removed on the next start.
 class Camera : public Device {
 public:
     // At most this many photos wait to be fetched; the newest are kept.
@@ -68,6 +70,9 @@ public:
     QString imageFilePath(const QString& photoIdentifier) const;
     QString recordFilePath(const QString& photoIdentifier) const;
     bool isCached(const QString& photoIdentifier) const;
+    // The image bytes of a photo: the unsaved ones it holds, else its cached file (empty when
+    // that cannot be read, or is a link).
+    static QByteArray imageData(const PhotoRecord& photo);
 
     // The documents folder every camera's cache lives in.
     static QString documentsDirectory();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 Q_LOGGING_CATEGORY(lcSettings, "velmo.platform.settings")
 
@@ -21,10 +22,22 @@ std::unique_ptr<SettingsStore>& standardStore() {
 SettingsStore* SettingsStore::standard() {
     auto& store = standardStore();
     if (!store) {
-        QDir().mkpath(storageDirectory());
+        checkStorageDirectory();
         store = std::make_unique<SettingsStore>(storageDirectory() + QStringLiteral("/settings.ini"));
     }
     return store.get();
+}
+
+bool SettingsStore::checkStorageDirectory() {
+    const QString directory = storageDirectory();
+    QDir().mkpath(directory);
+    // Only a real write tells: permission bits do not stop root, a read-only mount stops everyone.
+    QTemporaryFile probe(directory + QStringLiteral("/.write-check-XXXXXX"));
+    if (probe.open())
+        return true;
+    qCWarning(lcSettings).noquote() << "settings folder cannot be written:" << directory << "-"
+                                    << probe.errorString() << "- settings changed in this run will not be kept";
+    return false;
 }
 
 void SettingsStore::setStorageDirectory(const QString& directory) {

@@ -22,6 +22,9 @@ public:
     // Chooses an isolated folder (the --settings-dir option, tests). Replaces the standard store.
     static void setStorageDirectory(const QString& directory);
     static QString storageDirectory();
+    // Makes the storage folder and tries a write in it; a folder that cannot be written is logged
+    // (once per store: standard() checks when it makes the store, that is at start).
+    static bool checkStorageDirectory();
 
     explicit SettingsStore(const QString& filePath, QObject* parent = nullptr);
 

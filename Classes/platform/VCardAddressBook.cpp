@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 #include <KContacts/Addressee>
 #include <KContacts/PhoneNumber>
 #include <KContacts/VCardConverter>
+
+#include "platform/CacheFile.h"
 
 Q_LOGGING_CATEGORY(lcAddressBook, "velmo.platform")
 
@@ -42,7 +44,12 @@ KContacts::PhoneNumber::Type typeForLabel(const QString& label) {
 } // namespace
 
 VCardAddressBook::VCardAddressBook(const QString& filePath)
-    : m_filePath(filePath) {}
+    : m_filePath(filePath) {
+    // A writer killed before it committed leaves the book as it was, and on a file system without
+    // unnamed temporary files also its temporary beside it.
+    const QFileInfo file(m_filePath);
+    CacheFile::removeStaleTemporaries(file.absolutePath(), QRegularExpression::escape(file.fileName()));
+}
 
 QList<AddressBook::Person> VCardAddressBook::people() const {
     QList<Person> people;
@@ -73,14 +80,9 @@ bool VCardAddressBook::addPerson(const Person& person) {
     entries.append(entry);
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcAddressBook) << "address book not written:" << m_filePath << file.errorString();
-        return false;
-    }
-    file.write(KContacts::VCardConverter().createVCards(entries));
-    if (!file.commit()) {
-        qCWarning(lcAddressBook) << "address book not written:" << m_filePath << file.errorString();
+    QString error;
+    if (!CacheFile::saveAtomically(m_filePath, KContacts::VCardConverter().createVCards(entries), &error)) {
+        qCWarning(lcAddressBook) << "address book not written:" << m_filePath << error;
         return false;
     }
     return true;

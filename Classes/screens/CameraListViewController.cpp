@@ -110,7 +110,7 @@ void CameraListViewController::didSelectRowAtIndexPath(const IndexPath& indexPat
     if (indexPath.row < 0 || indexPath.row >= day.size() || !navigationController())
         return;
     const PhotoRecord& record = day.at(indexPath.row);
-    auto photo = std::make_shared<CameraPhoto>(record.value(QStringLiteral("url")).toString());
+    auto photo = std::make_shared<CameraPhoto>(record);
     photo->setTitle(timeText(record));
     navigationController()->pushViewController(new OnePhotoViewController(photo), true);
 }

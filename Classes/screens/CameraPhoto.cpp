@@ -1,7 +1,6 @@
 #include "screens/CameraPhoto.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QUrl>
 
@@ -14,12 +13,12 @@ QString CameraPhoto::cacheUrlForFileUrl(const QString& fileUrl) {
 }
 
 CameraPhoto::CameraPhoto(const QString& urlString)
-    : m_url(cacheUrlForFileUrl(urlString)) {
-    QByteArray bytes;
-    QFile file(QUrl(urlString).toLocalFile());
-    // The camera takes in no larger photo; anything bigger in its folder was not put there by it.
-    if (file.size() <= Camera::maximumPhotoBytes && file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    : CameraPhoto(QVariantMap{{QStringLiteral("url"), urlString}}) {}
+
+CameraPhoto::CameraPhoto(const QVariantMap& record)
+    : m_url(cacheUrlForFileUrl(record.value(QStringLiteral("url")).toString())) {
+    // The camera's own reading: no larger file than it takes in, never through a link.
+    QByteArray bytes = Camera::imageData(record);
     ImageCache::shared().storeData(bytes, m_url);
 
     QBuffer buffer(&bytes);

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 
 // One camera photo as the photo browser sees it. It is also the browser's photo source, holding
 // just itself. Made from the file URL of a cached photo: the bytes go into the browser's shared
@@ -12,6 +13,8 @@ public:
     // A file that cannot be read gives a photo without image data and of size zero (the browser
     // shows an empty photo); the empty entry is still stored, so nothing is fetched for it.
     explicit CameraPhoto(const QString& urlString);
+    // A camera's photo record: its unsaved bytes when it holds them, else its file.
+    explicit CameraPhoto(const QVariantMap& record);
 
     // The URL of the image for any size version: one image serves them all.
     enum class Version { Thumbnail, Small, Large, Original };

@@ -23,6 +23,9 @@ WebViewController::~WebViewController() {
 }
 
 void WebViewController::prepareWebEngine() {
+    // The engine is loaded as a module, after the application object exists; it needs OpenGL
+    // contexts shared from the start (else it warns, and its context creation may fail).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
 }

@@ -1,5 +1,8 @@
 // The address book: its vCard file read and written through KContacts, and the lookup of a
 // caller's number among its people.
+#include <iostream>
+
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -7,6 +10,9 @@
 #include "platform/AddressBook.h"
 #include "platform/Dialler.h"
 #include "platform/VCardAddressBook.h"
+#include "support/ChildProcess.h"
+#include "support/FileContents.h"
+#include "support/LogRecorder.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -139,4 +145,73 @@ TEST_F(AddressBookTest, TelAddressesKeepTheNumberAsWritten) {
     for (const auto& c : cases)
         EXPECT_EQ(Dialler::telUrl(QString::fromLatin1(c.number)).toString(QUrl::FullyEncoded), QString::fromLatin1(c.url))
             << c.number;
+}
+
+// File faults: the book is replaced whole or not at all.
+namespace {
+using FileContents::entries;
+const auto contents = FileContents::bytes;
+
+// Someone whose card alone is about `bytes` long.
+Person largePerson(int bytes) {
+    return {QString(), QString(bytes, QLatin1Char('x')), {{QString(), QStringLiteral("5550100")}}};
+}
+} // namespace
+
+TEST_F(AddressBookTest, AWriterKilledMidWayLeavesTheOldBookAndNoPartialFile) {
+    write(foldedCard);
+    const QByteArray old = contents(path());
+    const auto killed = ChildProcess::killWriterMidway(dataDirectory(), 256 * 1024, [&] {
+        VCardAddressBook(path()).addPerson(largePerson(1 << 20));
+    });
+    ASSERT_TRUE(killed.error.isEmpty()) << killed.error.toStdString();
+    EXPECT_EQ(killed.partialBytes, 256 * 1024) << "the writer was killed with 256 KiB of its file written";
+    EXPECT_EQ(contents(path()), old);
+    // Anything besides the book is the killed writer's temporary, gone once the book is opened.
+    for (const QString& name : entries(dataDirectory()).filter(QStringLiteral("contacts")))
+        EXPECT_TRUE(name == QLatin1String("contacts.vcf") || name.startsWith(QLatin1String("contacts.vcf.")))
+            << name.toStdString();
+    VCardAddressBook book(path());
+    EXPECT_FALSE(entries(dataDirectory()).join(QLatin1Char(' ')).contains(QLatin1String("contacts.vcf.")));
+    ASSERT_EQ(book.people().size(), 1);
+    EXPECT_EQ(book.people().first().name, QStringLiteral("Müller, Hans"));
+
+    // A temporary as a killed writer leaves it on a file system without unnamed temporary files.
+    QFile stale(path() + QStringLiteral(".Ab12Cd"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("BEGIN:VCARD\r\nFN:half");
+    stale.close();
+    VCardAddressBook reopened(path());
+    EXPECT_FALSE(stale.exists());
+    EXPECT_EQ(contents(path()), old);
+}
+
+TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
+    QByteArray old;
+    const auto report = ChildProcess::runOnFullDisk(
+        dataDirectory(), 256 * 1024,
+        [&] {
+            write(foldedCard);
+            old = contents(path());
+        },
+        [&] {
+            QStringList failures;
+            LogRecorder log("velmo.platform");
+            VCardAddressBook book(path());
+            if (book.addPerson(largePerson(512 * 1024)))
+                failures.append(QStringLiteral("adding reported success"));
+            if (log.warnings().isEmpty() || !log.warnings().first().contains(path()))
+                failures.append(QStringLiteral("no log line names the book: ") + log.warnings().join(QLatin1Char('|')));
+            if (contents(path()) != old)
+                failures.append(QStringLiteral("the book changed: %1 bytes, was %2").arg(contents(path()).size()).arg(old.size()));
+            if (entries(dataDirectory()).filter(QStringLiteral("contacts.vcf.")).size() != 0)
+                failures.append(QStringLiteral("a partial file was left: ") + entries(dataDirectory()).join(QLatin1Char(' ')));
+            if (book.people().size() != 1)
+                failures.append(QStringLiteral("%1 people in the book").arg(book.people().size()));
+            return failures;
+        });
+    std::cout << "full disk made by: " << report.method.toStdString() << "\n";
+    RecordProperty("full_disk", report.method.toStdString());
+    EXPECT_FALSE(report.method.isEmpty());
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(QLatin1Char('\n')).toStdString();
 }

@@ -1,10 +1,15 @@
+#include <functional>
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -14,8 +19,11 @@
 #include "model/Camera.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "support/ChildProcess.h"
+#include "support/FileContents.h"
 #include "support/FakeSiteLink.h"
 #include "support/FakeXmppClient.h"
+#include "support/LogRecorder.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -405,4 +413,176 @@ TEST_F(CameraTest, FirstPhotoListRequestOfEachSitesCameraGoesToThatSiteOnly) {
             targets << request.to;
     }
     EXPECT_EQ(targets, (QStringList{site, cabin}));
+}
+
+// File faults: a writer killed half-way, a full disk, links planted in the cache folder.
+namespace {
+using FileContents::entries;
+const auto contents = FileContents::bytes;
+
+// A photo of `bytes` size that still decodes: the JPEG decoder stops at the image's end marker.
+QByteArray paddedJpeg(int bytes, Qt::GlobalColor colour) {
+    QByteArray data = jpeg(88, 66, colour);
+    data.append(QByteArray(bytes - data.size(), '\0'));
+    return data;
+}
+} // namespace
+
+TEST_F(CameraTest, AWriterKilledMidWayLeavesTheOldPhotoAndNoPartialFile) {
+    auto camera = makeCamera();
+    camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+    const QString folder = camera->photoPath();
+    const QByteArray oldImage = contents(camera->imageFilePath(QStringLiteral("p1")));
+    const QByteArray oldRecord = contents(camera->recordFilePath(QStringLiteral("p1")));
+
+    // The same photo again, 4 MiB this time; the writer is stopped at 1 MiB and killed.
+    const QByteArray replacement = paddedJpeg(4 << 20, Qt::blue);
+    const auto killed = ChildProcess::killWriterMidway(folder, 1 << 20, [&] {
+        camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-02 20:00:00 PDT"), replacement));
+    });
+    ASSERT_TRUE(killed.error.isEmpty()) << killed.error.toStdString();
+    EXPECT_EQ(killed.partialBytes, 1 << 20) << "the writer was killed with 1 MiB of its file written";
+    std::cout << "partial file at the kill: " << killed.partialName.toStdString() << ", " << killed.partialBytes
+              << " bytes\n";
+
+    EXPECT_EQ(contents(camera->imageFilePath(QStringLiteral("p1"))), oldImage);
+    EXPECT_EQ(contents(camera->recordFilePath(QStringLiteral("p1"))), oldRecord);
+    // A file system with unnamed temporary files leaves nothing behind; on others a named
+    // temporary stays until the next start.
+    const QStringList left = entries(folder);
+    for (const QString& name : left)
+        EXPECT_TRUE(name == QLatin1String("p1.jpg") || name == QLatin1String("p1.data") ||
+                    QRegularExpression(QStringLiteral("\\Ap1\\.(jpg|data)\\.[A-Za-z0-9]{6}\\z")).match(name).hasMatch())
+            << name.toStdString();
+
+    // The next start shows the old photo, and the folder holds its two files only.
+    auto restarted = makeCamera();
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("p1.data"), QStringLiteral("p1.jpg")}));
+    const PhotoList& photos = restarted->photos();
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(photos.first().value(QStringLiteral("date")).toDateTime(),
+              QDateTime(QDate(2010, 6, 2), QTime(3, 0), Qt::UTC));
+    EXPECT_EQ(photos.first().value(QStringLiteral("uiimage")).value<QImage>().height(), Camera::thumbnailHeight);
+}
+
+TEST_F(CameraTest, TemporariesOfAKilledWriterAreRemovedOnTheNextStart) {
+    // What a killed writer leaves where the file system has no unnamed temporary files.
+    auto camera = makeCamera();
+    camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+    const QString folder = camera->photoPath();
+    for (const char* name : {"p1.jpg.Ab12Cd", "p2.data.x9Y8z7", "notes.txt"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    }
+    auto restarted = makeCamera();
+    // Only the cache's own temporaries go; a file the cache did not name stays.
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("p1.data"),
+                                            QStringLiteral("p1.jpg")}));
+    EXPECT_EQ(restarted->photos().size(), 1);
+}
+
+TEST_F(CameraTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
+    std::shared_ptr<Camera> camera;
+    QByteArray oldImage, oldRecord;
+    const QByteArray large = paddedJpeg(512 * 1024, Qt::blue);
+    const auto report = ChildProcess::runOnFullDisk(
+        dataDirectory(), 256 * 1024,
+        [&] {
+            camera = makeCamera();
+            camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+            oldImage = contents(camera->imageFilePath(QStringLiteral("p1")));
+            oldRecord = contents(camera->recordFilePath(QStringLiteral("p1")));
+        },
+        [&] {
+            QStringList failures;
+            const auto fail = [&](bool ok, const QString& what) {
+                if (!ok)
+                    failures.append(what);
+            };
+            LogRecorder log("velmo.model.camera");
+            camera->addPhoto(photo(QStringLiteral("p2"), QStringLiteral("2010-06-02 20:00:00 PDT"), large));
+            const QString p2 = camera->imageFilePath(QStringLiteral("p2"));
+            fail(!log.warnings().isEmpty() && log.warnings().first().contains(p2),
+                 QStringLiteral("no log line names %1: %2").arg(p2, log.warnings().join(QLatin1Char('|'))));
+            fail(contents(camera->imageFilePath(QStringLiteral("p1"))) == oldImage, QStringLiteral("p1.jpg changed"));
+            fail(contents(camera->recordFilePath(QStringLiteral("p1"))) == oldRecord, QStringLiteral("p1.data changed"));
+            const QStringList left = entries(camera->photoPath());
+            fail(!left.contains(QStringLiteral("p2.jpg")) && left.filter(QStringLiteral(".jpg.")).isEmpty(),
+                 QStringLiteral("a partial image was left: ") + left.join(QLatin1Char(' ')));
+            // The photo stays for this run, its bytes in memory, thumbnail and all.
+            const PhotoList& photos = camera->photos();
+            fail(photos.size() == 2, QStringLiteral("%1 photos held").arg(photos.size()));
+            if (!photos.isEmpty()) {
+                fail(photos.first().value(QStringLiteral("id")).toString() == QLatin1String("p2"),
+                     QStringLiteral("the newest photo is not p2"));
+                fail(Camera::imageData(photos.first()) == large, QStringLiteral("p2's bytes are lost"));
+                fail(photos.first().value(QStringLiteral("uiimage")).value<QImage>().height() == Camera::thumbnailHeight,
+                     QStringLiteral("p2 has no thumbnail"));
+            }
+            return failures;
+        });
+    std::cout << "full disk made by: " << report.method.toStdString() << "\n";
+    RecordProperty("full_disk", report.method.toStdString());
+    EXPECT_FALSE(report.method.isEmpty());
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A link planted in the cache, to a file or folder outside it, is neither read nor written through.
+TEST_F(CameraTest, LinksPlantedInTheCacheAreNeverFollowedOutOfIt) {
+    // The files outside: another camera's photo, whose record is perfectly valid.
+    auto other = makeCamera("<d t='Camera' i='cam-2' n='Yard'/>");
+    other->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66, Qt::green)));
+    const QString outsideFolder = other->photoPath();
+    const QString outsideImage = other->imageFilePath(QStringLiteral("p1"));
+    const QString outsideRecord = other->recordFilePath(QStringLiteral("p1"));
+    const QByteArray outsideImageBytes = contents(outsideImage);
+    const QByteArray outsideRecordBytes = contents(outsideRecord);
+    const QByteArray replacement = jpeg(88, 66, Qt::blue);
+    const QString cameraFolder = Camera::documentsDirectory() + QStringLiteral("/cam-1");
+
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"links in the photo's file names",
+         [&] {
+             QDir().mkpath(cameraFolder + QStringLiteral("/camera-images"));
+             QFile::link(outsideImage, cameraFolder + QStringLiteral("/camera-images/p1.jpg"));
+             QFile::link(outsideRecord, cameraFolder + QStringLiteral("/camera-images/p1.data"));
+         }},
+        {"the images folder a link", [&] {
+             QDir().mkpath(cameraFolder);
+             QFile::link(outsideFolder, cameraFolder + QStringLiteral("/camera-images"));
+         }},
+        {"the camera's folder a link", [&] { QFile::link(outsideFolder + QStringLiteral("/.."), cameraFolder); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(cameraFolder).removeRecursively();
+        QFile::remove(cameraFolder);
+        c.plant();
+
+        // Reading: the outside photo is not restored, counted as cached, or read.
+        auto camera = makeCamera();
+        EXPECT_TRUE(camera->storedPhotos().isEmpty());
+        EXPECT_FALSE(camera->isCached(QStringLiteral("p1")));
+        PhotoRecord planted;
+        planted.insert(QStringLiteral("url"), QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("p1"))).toString());
+        EXPECT_TRUE(Camera::imageData(planted).isEmpty());
+
+        // Writing: the photo lands inside, the outside files stay as they were.
+        camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-02 20:00:00 PDT"), replacement));
+        EXPECT_EQ(contents(outsideImage), outsideImageBytes);
+        EXPECT_EQ(contents(outsideRecord), outsideRecordBytes);
+        EXPECT_EQ(entries(outsideFolder), (QStringList{QStringLiteral("p1.data"), QStringLiteral("p1.jpg")}));
+        const QFileInfo image(camera->imageFilePath(QStringLiteral("p1")));
+        EXPECT_FALSE(image.isSymLink());
+        EXPECT_FALSE(QFileInfo(camera->photoPath()).isSymLink());
+        EXPECT_FALSE(QFileInfo(cameraFolder).isSymLink());
+        EXPECT_EQ(contents(image.filePath()), replacement);
+        EXPECT_TRUE(image.canonicalFilePath().startsWith(QFileInfo(Camera::documentsDirectory()).canonicalFilePath() +
+                                                         QStringLiteral("/cam-1/")));
+    }
 }

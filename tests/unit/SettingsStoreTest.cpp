@@ -1,3 +1,5 @@
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/SettingsStore.h"
+#include "support/ChildProcess.h"
 #include "support/LogRecorder.h"
 #include "support/TestEnvironment.h"
 
@@ -91,5 +94,45 @@ TEST_F(SettingsStoreTest, WritesThatCannotBeSavedAreLoggedAndReportedToTheCaller
     EXPECT_TRUE(
         SettingsStore::standard()->setStringForKey(QStringLiteral("bob"), QStringLiteral("username")));
     EXPECT_TRUE(SettingsStore::standard()->synchronize());
+    EXPECT_TRUE(log.warnings().isEmpty());
+}
+
+// At start, before anything is written: a folder that cannot be written is reported at once.
+TEST_F(SettingsStoreTest, AnUnwritableSettingsFolderIsReportedAtStart) {
+    QFile blocker(dataDirectory() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString underAFile = blocker.fileName() + QStringLiteral("/settings");
+    {
+        SettingsStore::setStorageDirectory(underAFile);
+        LogRecorder log("velmo.platform.settings");
+        SettingsStore::standard();
+        ASSERT_EQ(log.warnings().size(), 1);
+        EXPECT_TRUE(log.warnings().first().startsWith(QStringLiteral("settings folder cannot be written: ") + underAFile))
+            << log.warnings().first().toStdString();
+    }
+
+    // A folder that exists but is mounted read-only stops root too.
+    const QString readOnly = dataDirectory() + QStringLiteral("/read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    const auto report = ChildProcess::runOnReadOnlyFolder(readOnly, [&] {
+        QStringList failures;
+        SettingsStore::setStorageDirectory(readOnly);
+        LogRecorder log("velmo.platform.settings");
+        SettingsStore::standard();
+        if (log.warnings().size() != 1 || !log.warnings().first().contains(readOnly))
+            failures.append(QStringLiteral("not reported at start: ") + log.warnings().join(QLatin1Char('|')));
+        if (SettingsStore::standard()->setStringForKey(QStringLiteral("alice"), QStringLiteral("username")))
+            failures.append(QStringLiteral("a write into the read-only folder reported success"));
+        return failures;
+    });
+    std::cout << "read-only folder: " << report.method.toStdString() << "\n";
+    RecordProperty("read_only_folder", report.method.toStdString());
+    EXPECT_TRUE(report.failures.isEmpty()) << report.failures.join(QLatin1Char('\n')).toStdString();
+
+    // A writable folder gives no such line.
+    SettingsStore::setStorageDirectory(dataDirectory());
+    LogRecorder log("velmo.platform.settings");
+    SettingsStore::standard();
     EXPECT_TRUE(log.warnings().isEmpty());
 }

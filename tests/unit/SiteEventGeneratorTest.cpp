@@ -1,6 +1,8 @@
 // --events-every: the site's own changes reach the phones and the day lists.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "SiteEventGenerator.h"
 #include "SiteTestHome.h"
 
@@ -36,5 +38,20 @@ TEST_F(SiteEventGeneratorTest, SensorsMetersAndThePhoneLineProduceEvents) {
     // The line names its latest caller in later environments.
     EXPECT_EQ(XmlDocument::attribute(home->device(QStringLiteral("line")), "dt"),
               QStringLiteral("2026-12-15 10:00.00PST"));
+}
+
+// --event-rounds: a run that counts events needs the home to fall quiet at a known point.
+TEST_F(SiteEventGeneratorTest, AfterItsRoundsTheHomeFallsQuiet) {
+    QByteArray xml = fixture;
+    xml.replace("<d t=\"Chime\"", R"(<d t="Power Meter Sensor" i="meter" lv="500"/><d t="Chime")");
+    ASSERT_TRUE(load(xml));
+    subscribePhones();
+    SiteEventGenerator generator(*home, *commands);
+    generator.start(1, 2);
+    const auto meterEvents = [&] { return home->events(QStringLiteral("meter")).size(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meterEvents() >= 2; }, 20000));
+    // A third round would come within a second; none does.
+    QTest::qWait(1500);
+    EXPECT_EQ(meterEvents(), 2u);
 }
 } // namespace

@@ -541,9 +541,12 @@ void SiteCommands::fetchRecordingsForTivo(const QString& recorder) {
 
 void SiteCommands::publish(SiteEvent event, const QString& except) {
     m_home.addEvent(event);
-    for (const QString& subscriber : m_subscribers)
-        if (subscriber != except)
-            send(subscriber, SiteReports::event(event));
+    for (const QString& subscriber : m_subscribers) {
+        if (subscriber == except)
+            continue;
+        qCDebug(lcSiteEvents).noquote() << "event for" << event.deviceIdentifier << "to" << subscriber;
+        send(subscriber, SiteReports::event(event));
+    }
 }
 
 void SiteCommands::send(const QString& to, XmlDocument payload) {

@@ -28,12 +28,15 @@ SiteEventGenerator::SiteEventGenerator(SiteHome& home, SiteCommands& commands, Q
     connect(m_timer, &QTimer::timeout, this, &SiteEventGenerator::tick);
 }
 
-void SiteEventGenerator::start(int seconds) {
+void SiteEventGenerator::start(int seconds, int rounds) {
+    m_rounds = std::max(0, rounds);
     m_timer->start(std::max(1, seconds) * 1000);
 }
 
 void SiteEventGenerator::tick() {
     ++m_ticks;
+    if (m_rounds > 0 && m_ticks >= m_rounds)
+        m_timer->stop();
     for (xmlNodePtr device : m_home.devices()) {
         const QString kind = SiteHome::kind(device);
         const int level = XmlDocument::attributeText(device, "lv").toInt();

@@ -15,7 +15,8 @@ class SiteEventGenerator : public QObject {
 public:
     SiteEventGenerator(SiteHome& home, SiteCommands& commands, QObject* parent = nullptr);
 
-    void start(int seconds);
+    // A round every `seconds`; after `rounds` of them (when not 0) the home falls quiet.
+    void start(int seconds, int rounds = 0);
     // One round of changes; the timer calls it.
     void tick();
 
@@ -25,4 +26,5 @@ private:
     QTimer* m_timer;
     QRandomGenerator m_random;
     int m_ticks = 0;
+    int m_rounds = 0;
 };

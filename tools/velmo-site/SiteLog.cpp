@@ -1,3 +1,4 @@
 #include "SiteLog.h"
 
 Q_LOGGING_CATEGORY(lcSite, "velmo.site")
+Q_LOGGING_CATEGORY(lcSiteEvents, "velmo.site.events", QtInfoMsg)

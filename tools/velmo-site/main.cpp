@@ -71,10 +71,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption eventsEvery(
         QStringLiteral("events-every"),
         QStringLiteral("Let sensors, meters and the phone line report changes."), QStringLiteral("SECONDS"));
+    const QCommandLineOption eventRounds(
+        QStringLiteral("event-rounds"),
+        QStringLiteral("With --events-every: stop after N rounds of changes (the soak run counts them)."),
+        QStringLiteral("N"));
     const QCommandLineOption printEnvironment(QStringLiteral("print-environment"),
                                               QStringLiteral("Print the site-information report and exit."));
     parser.addOptions({fixture, jid, passwordStdin, passwordFile, host, port, caFile, record, eventsEvery,
-                       printEnvironment});
+                       eventRounds, printEnvironment});
     parser.process(application);
 
     if (!parser.isSet(fixture))
@@ -128,7 +132,10 @@ int main(int argc, char* argv[]) {
         const int seconds = parser.value(eventsEvery).toInt(&ok);
         if (!ok || seconds < 1)
             return fail(QStringLiteral("--events-every needs a number of seconds"));
-        generator.start(seconds);
+        const int rounds = parser.value(eventRounds).toInt(&ok);
+        if (parser.isSet(eventRounds) && (!ok || rounds < 1))
+            return fail(QStringLiteral("--event-rounds needs a number of rounds"));
+        generator.start(seconds, parser.isSet(eventRounds) ? rounds : 0);
     }
 
     if (!connection.start(settings, &error))

@@ -1,0 +1,245 @@
+"""The soak run's driver (scripts/soak starts it through scripts/run-demo --driver): while the two
+demo sites report changes every second, it opens and closes screens of the signed-in app through
+the accessibility interface and samples the app's resident memory; at the end it checks that the
+memory stayed flat after the warm-up, that every event a site sent reached the model, that the
+request queue stayed bounded and that the app logged no warning.
+
+    soak_driver.py MINUTES        (VELMO_DEMO_RUN and VELMO_APP_PID come from run-demo)
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screens", "atspi"))
+import pyatspi  # noqa: E402
+
+from atspi_tree import application, items, names, wait_for  # noqa: E402
+
+# The longest the request queue may get: a screen asks for a few things at a time.
+QUEUE_BOUND = 50
+# Memory may drift this much from the warm-up's end to the run's end.
+RSS_TOLERANCE = 0.05
+SAMPLE_SECONDS = 10
+TABS = ["Console", "Devices", "Snapshots", "Triggers", "Favorites"]
+
+
+def log(message):
+    print("soak: " + message, flush=True)
+
+
+def app_process(pid):
+    """The velmo-remote process: the one started, or the first of its descendants (a wrapper)."""
+    queue = [pid]
+    while queue:
+        current = queue.pop(0)
+        try:
+            with open("/proc/%d/comm" % current) as comm:
+                if comm.read().strip() == "velmo-remote":
+                    return current
+            with open("/proc/%d/task/%d/children" % (current, current)) as children:
+                queue.extend(int(child) for child in children.read().split())
+        except OSError:
+            continue
+    return None
+
+
+def resident_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) == "Press":
+            action.doAction(index)
+            return True
+    return False
+
+
+def press_named(app, role, name):
+    found = [node for node in items(app, role) if node.name == name]
+    return bool(found) and press(found[0])
+
+
+class Tour:
+    """One step at a time through the tabs, into a row of each list and back out."""
+
+    def __init__(self, app):
+        self.app = app
+        self.round = 0
+        self.steps = 0
+        self.misses = []
+        self.next_row = dict((tab, 0) for tab in TABS)
+        # Tabs whose every row has been opened once: after that, the app has met all its screens.
+        self.covered = set()
+
+    def every_screen_seen(self):
+        return len(self.covered) == len(TABS)
+
+    def step(self):
+        # First every row of one tab after the other, then the tabs in turn.
+        pending = [tab for tab in TABS if tab not in self.covered]
+        tab = pending[0] if pending else TABS[self.round % len(TABS)]
+        self.round += 1
+        self.steps += 1
+        if not press_named(self.app, pyatspi.ROLE_PAGE_TAB, tab):
+            self.misses.append("tab %s not found" % tab)
+            return
+        rows = wait_for(lambda: items(self.app, pyatspi.ROLE_LIST_ITEM), seconds=10) or []
+        # A row that opens a screen of its own (a device, a snapshot list, the settings), then back.
+        rows = [row for row in rows if row.name and not row.name.startswith("Unable")]
+        if not rows:
+            self.covered.add(tab)
+            return
+        index = self.next_row[tab] % len(rows)
+        self.next_row[tab] += 1
+        if self.next_row[tab] >= len(rows):
+            self.covered.add(tab)
+        row = rows[index]
+        buttons_before = set(names(self.app, pyatspi.ROLE_PUSH_BUTTON))
+        if not press(row):
+            return
+        back = wait_for(lambda: [node for node in items(self.app, pyatspi.ROLE_PUSH_BUTTON)
+                                 if node.name == tab or node.name == "Velmo Remote"
+                                 if node.name not in buttons_before], seconds=5)
+        if back:
+            self.steps += 1
+            press(back[0])
+
+
+def count(path, pattern):
+    expression = re.compile(pattern)
+    with open(path, errors="replace") as text:
+        return sum(1 for line in text if expression.search(line))
+
+
+def matching(path, pattern):
+    expression = re.compile(pattern)
+    with open(path, errors="replace") as text:
+        return [line.rstrip("\n") for line in text if expression.search(line)]
+
+
+def median(values):
+    ordered = sorted(values)
+    return ordered[len(ordered) // 2]
+
+
+def main():
+    minutes = float(sys.argv[1])
+    run = os.environ["VELMO_DEMO_RUN"]
+    started = time.time()
+    deadline = started + minutes * 60
+    # The warm-up lasts until every screen has been opened once (the first web page loads a whole
+    # browser engine), and at least a minute or a fifth of the run.
+    warm_up = max(60.0, minutes * 60 * 0.2)
+
+    pid = wait_for(lambda: app_process(int(os.environ["VELMO_APP_PID"])), seconds=30)
+    if pid is None:
+        log("FAIL: velmo-remote did not start")
+        return 1
+    # The accessibility bus after the application, as the AT-SPI tests start it.
+    time.sleep(2)
+    bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+    try:
+        app = wait_for(application, seconds=60)
+        if app is None or not wait_for(lambda: "Favorites" in names(app, pyatspi.ROLE_PAGE_TAB), seconds=60):
+            log("FAIL: the app never showed its tabs on the accessibility bus")
+            return 1
+        tour = Tour(app)
+        seen_all = None
+        samples = []
+        next_sample = time.time()
+        while time.time() < deadline:
+            if time.time() >= next_sample:
+                rss = resident_kib(pid)
+                if rss is None:
+                    log("FAIL: the app is gone")
+                    return 1
+                samples.append((time.time() - started, rss))
+                next_sample += SAMPLE_SECONDS
+            try:
+                tour.step()
+            except Exception as error:  # a screen that went away under the walk
+                tour.misses.append(str(error))
+            if tour.every_screen_seen() and not seen_all:
+                seen_all = time.time() - started
+                warm_up = max(warm_up, seen_all)
+                log("every screen opened once after %.0f s" % seen_all)
+            time.sleep(0.5)
+        # The sites' rounds end with the run; what is still on its way arrives.
+        time.sleep(15)
+        samples.append((time.time() - started, resident_kib(pid)))
+    finally:
+        bus.terminate()
+        bus.wait()
+
+    with open(os.path.join(run, "rss.csv"), "w") as out:
+        out.write("seconds,rss_kib\n")
+        for seconds, rss in samples:
+            out.write("%.0f,%d\n" % (seconds, rss))
+
+    failures = []
+    after = [rss for seconds, rss in samples if seconds >= warm_up]
+    if seen_all is None:
+        failures.append("the walk did not open every screen once")
+    if len(after) < 6:
+        failures.append("too few memory samples after the warm-up: %d" % len(after))
+        growth = 0.0
+    else:
+        start, end = median(after[:3]), median(after[-3:])
+        growth = (end - start) / start
+        log("memory after %.0f s warm-up: %d KiB -> %d KiB (%+.1f%%), range %d..%d KiB, %d samples"
+            % (warm_up, start, end, growth * 100, min(after), max(after), len(after)))
+        if abs(growth) > RSS_TOLERANCE:
+            failures.append("resident memory moved %+.1f%% after the warm-up" % (growth * 100))
+
+    sent = sum(count(os.path.join(run, site + ".log"), r"velmo\.site\.events: event for .* to demo@")
+               for site in ("home", "cabin"))
+    app_log = os.path.join(run, "app.log")
+    held = count(app_log, r"velmo\.link\.events: event for .* held by")
+    unknown = count(app_log, r"velmo\.link\.events: event for unknown device")
+    log("events: %d sent by the sites, %d held by the model, %d for unknown devices" % (sent, held, unknown))
+    if sent == 0 or held != sent or unknown:
+        failures.append("events lost: %d sent, %d held, %d unknown" % (sent, held, unknown))
+
+    lengths = [int(m.group(1)) for line in matching(app_log, r"velmo\.link\.queue: requests waiting: (\d+)")
+               for m in [re.search(r"requests waiting: (\d+)", line)]]
+    longest = max(lengths) if lengths else 0
+    log("request queue: %d requests queued, longest wait line %d" % (len(lengths), longest))
+    if longest > QUEUE_BOUND:
+        failures.append("the request queue reached %d" % longest)
+
+    # Qt's AT-SPI bridge warns when the driver asks about a screen that has just closed: the
+    # screen reader's race, counted apart.
+    bridge = r"^\S+ (warning|critical|fatal) qt\.accessibility\.atspi: "
+    warnings = [line for line in matching(app_log, r"^\S+ (warning|critical|fatal) ")
+                if not re.search(bridge, line)]
+    log("app log: %d warnings (and %d from Qt's AT-SPI bridge about closed screens)"
+        % (len(warnings), count(app_log, bridge)))
+    for line in warnings[:20]:
+        log("  " + line)
+    if warnings:
+        failures.append("%d warnings in the app's log" % len(warnings))
+
+    log("screens: %d steps through the tabs and rows, %d misses" % (tour.steps, len(tour.misses)))
+    if tour.misses and len(tour.misses) * 10 > tour.steps:
+        failures.append("the walk missed %d of %d steps: %r" % (len(tour.misses), tour.steps, tour.misses[:5]))
+
+    summary = {"minutes": minutes, "rss_growth": growth, "events_sent": sent, "events_held": held,
+               "queue_longest": longest, "warnings": len(warnings), "steps": tour.steps}
+    with open(os.path.join(run, "soak-summary.txt"), "w") as out:
+        out.write(repr(summary) + "\n")
+    for failure in failures:
+        log("FAIL: " + failure)
+    if not failures:
+        log("PASS")
+    return 1 if failures else 0
+
+
+sys.exit(main())

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// What file-fault tests look at afterwards.
+namespace FileContents {
+// The file's bytes, or "<unreadable>".
+QByteArray bytes(const QString& path);
+// Every name in the folder (hidden ones too), sorted.
+QStringList entries(const QString& folder);
+} // namespace FileContents
