@@ -10,6 +10,17 @@ namespace {
 // the conversion to an index defined.
 constexpr double largestOffset = 9007199254740992.0; // 2^53
 
+// Marks the upper halves of the vector registers clean. Code that leaves them in use (the
+// painting's wide fills here) makes every later instruction on the short registers wait on them,
+// which slows the sums and fills below several times over.
+void releaseWideRegisters() {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = __builtin_cpu_supports("avx");
+    if (wide)
+        asm volatile("vzeroupper");
+#endif
+}
+
 // The sum of the values in [from, to) in eight lanes: several additions in flight at once
 // rather than each waiting for the one before. Only for sums where the order does not matter.
 double sumInLanes(const float* from, const float* to) {
@@ -71,6 +82,7 @@ std::unique_ptr<PresenceTimeline> PresenceTimeline::fromSteps(double start, doub
 
     // In time order the steps' seconds follow one another: each second is written once, the
     // seconds before the first step and after the last one's end with 0.
+    releaseWideRegisters();
     std::unique_ptr<PresenceTimeline> timeline(new PresenceTimeline(start, end));
     float* const values = timeline->m_values.get();
     const std::size_t length = timeline->m_length;
@@ -163,6 +175,7 @@ double PresenceTimeline::averageForStartEnd(double from, double to) const {
     // An empty or reversed span has no mean; 0 keeps the chart's heights defined.
     if (m <= l)
         return 0;
+    releaseWideRegisters();
     double sum = 0;
     const std::size_t stop = std::min(m, m_length);
     if (l < stop && sumsAreExact()) {
