@@ -198,7 +198,7 @@ void Device::addEvent(const EventRecord& event) {
     else
         position = std::upper_bound(m_eventKeys.cbegin(), m_eventKeys.cend(), key) - m_eventKeys.cbegin();
     m_eventKeys.insert(int(position), key);
-    m_eventReadings.insert(int(position), readingOf(event));
+    m_eventReadings.insert(m_eventReadings.begin() + position, readingOf(event));
     m_events.insert(int(position), event);
     NotificationCenter::defaultCenter().postNotification(NotificationNames::viewRefresh);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -74,7 +75,7 @@ public:
     // The value ("v" read as a number) of each stored event whose type ("t") is "device", in
     // step with storedEvents(); none for events of other types. Read once, as each event arrives,
     // so that the history chart can rebuild from thousands of events without parsing them again.
-    const QList<std::optional<float>>& storedReadings() const { return m_eventReadings; }
+    const std::deque<std::optional<float>>& storedReadings() const { return m_eventReadings; }
     static std::optional<float> readingOf(const EventRecord& event);
     // The date of the newest event; invalid when there is none.
     QDateTime lastUpdate() const;
@@ -101,7 +102,10 @@ private:
     // The sort key of each event in m_events (milliseconds since the epoch; undated events sort
     // first), kept in step so placing an event never re-reads the dates of the others.
     QList<qint64> m_eventKeys;
-    QList<std::optional<float>> m_eventReadings;
+    // Held side by side rather than one allocated node each (QList's way with types it does not
+    // know to be movable), so that reading them all back stays a walk over a few blocks; cheap
+    // to grow at either end, as histories arrive in either order.
+    std::deque<std::optional<float>> m_eventReadings;
 };
 
 using DeviceList = QList<std::shared_ptr<Device>>;

@@ -38,23 +38,16 @@ QDateTime dateOf(double seconds) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds * 1000.0)), Qt::UTC);
 }
 
-// One charted event: when, and the value from then on.
-struct Point {
-    double time;
-    float value;
-};
-
-// The "device" events in list order (oldest first), then the closing point: 0 from now on.
-// When the list is `source`'s own, its dates and values are taken as the device read them.
-std::vector<Point> chartPoints(const EventList& events, const Device* source, double now) {
-    std::vector<Point> points;
+std::vector<PresenceTimeline::Step> chartPoints(const EventList& events, const Device* source, double now) {
+    std::vector<PresenceTimeline::Step> points;
     points.reserve(std::size_t(events.size()) + 1);
     if (source && &source->storedEvents() == &events) {
         const QList<qint64>& times = source->storedEventTimes();
-        const QList<std::optional<float>>& readings = source->storedReadings();
-        for (int i = 0; i < readings.size(); ++i) {
-            if (readings.at(i) && times.at(i) != std::numeric_limits<qint64>::min())
-                points.push_back({double(times.at(i)) / 1000.0, *readings.at(i)});
+        auto time = times.cbegin();
+        for (const std::optional<float>& reading : source->storedReadings()) {
+            if (reading && *time != std::numeric_limits<qint64>::min())
+                points.push_back({double(*time) / 1000.0, *reading});
+            ++time;
         }
     } else {
         for (const EventRecord& event : events) {
@@ -132,7 +125,7 @@ void DeviceGraphWidgetView::drawRect(QPainter& painter, const QRectF& bounds) {
 std::pair<double, double> DeviceGraphWidgetView::dayBounds(const QDateTime& now, int days) {
     // Today's midnight through the date text sites and phones exchange, so that the chart's days
     // are the days the history requests name.
-    const DateFormatter wire = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm.ss"));
+    static const DateFormatter wire = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm.ss"));
     const QString text = wire.format(now);
     QDateTime midnight = wire.parseUtc(text.left(text.indexOf(QLatin1Char(' '))) + QStringLiteral(" 00:00.00"));
     if (!midnight.isValid())
@@ -143,7 +136,7 @@ std::pair<double, double> DeviceGraphWidgetView::dayBounds(const QDateTime& now,
 }
 
 QList<DeviceGraphWidgetView::Label> DeviceGraphWidgetView::labelsForDays(double end, int days, qreal left, qreal top) {
-    const DateFormatter format(QStringLiteral("MMM d"));
+    static const DateFormatter format(QStringLiteral("MMM d"));
     const QFontMetricsF metrics(helveticaBold(10));
     QList<Label> labels;
     qreal column = 0;
@@ -165,16 +158,7 @@ const PresenceTimeline& DeviceGraphWidgetView::timelineFor(const EventList& even
     auto found = m_timelineCache.find(key);
     if (found != m_timelineCache.end())
         return *found->second;
-    auto timeline = std::make_unique<PresenceTimeline>(start, end, 0.0f);
-    const std::vector<Point> points = chartPoints(events, source, now);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!(points[i].time > start))
-            continue;
-        if (i + 1 < points.size())
-            timeline->setValueAtIntervalNextInterval(points[i].value, points[i].time, points[i + 1].time);
-        else
-            timeline->setValueAtInterval(points[i].value, points[i].time);
-    }
+    auto timeline = PresenceTimeline::fromSteps(start, end, chartPoints(events, source, now));
     return *m_timelineCache.emplace(key, std::move(timeline)).first->second;
 }
 
@@ -226,8 +210,8 @@ std::pair<unsigned, unsigned> DeviceGraphWidgetView::rangeForDevice(const Device
     return {unsigned(std::max(0LL, location)), unsigned(std::max(0LL, length))};
 }
 
-QList<QRectF> DeviceGraphWidgetView::barsForTimeline(const PresenceTimeline& timeline, double start,
-                                                     const QRectF& rect, const Device& device) {
+QVector<QRectF> DeviceGraphWidgetView::barsForTimeline(const PresenceTimeline& timeline, double start,
+                                                       const QRectF& rect, const Device& device) {
     const int limit = int(rect.height()) - 10;
     const float perColumn = float(secondsPerDay) / float(rect.width());
     const auto [location, span] = rangeForDevice(device);
@@ -235,10 +219,12 @@ QList<QRectF> DeviceGraphWidgetView::barsForTimeline(const PresenceTimeline& tim
     const double range = span;
     const int lastColumn = int(rect.width() - 1);
 
-    struct Bar {
-        int x, width, height;
+    QVector<QRectF> rects;
+    // A bar of `height` over the columns from `x`, when there is one.
+    const auto addBar = [&](int x, int width, int height) {
+        if (height > 0 && width > 0)
+            rects.append(QRectF(rect.x() + x, rect.y() + 10 + (limit - height), width, height));
     };
-    QList<Bar> bars;
     int previous = 0;
     int runStart = 0;
     int runLength = 0;
@@ -252,7 +238,7 @@ QList<QRectF> DeviceGraphWidgetView::barsForTimeline(const PresenceTimeline& tim
         fraction = std::min(fraction, 1.0);
         const int height = c == lastColumn ? 0 : int(std::ceil(fraction * limit));
         if (height != previous) {
-            bars.append({runStart, runLength, previous});
+            addBar(runStart, runLength, previous);
             runStart += runLength;
             runLength = 0;
         }
@@ -262,12 +248,6 @@ QList<QRectF> DeviceGraphWidgetView::barsForTimeline(const PresenceTimeline& tim
             ++runLength;
         previous = height;
     }
-
-    QList<QRectF> rects;
-    for (const Bar& bar : bars) {
-        if (bar.height > 0 && bar.width > 0)
-            rects.append(QRectF(rect.x() + bar.x, rect.y() + 10 + (limit - bar.height), bar.width, bar.height));
-    }
     return rects;
 }
 
@@ -275,7 +255,7 @@ void DeviceGraphWidgetView::drawTimelineStartEndInRectObject(QPainter& painter, 
                                                              double start, double, const QRectF& rect,
                                                              const Device& device) {
     const QColor fill = device.color();
-    const QList<QRectF> bars = barsForTimeline(timeline, start, rect, device);
+    const QVector<QRectF> bars = barsForTimeline(timeline, start, rect, device);
     // The bars lie on whole points: filled without antialiasing, which is the raster's fast path.
     const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QVector>
 
 #include "model/Device.h"
 #include "screens/DeviceWidgetView.h"
@@ -55,7 +56,7 @@ public:
                                           double end, const QRectF& rect, const Device& device);
 
     // The bars of one day strip starting at `start` in `rect`, as they are filled, left to right.
-    static QList<QRectF> barsForTimeline(const PresenceTimeline& timeline, double start, const QRectF& rect,
+    static QVector<QRectF> barsForTimeline(const PresenceTimeline& timeline, double start, const QRectF& rect,
                                          const Device& device);
     // The vertical range of the device's values: (lowest, span).
     static std::pair<unsigned, unsigned> rangeForDevice(const Device& device);

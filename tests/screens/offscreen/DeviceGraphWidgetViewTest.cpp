@@ -147,6 +147,67 @@ TEST(PresenceTimeline, SpanValuesAndAverages) {
     EXPECT_EQ(empty.values()[0], 2);
 }
 
+TEST(PresenceTimeline, BuiltFromStepsAsIfEachWereSetInTurn) {
+    using Step = PresenceTimeline::Step;
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"none", {}},
+        {"in order", {{90, 4}, {100.5, 5}, {103, 6}, {103.4, 7}, {110.9, 8}, {125, 0}}},
+        {"equal times", {{104, 1}, {104, 2}, {108, 3}, {108, 0}}},
+        {"all before the span", {{20, 1}, {100, 2}}},
+        {"running past the end", {{101, 1}, {140, 2}, {150, 0}}},
+        {"ending before the end", {{112, 3}}},
+        {"a later step first", {{105, 1}, {120, 2}, {115, 0}}},
+        {"an earlier step last", {{105, 1}, {110, 2}, {95, 0}}},
+        {"a step without a time", {{105, 1}, {nan, 2}, {115, 3}, {118, 0}}},
+    };
+    for (const auto& c : cases) {
+        const auto built = PresenceTimeline::fromSteps(100.2, 130, c.steps);
+        PresenceTimeline expected(100.2, 130, 0.0f);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            if (!(c.steps[i].time > 100.2))
+                continue;
+            if (i + 1 < c.steps.size())
+                expected.setValueAtIntervalNextInterval(c.steps[i].value, c.steps[i].time, c.steps[i + 1].time);
+            else
+                expected.setValueAtInterval(c.steps[i].value, c.steps[i].time);
+        }
+        ASSERT_EQ(built->length(), expected.length()) << c.name;
+        EXPECT_EQ(built->first(), expected.first()) << c.name;
+        for (std::size_t i = 0; i < expected.length(); ++i)
+            EXPECT_EQ(built->values()[i], expected.values()[i]) << c.name << " second " << i;
+    }
+}
+
+TEST(PresenceTimeline, AveragesEqualAddingEachSecondInTurn) {
+    // Levels, half degrees and readings with many digits add exactly in any order; a huge value
+    // beside small ones does not (2^60 + 1 rounds back to 2^60), and must still add in turn.
+    const struct {
+        const char* name;
+        std::vector<PresenceTimeline::Step> steps;
+    } cases[] = {
+        {"levels", {{1000, 255}, {1003, 0}, {1010, 128}, {1500, 17}, {1999, 3}}},
+        {"half degrees", {{1000, 70.5f}, {1100, 71}, {1333, 69.5f}}},
+        {"many digits", {{1000, 1234.5678f}, {1001, 0.1f}, {1700, 88.25f}}},
+        {"huge beside small", {{1000, 1152921504606846976.0f}, {1001, 1}, {1900, 0.1f}}},
+        {"negative and tiny", {{1000, -3.5f}, {1200, 1e-30f}, {1400, 2}}},
+    };
+    for (const auto& c : cases) {
+        const auto timeline = PresenceTimeline::fromSteps(999.5, 2000, c.steps);
+        for (const auto& [from, to] : {std::pair{1000.0, 2000.0}, {1000.0, 1013.0}, {1001.0, 1937.0},
+                                       {1002.0, 1009.0}, {1500.0, 2100.0}}) {
+            double sum = 0;
+            for (std::size_t i = timeline->index(from); i < std::min(timeline->index(to), timeline->length()); ++i)
+                sum += timeline->values()[i];
+            const double expected = sum / double(timeline->index(to) - timeline->index(from));
+            EXPECT_EQ(timeline->averageForStartEnd(from, to), expected) << c.name << " " << from << "-" << to;
+        }
+    }
+}
+
 TEST_F(DeviceGraphTest, DeviceWithoutEventsShowsEmptyStripsAxesTicksAndLabels) {
     show(R"(<d t="Lamp" i="lamp-1" n="Porch" lv="255"/>)");
     const QImage image = render();
