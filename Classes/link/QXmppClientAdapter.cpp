@@ -148,16 +148,9 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
             // and the service drops the session. So then every stanza goes through QXmpp.
             gate->setClaim(
                 [this, target](const StanzaBoundaryScanner::Stanza& stanza) {
-                    static const QByteArray client = "jabber:client";
-                    if (!target || target->isStreamManagementEnabled())
+                    if (!target || target->isStreamManagementEnabled() || m_phase != Phase::Authenticated)
                         return false;
-                    if (m_phase != Phase::Authenticated || stanza.name != "iq" || stanza.namespaceUri != client ||
-                        (!stanza.payloadNamespace.isEmpty() && stanza.payloadNamespace != client))
-                        return false;
-                    return IncomingIqExtension::isSiteIq(
-                        QString::fromUtf8(stanza.from), m_boundJid, QString::fromUtf8(stanza.type),
-                        QString::fromUtf8(stanza.id), QString::fromUtf8(stanza.payloadNamespace),
-                        [this](const QString& id) { return isOwnRequest(id); });
+                    return isClaimedSiteIq(stanza, m_boundJid, [this](const QString& id) { return isOwnRequest(id); });
                 },
                 [this, generation](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza& stanza) {
                     if (generation == m_generation)
@@ -339,6 +332,17 @@ void QXmppClientAdapter::deliverIq(const QByteArray& iq, const QString& from) {
         return;
     }
     delegate()->xmppClientReceivedIq(XmlDocument::lastChildElement(document.root()), from);
+}
+
+bool QXmppClientAdapter::isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& stanza, const QString& ownJid,
+                                         const std::function<bool(const QString&)>& isOwnRequest) {
+    static const QByteArray client = "jabber:client";
+    if (stanza.name != "iq" || stanza.namespaceUri != client ||
+        (!stanza.payloadNamespace.isEmpty() && stanza.payloadNamespace != client))
+        return false;
+    return IncomingIqExtension::isSiteIq(QString::fromUtf8(stanza.from), ownJid, QString::fromUtf8(stanza.type),
+                                         QString::fromUtf8(stanza.id), QString::fromUtf8(stanza.payloadNamespace),
+                                         isOwnRequest);
 }
 
 bool QXmppClientAdapter::isOwnRequest(const QString& id) const {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
+#include "link/StanzaBoundaryScanner.h"
 #include "link/XmppClient.h"
 
 class QXmppClient;
@@ -30,6 +32,11 @@ public:
     void sendElement(xmlNodePtr stanza) override;
     QString fullJid() const override;
     QList<RosterContact> roster() const override;
+
+    // Whether the read gate takes a whole stanza out for the link itself: a site's IQ (the rule
+    // of IncomingIqExtension) whose payload has no namespace of its own, as sites send them.
+    static bool isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& stanza, const QString& ownJid,
+                                const std::function<bool(const QString&)>& isOwnRequest);
 
 private:
     enum class Phase { Idle, Connecting, Secured, Authenticated, Failed, Closed };

@@ -79,7 +79,9 @@ QDateTime parseEventDate(const QString& text) {
     constexpr int minutesAt = 14;
     constexpr int secondsAt = 17;
     static const char shape[] = "dddd-dd-dd dd:dd.dd";
-    bool fixedShape = text.size() > secondsAt + 2;
+    // The zone designation must not start with a digit of any script: ICU would read it as more
+    // of the seconds (as it reads the other fields' digits in any script).
+    bool fixedShape = text.size() > secondsAt + 2 && !text[secondsAt + 2].isDigit();
     for (int i = 0; fixedShape && shape[i]; ++i)
         fixedShape = shape[i] == 'd' ? isDigit(text[i]) : text[i] == QLatin1Char(shape[i]);
     auto twoDigits = [&text](int at) {

@@ -22,6 +22,10 @@ QString ScriptCommand::luaEscaped(const QString& text) {
             if (u < 0x20 || u == 0x7F) {
                 // Always three digits: "\0" followed by a digit would read as a different byte.
                 escaped += QStringLiteral("\\%1").arg(u, 3, 10, QLatin1Char('0'));
+            } else if (u == 0xFFFE || u == 0xFFFF) {
+                // XML cannot carry these two: written raw they would make the whole request
+                // unreadable for the service and the site. Lua's escape gives the same bytes.
+                escaped += u == 0xFFFE ? QLatin1String("\\u{FFFE}") : QLatin1String("\\u{FFFF}");
             } else {
                 escaped += c;
             }

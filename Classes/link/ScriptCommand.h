@@ -15,7 +15,8 @@ public:
 
     // Places the arguments, in order, for the "%@", "%d" and "%f" of the template.
     static QString format(const char* templateText, std::initializer_list<Argument> arguments);
-    // The body of a Lua double-quoted literal holding `text` (UTF-8 bytes pass through).
+    // The body of a Lua double-quoted literal holding `text` (UTF-8 bytes pass through, except
+    // for the characters XML cannot carry, which are escaped too).
     static QString luaEscaped(const QString& text);
     static QString whole(int value);
     static QString real(double value);

@@ -7,8 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <libxml/xpath.h>
-
 #include "BuildConfig.h"
 #include "app/NotificationNames.h"
 #include "model/LocationManager.h"
@@ -17,6 +15,7 @@
 #include "model/Site.h"
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
+#include "platform/NewsFeed.h"
 #include "platform/NotificationCenter.h"
 #include "platform/XmlDocument.h"
 #include "screens/FullSiteViewController.h"
@@ -53,12 +52,6 @@ TableCell titleRow(const QString& text) {
     return cell;
 }
 
-struct XPathContextFree {
-    void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
-};
-struct XPathObjectFree {
-    void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
-};
 } // namespace
 
 ConsoleViewController::ConsoleViewController(QObject* parent)
@@ -299,40 +292,7 @@ ConsoleViewController::NewsItem ConsoleViewController::failureItem() {
 }
 
 QList<ConsoleViewController::NewsItem> ConsoleViewController::newsItemsFromFeed(const QByteArray& document) {
-    QList<NewsItem> items;
-    const XmlDocument feed = XmlDocument::parse(document);
-    if (feed.isNull() || !feed.root())
-        return items;
-    std::unique_ptr<xmlXPathContext, XPathContextFree> context(xmlXPathNewContext(feed.document()));
-    if (!context)
-        return items;
-    context->node = feed.root();
-    std::unique_ptr<xmlXPathObject, XPathObjectFree> result(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>("/rss/channel/item"), context.get()));
-    if (!result || result->type != XPATH_NODESET || !result->nodesetval)
-        return items;
-
-    // RSS dates are RFC 822 dates with English names, whatever the phone's language.
-    static const DateFormatter pubDateFormat(QStringLiteral("EEE, dd MMM yyyy HH:mm:ss ZZ"),
-                                             QStringLiteral("en_US_POSIX"));
-    const xmlNodeSetPtr nodes = result->nodesetval;
-    for (int i = 0; i < nodes->nodeNr && items.size() < maximumNewsItems; ++i) {
-        const xmlNodePtr item = nodes->nodeTab[i];
-        if (!item || item->type != XML_ELEMENT_NODE)
-            continue;
-        NewsItem news;
-        if (const xmlNodePtr title = XmlDocument::lastChildElement(item, "title"))
-            news.insert(titleKey, XmlDocument::textContent(title));
-        if (const xmlNodePtr pubDate = XmlDocument::lastChildElement(item, "pubDate")) {
-            const QDateTime date = pubDateFormat.parse(XmlDocument::textContent(pubDate));
-            if (date.isValid())
-                news.insert(dateKey, date);
-        }
-        if (const xmlNodePtr link = XmlDocument::lastChildElement(item, "link"))
-            news.insert(linkKey, XmlDocument::textContent(link));
-        items.append(news);
-    }
-    return items;
+    return NewsFeed::itemsFromDocument(document, maximumNewsItems);
 }
 
 QString ConsoleViewController::ageOfDate(const QDateTime& date, const QDateTime& now) {

@@ -321,3 +321,19 @@ TEST(EventDates, ReusedHourParsesAgreeWithIcuAcrossZoneChanges) {
     }
     EXPECT_GE(compared, 240); // "z" reads short names and GMT offsets; the others fail alike
 }
+
+// Found by fuzzing: a digit right after the seconds (of any script: ICU reads Thai digits too)
+// is more of the seconds for ICU, but the hour-reuse path read only two and took the text.
+TEST(EventDates, DigitsAfterTheSecondsAreReadAsIcuReadsThem) {
+    const DateFormatter icu = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
+    for (const char* dt : {"2025-12-13 22:14.07\u0e52PST", "2025-12-13 22:14.075PST", "2025-12-13 22:14.07PST"}) {
+        const QString text = QString::fromUtf8(dt);
+        const XmlDocument element = XmlDocument::parse("<e dt=\"" + text.toUtf8() + "\"/>");
+        const QDateTime read = Device::eventDate(ReportProcessor::eventRecordForElement(element.root()));
+        EXPECT_EQ(read, icu.parseUtc(text)) << dt;
+    }
+    const QString plain = QStringLiteral("2025-12-13 22:14.07PST");
+    EXPECT_EQ(Device::eventDate(ReportProcessor::eventRecordForElement(
+                  XmlDocument::parse("<e dt=\"" + plain.toUtf8() + "\"/>").root())),
+              QDateTime(QDate(2025, 12, 14), QTime(6, 14, 7), Qt::UTC));
+}

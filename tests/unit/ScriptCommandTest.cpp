@@ -11,6 +11,8 @@ extern "C" {
 }
 
 #include "link/ScriptCommand.h"
+#include "link/ScriptMessage.h"
+#include "platform/XmlDocument.h"
 
 namespace {
 struct CommandRow {
@@ -106,6 +108,8 @@ TEST(LuaEscapingTest, EscapesTheFourCharactersAndEveryOtherControlByteAsThreeDig
         {QStringLiteral("\t\x1b\x7f"), QStringLiteral("\\009\\027\\127")},
         {QStringLiteral("]]--[["), QStringLiteral("]]--[[")},
         {QStringLiteral("Caf\u00e9 \u2603"), QStringLiteral("Caf\u00e9 \u2603")},
+        // Found by fuzzing: XML cannot carry these, so a raw one made the whole request unreadable.
+        {QStringLiteral("a\uFFFEb\uFFFF"), QStringLiteral("a\\u{FFFE}b\\u{FFFF}")},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ScriptCommand::luaEscaped(row.in).toStdString(), row.out.toStdString());
@@ -181,6 +185,26 @@ TEST(LuaEscapingTest, RandomHostileArgumentsRoundTripThroughTheRealLuaParser) {
         EXPECT_EQ(first, mode.toUtf8()) << script.toStdString();
         EXPECT_EQ(second, thermostat.toUtf8()) << script.toStdString();
     }
+}
+
+// Found by fuzzing: U+FFFE and U+FFFF went into the request raw, and no XML reader (the
+// service's, the site's) accepts them, so the whole request was lost.
+TEST(LuaEscapingTest, CharactersXmlCannotCarryReachTheSiteInAReadableRequest) {
+    const QString mode = QString::fromUtf8("\x7f\x01\x1b[0m\xef\xbf\xbf"); // the fuzzer's input
+    const QString thermostat = QStringLiteral("t\uFFFE");
+    const QString script = ScriptCommand::setModeForThermostat(mode, thermostat);
+    const XmlDocument received =
+        XmlDocument::parse(ScriptMessage::iqForDeviceScript(nullptr, script).toByteArray());
+    ASSERT_FALSE(received.isNull());
+    EXPECT_EQ(XmlDocument::textContent(XmlDocument::lastChildElement(received.root(), "query")), script);
+    int calls = 0;
+    QByteArray first;
+    QByteArray second;
+    std::string error;
+    ASSERT_TRUE(runInLua(script.toUtf8(), &calls, &first, &second, &error)) << error;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(first, QByteArray("\x7f\x01\x1b[0m\xef\xbf\xbf"));
+    EXPECT_EQ(second, thermostat.toUtf8());
 }
 
 TEST(LuaEscapingTest, RealNumbersUseSixDecimalsAndWholeNumbersDecimal) {
