@@ -63,6 +63,28 @@ TEST_F(HomeModelStore, DeviceQueriesSortByNameCaseSensitively) {
     EXPECT_EQ(model()->allPlatforms(), (QStringList{"Insteon", "X10", "x10"}));
 }
 
+TEST_F(HomeModelStore, DeviceGroupsGiveEachGroupsListInOneWalk) {
+    add("<d t='Lamp' i='1' n='lamp b' p='X10'/>");
+    add("<d t='Lamp' i='2' n='Lamp A' p='Insteon'/>");
+    add("<d t='lamp' i='3' n='Zed' p='X10'/>");
+    add("<d t='Chime' i='4' n='Bell' p='x10'/>");
+    add("<d i='5' n='Nameless kind'/>");
+    // The same groups, in the same order, holding the same lists as asking group by group.
+    const DeviceGroups types = model()->devicesByType();
+    ASSERT_EQ(types.size(), model()->allTypes().size());
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types.at(i).first, model()->allTypes().at(i));
+        EXPECT_EQ(names(types.at(i).second), names(model()->devicesWithType(types.at(i).first)));
+    }
+    const DeviceGroups platforms = model()->devicesByPlatform();
+    ASSERT_EQ(platforms.size(), 3) << "a device without a platform is in no group";
+    for (qsizetype i = 0; i < platforms.size(); ++i) {
+        EXPECT_EQ(platforms.at(i).first, model()->allPlatforms().at(i));
+        EXPECT_EQ(names(platforms.at(i).second), names(model()->devicesWithPlatform(platforms.at(i).first)));
+    }
+    EXPECT_EQ(names(platforms.at(1).second), (QStringList{"Zed", "lamp b"}));
+}
+
 TEST_F(HomeModelStore, DistinctListsDifferInCaseSensitivity) {
     add("<d i='1' t='Lamp'/>");
     add("<d i='2' t='Appliance'/>");
