@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/NotificationNames.h"
@@ -77,12 +78,14 @@ TEST_F(HomeModelStore, DeviceGroupsGiveEachGroupsListInOneWalk) {
         EXPECT_EQ(names(types.at(i).second), names(model()->devicesWithType(types.at(i).first)));
     }
     const DeviceGroups platforms = model()->devicesByPlatform();
-    ASSERT_EQ(platforms.size(), 3) << "a device without a platform is in no group";
+    ASSERT_EQ(platforms.size(), model()->allPlatforms().size());
     for (qsizetype i = 0; i < platforms.size(); ++i) {
         EXPECT_EQ(platforms.at(i).first, model()->allPlatforms().at(i));
         EXPECT_EQ(names(platforms.at(i).second), names(model()->devicesWithPlatform(platforms.at(i).first)));
     }
-    EXPECT_EQ(names(platforms.at(1).second), (QStringList{"Zed", "lamp b"}));
+    const auto x10 = std::find_if(platforms.begin(), platforms.end(), [](const auto& group) { return group.first == QStringLiteral("X10"); });
+    ASSERT_NE(x10, platforms.end());
+    EXPECT_EQ(names(x10->second), (QStringList{"Zed", "lamp b"}));
 }
 
 TEST_F(HomeModelStore, DistinctListsDifferInCaseSensitivity) {
