@@ -56,6 +56,27 @@ QString snapshotName(const Snapshot& snapshot) {
     return snapshot.name();
 }
 
+// The devices grouped by `groupOf` (no group: left out): the distinct groups in store order, sorted
+// ignoring case, each with its devices sorted by name.
+template <typename GroupOf> DeviceGroups groupedDevices(const DeviceList& devices, GroupOf groupOf) {
+    QStringList names;
+    for (const auto& device : devices) {
+        if (const std::optional<QString> group = groupOf(*device))
+            addDistinct(names, *group);
+    }
+    sortIgnoringCase(names);
+    QHash<QString, DeviceList> members;
+    for (const auto& device : sortedBy(devices, deviceName)) {
+        if (const std::optional<QString> group = groupOf(*device))
+            members[*group].append(device);
+    }
+    DeviceGroups groups;
+    groups.reserve(names.size());
+    for (const QString& name : names)
+        groups.append({name, members.value(name)});
+    return groups;
+}
+
 QString triggerName(const Trigger& trigger) {
     return trigger.name();
 }
@@ -232,6 +253,17 @@ QStringList ApplicationModel::allPlatforms() const {
     }
     sortIgnoringCase(platforms);
     return platforms;
+}
+
+DeviceGroups ApplicationModel::devicesByType() const {
+    return groupedDevices(m_devices, [](const Device& device) { return std::optional<QString>(device.type()); });
+}
+
+DeviceGroups ApplicationModel::devicesByPlatform() const {
+    return groupedDevices(m_devices, [](const Device& device) {
+        return device.containsKey(QStringLiteral("device_platform")) ? std::optional<QString>(device.platform())
+                                                                    : std::nullopt;
+    });
 }
 
 const LocationList& ApplicationModel::locations() {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QList>
@@ -15,6 +16,8 @@
 #include "model/Trigger.h"
 
 using LocationList = QList<std::shared_ptr<Location>>;
+// Devices by a text of theirs: each distinct text with its devices.
+using DeviceGroups = QList<std::pair<QString, DeviceList>>;
 
 // Everything heard from the sites in this run: locations, devices, snapshots, triggers and the
 // sites. Queries build their answers from the collections when called (sorted as each says), so
@@ -54,6 +57,10 @@ public:
     // Distinct texts, sorted ignoring case.
     QStringList allTypes() const;
     QStringList allPlatforms() const;
+    // In one walk of the store: allTypes() / allPlatforms(), each with what devicesWithType() /
+    // devicesWithPlatform() gives for it (a list of groups costs one walk, not one per group).
+    DeviceGroups devicesByType() const;
+    DeviceGroups devicesByPlatform() const;
     // The live list of locations, sorted in place by "name" first.
     const LocationList& locations();
 

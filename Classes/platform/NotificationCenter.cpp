@@ -21,6 +21,7 @@ void NotificationCenter::removeObserver(const void* observer, const QString& nam
 }
 
 void NotificationCenter::postNotification(const QString& name, const void* object) {
+    ++m_postCount;
     // Handlers may add or remove observers (a screen that reloads may unregister another), so
     // deliver to the registrations present at posting time that are still registered when their
     // turn comes.

@@ -27,6 +27,9 @@ public:
     void postNotification(const QString& name, const void* object = nullptr);
 
     int observerCount(const QString& name) const;
+    // How many notifications were posted so far: what was read before and is still the same
+    // count is still current (every change of the model is announced).
+    std::uint64_t postCount() const { return m_postCount; }
 
 private:
     struct Registration {
@@ -37,4 +40,5 @@ private:
     };
     std::vector<Registration> m_registrations;
     std::uint64_t m_nextId = 1;
+    std::uint64_t m_postCount = 0;
 };

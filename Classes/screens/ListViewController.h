@@ -1,17 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
+#include "screens/ListSnapshot.h"
 #include "screens/TableViewController.h"
 
-// The browse screens' pattern: a title, sections of rows read afresh from the home model store
-// whenever the table asks (no copy of a list is kept), a row per item, the screen a row opens
-// (pushed, animated), and the notifications that reload the table while the screen is visible.
+// The browse screens' pattern: a title, sections of rows read from the home model store at each
+// reload (once per reload, not once per painted row: ListSnapshot), a row per item, the screen a
+// row opens (pushed, animated), and the notifications that reload the table while the screen is
+// visible.
 // A browse screen is the constructor that describes this, plus the setter of its group:
 //
 //     AllDevicesViewController::AllDevicesViewController() {
@@ -85,16 +88,17 @@ private:
 template <typename Items, typename Row, typename Next>
 ListViewController::Section ListViewController::listSection(const QString& header, Items items, Row row,
                                                             Next next) {
+    auto snapshot = std::make_shared<ListSnapshot<Items>>(std::move(items));
     Section section;
     section.header = header;
-    section.count = [items] { return int(items().size()); };
-    section.cell = [items, row](int index) {
-        const auto list = items();
+    section.count = [snapshot] { return int(snapshot->reread().size()); };
+    section.cell = [snapshot, row](int index) {
+        const auto& list = snapshot->current();
         return index >= 0 && index < list.size() ? TableCell(row(list.at(index))) : TableCell();
     };
     if constexpr (!std::is_null_pointer_v<Next>) {
-        section.next = [items, next](int index) -> ViewController* {
-            const auto list = items();
+        section.next = [snapshot, next](int index) -> ViewController* {
+            const auto& list = snapshot->current();
             return index >= 0 && index < list.size() ? next(list.at(index)) : nullptr;
         };
     }

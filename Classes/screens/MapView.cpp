@@ -1,22 +1,13 @@
 #include "screens/MapView.h"
 
 #include <QGuiApplication>
-#include <QQmlContext>
-#include <QQuickWidget>
 #include <QTimer>
 #include <QVariantMap>
 
 #include "model/LocationManager.h"
 #include "screens/DictionaryAnnotation.h"
-
-static void initMapResources() {
-    // The QML of the map lives in this static library: register it before the first load.
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(map);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+#include "screens/MapSurfaceFactory.h"
+#include "screens/ModuleLoader.h"
 
 namespace {
 bool platformHasOpenGL() {
@@ -37,24 +28,23 @@ MapView::MapView(QWidget* parent)
     });
     if (!platformHasOpenGL())
         return;
-    initMapResources();
-    m_quick = new QQuickWidget(this);
-    m_quick->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    m_quick->rootContext()->setContextProperty(QStringLiteral("mapView"), this);
-    m_quick->setSource(QUrl(QStringLiteral("qrc:/map/DeviceMap.qml")));
-    m_quick->setGeometry(rect());
+    // QtQuick, QML and QtLocation come with the map module, loaded with the first map.
+    if (auto* factory = ModuleLoader::load<MapSurfaceFactory>(QStringLiteral("velmo-map"))) {
+        m_surface = factory->createMapSurface(this, this);
+        m_surface->setGeometry(rect());
+    }
 }
 
 MapView::~MapView() {
     // The QML map goes first, while the state its bindings read is still here.
-    delete m_quick;
-    m_quick = nullptr;
+    delete m_surface;
+    m_surface = nullptr;
 }
 
 void MapView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_quick)
-        m_quick->setGeometry(rect());
+    if (m_surface)
+        m_surface->setGeometry(rect());
 }
 
 void MapView::setRegion(const Region& region, bool animated) {

@@ -9,12 +9,12 @@
 #include <QWidget>
 
 class DictionaryAnnotation;
-class QQuickWidget;
 
 // A map with pins, the phone's own position and a region shown. What it shows is kept here, in
 // C++ (region, centre, pins, selection), and drawn by QtLocation's QML Map with the offline
-// "itemsoverlay" plugin (no tiles, no network) where the platform has OpenGL; on the offscreen
-// platform nothing is drawn but the state behaves the same.
+// "itemsoverlay" plugin (no tiles, no network) where the platform has OpenGL: a surface made by
+// the map module (MapSurfaceFactory), loaded with the first map. On the offscreen platform, or
+// without the module, nothing is drawn but the state behaves the same.
 class MapView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QGeoCoordinate center READ centerCoordinate NOTIFY centerChanged)
@@ -64,8 +64,8 @@ public:
     std::optional<QGeoCoordinate> userLocation() const;
     QGeoCoordinate userLocationCoordinate() const { return userLocation().value_or(QGeoCoordinate()); }
 
-    // The QML map, or nullptr on a platform without OpenGL.
-    QQuickWidget* quickWidget() const { return m_quick; }
+    // The QML map (a QQuickWidget), or nullptr on a platform without OpenGL or without the module.
+    QWidget* mapSurface() const { return m_surface; }
 
 signals:
     void regionChanged();
@@ -87,5 +87,5 @@ private:
     QList<std::shared_ptr<DictionaryAnnotation>> m_selected;
     int m_pendingAddedViews = 0;
     bool m_showsUserLocation = false;
-    QQuickWidget* m_quick = nullptr; // a child, deleted with the view
+    QWidget* m_surface = nullptr; // a child, deleted with the view
 };

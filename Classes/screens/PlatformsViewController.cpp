@@ -8,15 +8,15 @@
 PlatformsViewController::PlatformsViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
     setListTitle(QStringLiteral("Platforms"));
+    // The groups with their devices, read in one walk per reload: a painted row's count costs nothing.
     addSection(listSection(
-        {}, [] { return ApplicationModel::sharedModel()->allPlatforms(); },
-        [](const QString& platform) {
-            return subtitleRow(platform, DeviceRow::countPhrase(
-                                             ApplicationModel::sharedModel()->devicesWithPlatform(platform)));
+        {}, [] { return ApplicationModel::sharedModel()->devicesByPlatform(); },
+        [](const std::pair<QString, DeviceList>& platform) {
+            return subtitleRow(platform.first, DeviceRow::countPhrase(platform.second));
         },
-        [](const QString& platform) -> ViewController* {
+        [](const std::pair<QString, DeviceList>& platform) -> ViewController* {
             auto* next = new PlatformViewController;
-            next->setPlatform(platform);
+            next->setPlatform(platform.first);
             return next;
         }));
     reloadWhileVisibleOn({NotificationNames::modelUpdated});

@@ -10,16 +10,15 @@
 TypesViewController::TypesViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
     setListTitle(QStringLiteral("Types"));
+    // The groups with their devices, read in one walk per reload: a painted row's count costs nothing.
     addSection(listSection(
-        {}, [] { return ApplicationModel::sharedModel()->allTypes(); },
-        [](const QString& type) {
-            return subtitleRow(type,
-                               DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesWithType(type)),
-                               imageForType(type));
+        {}, [] { return ApplicationModel::sharedModel()->devicesByType(); },
+        [](const std::pair<QString, DeviceList>& type) {
+            return subtitleRow(type.first, DeviceRow::countPhrase(type.second), imageForType(type.first));
         },
-        [](const QString& type) -> ViewController* {
+        [](const std::pair<QString, DeviceList>& type) -> ViewController* {
             auto* next = new TypeViewController;
-            next->setType(type);
+            next->setType(type.first);
             return next;
         }));
     reloadWhileVisibleOn({NotificationNames::modelUpdated});

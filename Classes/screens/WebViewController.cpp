@@ -10,7 +10,8 @@
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
 #include "screens/ActionSheetPresenter.h"
-#include "screens/WebEngineLoader.h"
+#include "screens/ModuleLoader.h"
+#include "screens/WebViewFactory.h"
 
 Q_LOGGING_CATEGORY(lcWeb, "velmo.screens")
 
@@ -39,7 +40,9 @@ bool WebViewController::canOpenUrlString(const QString& urlString) {
 }
 
 QWidget* WebViewController::loadView() {
-    QWidget* view = WebEngineLoader::createWebView(nullptr);
+    // The engine comes from a module of its own, loaded with the first web screen.
+    auto* engine = ModuleLoader::load<WebViewFactory>(QStringLiteral("velmo-webengine"));
+    QWidget* view = engine ? engine->createWebView(nullptr) : nullptr;
     if (!view) {
         auto* unavailable = new QLabel(QStringLiteral("This page cannot be shown."));
         unavailable->setAlignment(Qt::AlignCenter);

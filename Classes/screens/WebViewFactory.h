@@ -4,7 +4,7 @@
 
 class QWidget;
 
-// What the web engine module (Classes/webengine, loaded on first use by WebEngineLoader) offers:
+// What the web engine module (Classes/webengine, loaded on first use by ModuleLoader) offers:
 // a web view. The view is the engine's own widget, driven through its properties and signals
 // ("url", "title", loadStarted(), loadFinished(bool)), so the application links no engine code
 // and a launch does not load the engine's libraries.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "app/NotificationNames.h"
@@ -61,6 +62,30 @@ TEST_F(HomeModelStore, DeviceQueriesSortByNameCaseSensitively) {
     EXPECT_EQ(names(model()->devicesForSite(QStringLiteral("Home"))), (QStringList{"Lamp A", "lamp b"}));
     EXPECT_TRUE(model()->devicesForSite(QString()).isEmpty()) << "no site name matches no device";
     EXPECT_EQ(model()->allPlatforms(), (QStringList{"Insteon", "X10", "x10"}));
+}
+
+TEST_F(HomeModelStore, DeviceGroupsGiveEachGroupsListInOneWalk) {
+    add("<d t='Lamp' i='1' n='lamp b' p='X10'/>");
+    add("<d t='Lamp' i='2' n='Lamp A' p='Insteon'/>");
+    add("<d t='lamp' i='3' n='Zed' p='X10'/>");
+    add("<d t='Chime' i='4' n='Bell' p='x10'/>");
+    add("<d i='5' n='Nameless kind'/>");
+    // The same groups, in the same order, holding the same lists as asking group by group.
+    const DeviceGroups types = model()->devicesByType();
+    ASSERT_EQ(types.size(), model()->allTypes().size());
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types.at(i).first, model()->allTypes().at(i));
+        EXPECT_EQ(names(types.at(i).second), names(model()->devicesWithType(types.at(i).first)));
+    }
+    const DeviceGroups platforms = model()->devicesByPlatform();
+    ASSERT_EQ(platforms.size(), model()->allPlatforms().size());
+    for (qsizetype i = 0; i < platforms.size(); ++i) {
+        EXPECT_EQ(platforms.at(i).first, model()->allPlatforms().at(i));
+        EXPECT_EQ(names(platforms.at(i).second), names(model()->devicesWithPlatform(platforms.at(i).first)));
+    }
+    const auto x10 = std::find_if(platforms.begin(), platforms.end(), [](const auto& group) { return group.first == QStringLiteral("X10"); });
+    ASSERT_NE(x10, platforms.end());
+    EXPECT_EQ(names(x10->second), (QStringList{"Zed", "lamp b"}));
 }
 
 TEST_F(HomeModelStore, DistinctListsDifferInCaseSensitivity) {

@@ -38,7 +38,7 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     screen->setDevice(chosen);
     harness.push(screen);
     MapView* view = screen->mapView();
-    QQuickWidget* quick = view->quickWidget();
+    auto* quick = qobject_cast<QQuickWidget*>(view->mapSurface());
     ASSERT_TRUE(quick) << "a display with OpenGL draws the QML map";
     ASSERT_EQ(quick->status(), QQuickWidget::Ready) << qPrintable(quick->errors().isEmpty() ? QString()
                                                                    : quick->errors().first().toString());

@@ -2,6 +2,7 @@
 #include "app/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "screens/ListViewController.h"
+#include "screens/TableView.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {
@@ -55,6 +56,43 @@ TEST_F(ListViewControllerTest, RowsAreReadFromTheListEachTimeTheTableAsks) {
     EXPECT_EQ(list->cell(0, 0).text, QStringLiteral("Pear"));
     EXPECT_EQ(list->cell(0, 5).text, QString()) << "a row past the end is empty, not a crash";
     EXPECT_EQ(list->numberOfRowsInSection(7), 0);
+}
+
+TEST_F(ListViewControllerTest, AListIsReadOncePerReloadNotOncePerPaintedRow) {
+    // A long list that is costly to read (a sorted query of the store): rows painted after a
+    // reload come from one reading, until the model announces a change.
+    QStringList items;
+    for (int i = 0; i < 500; ++i)
+        items << QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'));
+    int reads = 0;
+    class CountingList : public ListViewController {
+    public:
+        CountingList(const QStringList* items, int* reads) {
+            addSection(listSection({}, [items, reads] { ++*reads; return *items; },
+                                   [](const QString& item) { return subtitleRow(item, {}); }));
+        }
+    };
+    auto* list = harness.present(new CountingList(&items, &reads));
+    list->tableView()->viewport()->grab();
+    reads = 0;
+    list->reloadData();
+    list->layoutIfNeeded();
+    list->tableView()->viewport()->grab();
+    int painted = 0;
+    for (int row = 0; row < 500; ++row)
+        painted += list->tableView()->isRowVisible({0, row}) ? 1 : 0;
+    EXPECT_GT(painted, 3);
+    EXPECT_EQ(reads, 1) << "one reading for the count and the " << painted << " painted rows";
+    EXPECT_EQ(list->cell(0, 7).text, QStringLiteral("Item 007"));
+    EXPECT_EQ(reads, 1);
+
+    // Any announcement may mean a changed model: the next row read reads the list again.
+    items.removeFirst();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("something_changed"));
+    EXPECT_EQ(list->cell(0, 7).text, QStringLiteral("Item 008"));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(list->cell(0, 8).text, QStringLiteral("Item 009"));
+    EXPECT_EQ(reads, 2);
 }
 
 TEST_F(ListViewControllerTest, SelectingARowPushesItsScreenAndOtherRowsOpenNothing) {
