@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "BenchService.h"
 #include "app/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
@@ -97,34 +98,6 @@ bool runUntil(const std::function<bool()>& done, int ms) {
     return done();
 }
 
-struct Service {
-    QString domain, ca, user, password, site;
-    quint16 port = 0;
-};
-
-std::optional<Service> service() {
-    Service result;
-    QFile env(qEnvironmentVariable("VELMO_BENCH_SERVICE"));
-    if (!env.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        if (text.startsWith(QLatin1String("port=")))
-            result.port = quint16(text.mid(5).toUInt());
-        else if (text.startsWith(QLatin1String("domain=")))
-            result.domain = text.mid(7);
-        else if (text.startsWith(QLatin1String("ca=")))
-            result.ca = text.mid(3);
-    }
-    const QString account = qEnvironmentVariable("VELMO_BENCH_ACCOUNT");
-    result.user = account.section(QLatin1Char(':'), 0, 0);
-    result.password = account.section(QLatin1Char(':'), 1);
-    result.site = qEnvironmentVariable("VELMO_BENCH_SITE");
-    if (result.port == 0 || result.user.isEmpty())
-        return std::nullopt;
-    return result;
-}
-
 // Marks every 20th device, every 10th snapshot and every 10th trigger, so Favorites has lists too.
 void markFavorites() {
     ApplicationModel* model = ApplicationModel::sharedModel();
@@ -183,7 +156,7 @@ int openEveryList(NavigationController* stack, QWidget* window) {
     return opened;
 }
 
-void memoryWalk(const Service& target, QTemporaryDir& settings) {
+void memoryWalk(const BenchService& target, QTemporaryDir& settings) {
     SettingsStore::standard()->setStringForKey(target.user, SettingsKeys::username);
     CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote bench"));
     if (!CredentialStore::standard().writePassword(target.password).ok()) {
@@ -404,8 +377,8 @@ int main(int argc, char** argv) {
     QTemporaryDir settings;
     SettingsStore::setStorageDirectory(settings.path());
     benchmark::Initialize(&argc, argv);
-    if (const auto target = service()) {
-        memoryWalk(*target, settings);
+    if (const BenchService target = benchService(); target.valid()) {
+        memoryWalk(target, settings);
         XMPPManager::resetSharedForTesting();
         settle();
     }

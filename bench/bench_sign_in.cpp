@@ -20,6 +20,7 @@
 #include <qxmpp/QXmppOutgoingClient.h>
 #include <qxmpp/QXmppRosterManager.h>
 
+#include "BenchService.h"
 #include "app/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
@@ -27,33 +28,6 @@
 #include "platform/SettingsStore.h"
 
 namespace {
-struct Service {
-    QString domain, ca, user, password, site;
-    quint16 port = 0;
-    bool valid() const { return port != 0 && !user.isEmpty() && !site.isEmpty(); }
-};
-
-Service service() {
-    Service result;
-    QFile env(qEnvironmentVariable("VELMO_BENCH_SERVICE"));
-    if (!env.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray& line : env.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        if (text.startsWith(QLatin1String("port=")))
-            result.port = quint16(text.mid(5).toUInt());
-        else if (text.startsWith(QLatin1String("domain=")))
-            result.domain = text.mid(7);
-        else if (text.startsWith(QLatin1String("ca=")))
-            result.ca = text.mid(3);
-    }
-    const QString account = qEnvironmentVariable("VELMO_BENCH_ACCOUNT");
-    result.user = account.section(QLatin1Char(':'), 0, 0);
-    result.password = account.section(QLatin1Char(':'), 1);
-    result.site = qEnvironmentVariable("VELMO_BENCH_SITE");
-    return result;
-}
-
 // Runs the event loop until `done` or ten seconds.
 template <typename Done>
 bool runUntil(Done done) {
@@ -70,8 +44,8 @@ bool runUntil(Done done) {
 }
 
 void BM_ProtocolFloor(benchmark::State& state) {
-    const Service target = service();
-    if (!target.valid()) {
+    const BenchService target = benchService();
+    if (!target.valid() || target.site.isEmpty()) {
         state.SkipWithError("no service: run through scripts/bench-environment");
         return;
     }
@@ -112,8 +86,8 @@ void BM_ProtocolFloor(benchmark::State& state) {
 }
 
 void BM_LinkSignIn(benchmark::State& state) {
-    const Service target = service();
-    if (!target.valid()) {
+    const BenchService target = benchService();
+    if (!target.valid() || target.site.isEmpty()) {
         state.SkipWithError("no service: run through scripts/bench-environment");
         return;
     }
