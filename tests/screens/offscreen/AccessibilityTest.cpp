@@ -331,3 +331,59 @@ TEST_F(AccessibilityTest, SnapshotTriggerAndFavoriteTabsCanBeReadAndOperated) {
     EXPECT_EQ(unnamed(), QStringList());
     ApplicationModel::resetSharedForTesting();
 }
+
+namespace {
+// Everything a client learns about `iface` in one request: its neighbours, relations and focus.
+void askAbout(QAccessibleInterface* iface) {
+    if (!iface || !iface->isValid())
+        return;
+    (void)iface->text(QAccessible::Name);
+    (void)iface->state();
+    (void)iface->rect();
+    if (QAccessibleInterface* parent = iface->parent())
+        (void)parent->indexOfChild(iface);
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface* child = iface->child(i))
+            (void)child->role();
+    }
+    if (QAccessibleInterface* focused = iface->focusChild())
+        (void)focused->role();
+    for (const auto& relation : iface->relations())
+        (void)relation.first->role();
+}
+} // namespace
+
+// A screen reader keeps the ids of objects it was told about and asks about them later, after the
+// screens that held them were popped and deleted: each id then answers nothing or a live object.
+TEST_F(AccessibilityTest, IdsOfPoppedScreensStaySafeToAsk) {
+    activate();
+    std::vector<QAccessible::Id> seen;
+    const auto remember = [&] {
+        walk(root(), [&](QAccessibleInterface* iface) {
+            seen.push_back(QAccessible::uniqueId(iface));
+            askAbout(iface);
+            for (const auto& relation : iface->relations())
+                seen.push_back(QAccessible::uniqueId(relation.first));
+            if (QAccessibleInterface* focused = iface->focusChild())
+                seen.push_back(QAccessible::uniqueId(focused));
+        });
+    };
+    remember();
+    press(find(QAccessible::ListItem, QStringLiteral("Preferences & Settings")));
+    QTest::qWait(NavigationController::animationMilliseconds + 50);
+    remember();
+    press(find(QAccessible::ListItem, QStringLiteral("Display Settings")));
+    QTest::qWait(NavigationController::animationMilliseconds + 50);
+    auto* controls = find(QAccessible::CheckBox, QStringLiteral("Show Controls:")).iface;
+    ASSERT_NE(controls, nullptr);
+    qobject_cast<QWidget*>(controls->object())->setFocus(Qt::TabFocusReason);
+    remember();
+
+    stack()->popToRootViewController(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stack()->viewControllers().size(), 1);
+    for (QAccessible::Id id : seen)
+        askAbout(QAccessible::accessibleInterface(id));
+    remember();
+}
