@@ -150,7 +150,6 @@ TEST_F(AddressBookTest, TelAddressesKeepTheNumberAsWritten) {
 // File faults: the book is replaced whole or not at all.
 namespace {
 using FileContents::entries;
-const auto contents = FileContents::bytes;
 
 // Someone whose card alone is about `bytes` long.
 Person largePerson(int bytes) {
@@ -160,13 +159,13 @@ Person largePerson(int bytes) {
 
 TEST_F(AddressBookTest, AWriterKilledMidWayLeavesTheOldBookAndNoPartialFile) {
     write(foldedCard);
-    const QByteArray old = contents(path());
+    const QByteArray old = FileContents::bytes(path());
     const auto killed = ChildProcess::killWriterMidway(dataDirectory(), 256 * 1024, [&] {
         VCardAddressBook(path()).addPerson(largePerson(1 << 20));
     });
     ASSERT_TRUE(killed.error.isEmpty()) << killed.error.toStdString();
     EXPECT_EQ(killed.partialBytes, 256 * 1024) << "the writer was killed with 256 KiB of its file written";
-    EXPECT_EQ(contents(path()), old);
+    EXPECT_EQ(FileContents::bytes(path()), old);
     // Anything besides the book is the killed writer's temporary, gone once the book is opened.
     for (const QString& name : entries(dataDirectory()).filter(QStringLiteral("contacts")))
         EXPECT_TRUE(name == QLatin1String("contacts.vcf") || name.startsWith(QLatin1String("contacts.vcf.")))
@@ -183,7 +182,7 @@ TEST_F(AddressBookTest, AWriterKilledMidWayLeavesTheOldBookAndNoPartialFile) {
     stale.close();
     VCardAddressBook reopened(path());
     EXPECT_FALSE(stale.exists());
-    EXPECT_EQ(contents(path()), old);
+    EXPECT_EQ(FileContents::bytes(path()), old);
 }
 
 TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
@@ -192,7 +191,7 @@ TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
         dataDirectory(), 256 * 1024,
         [&] {
             write(foldedCard);
-            old = contents(path());
+            old = FileContents::bytes(path());
         },
         [&] {
             QStringList failures;
@@ -202,8 +201,8 @@ TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
                 failures.append(QStringLiteral("adding reported success"));
             if (log.warnings().isEmpty() || !log.warnings().first().contains(path()))
                 failures.append(QStringLiteral("no log line names the book: ") + log.warnings().join(QLatin1Char('|')));
-            if (contents(path()) != old)
-                failures.append(QStringLiteral("the book changed: %1 bytes, was %2").arg(contents(path()).size()).arg(old.size()));
+            if (FileContents::bytes(path()) != old)
+                failures.append(QStringLiteral("the book changed: %1 bytes, was %2").arg(FileContents::bytes(path()).size()).arg(old.size()));
             if (entries(dataDirectory()).filter(QStringLiteral("contacts.vcf.")).size() != 0)
                 failures.append(QStringLiteral("a partial file was left: ") + entries(dataDirectory()).join(QLatin1Char(' ')));
             if (book.people().size() != 1)

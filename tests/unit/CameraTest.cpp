@@ -418,7 +418,6 @@ TEST_F(CameraTest, FirstPhotoListRequestOfEachSitesCameraGoesToThatSiteOnly) {
 // File faults: a writer killed half-way, a full disk, links planted in the cache folder.
 namespace {
 using FileContents::entries;
-const auto contents = FileContents::bytes;
 
 // A photo of `bytes` size that still decodes: the JPEG decoder stops at the image's end marker.
 QByteArray paddedJpeg(int bytes, Qt::GlobalColor colour) {
@@ -432,8 +431,8 @@ TEST_F(CameraTest, AWriterKilledMidWayLeavesTheOldPhotoAndNoPartialFile) {
     auto camera = makeCamera();
     camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
     const QString folder = camera->photoPath();
-    const QByteArray oldImage = contents(camera->imageFilePath(QStringLiteral("p1")));
-    const QByteArray oldRecord = contents(camera->recordFilePath(QStringLiteral("p1")));
+    const QByteArray oldImage = FileContents::bytes(camera->imageFilePath(QStringLiteral("p1")));
+    const QByteArray oldRecord = FileContents::bytes(camera->recordFilePath(QStringLiteral("p1")));
 
     // The same photo again, 4 MiB this time; the writer is stopped at 1 MiB and killed.
     const QByteArray replacement = paddedJpeg(4 << 20, Qt::blue);
@@ -445,8 +444,8 @@ TEST_F(CameraTest, AWriterKilledMidWayLeavesTheOldPhotoAndNoPartialFile) {
     std::cout << "partial file at the kill: " << killed.partialName.toStdString() << ", " << killed.partialBytes
               << " bytes\n";
 
-    EXPECT_EQ(contents(camera->imageFilePath(QStringLiteral("p1"))), oldImage);
-    EXPECT_EQ(contents(camera->recordFilePath(QStringLiteral("p1"))), oldRecord);
+    EXPECT_EQ(FileContents::bytes(camera->imageFilePath(QStringLiteral("p1"))), oldImage);
+    EXPECT_EQ(FileContents::bytes(camera->recordFilePath(QStringLiteral("p1"))), oldRecord);
     // A file system with unnamed temporary files leaves nothing behind; on others a named
     // temporary stays until the next start.
     const QStringList left = entries(folder);
@@ -491,8 +490,8 @@ TEST_F(CameraTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
         [&] {
             camera = makeCamera();
             camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
-            oldImage = contents(camera->imageFilePath(QStringLiteral("p1")));
-            oldRecord = contents(camera->recordFilePath(QStringLiteral("p1")));
+            oldImage = FileContents::bytes(camera->imageFilePath(QStringLiteral("p1")));
+            oldRecord = FileContents::bytes(camera->recordFilePath(QStringLiteral("p1")));
         },
         [&] {
             QStringList failures;
@@ -505,8 +504,8 @@ TEST_F(CameraTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
             const QString p2 = camera->imageFilePath(QStringLiteral("p2"));
             fail(!log.warnings().isEmpty() && log.warnings().first().contains(p2),
                  QStringLiteral("no log line names %1: %2").arg(p2, log.warnings().join(QLatin1Char('|'))));
-            fail(contents(camera->imageFilePath(QStringLiteral("p1"))) == oldImage, QStringLiteral("p1.jpg changed"));
-            fail(contents(camera->recordFilePath(QStringLiteral("p1"))) == oldRecord, QStringLiteral("p1.data changed"));
+            fail(FileContents::bytes(camera->imageFilePath(QStringLiteral("p1"))) == oldImage, QStringLiteral("p1.jpg changed"));
+            fail(FileContents::bytes(camera->recordFilePath(QStringLiteral("p1"))) == oldRecord, QStringLiteral("p1.data changed"));
             const QStringList left = entries(camera->photoPath());
             fail(!left.contains(QStringLiteral("p2.jpg")) && left.filter(QStringLiteral(".jpg.")).isEmpty(),
                  QStringLiteral("a partial image was left: ") + left.join(QLatin1Char(' ')));
@@ -536,8 +535,8 @@ TEST_F(CameraTest, LinksPlantedInTheCacheAreNeverFollowedOutOfIt) {
     const QString outsideFolder = other->photoPath();
     const QString outsideImage = other->imageFilePath(QStringLiteral("p1"));
     const QString outsideRecord = other->recordFilePath(QStringLiteral("p1"));
-    const QByteArray outsideImageBytes = contents(outsideImage);
-    const QByteArray outsideRecordBytes = contents(outsideRecord);
+    const QByteArray outsideImageBytes = FileContents::bytes(outsideImage);
+    const QByteArray outsideRecordBytes = FileContents::bytes(outsideRecord);
     const QByteArray replacement = jpeg(88, 66, Qt::blue);
     const QString cameraFolder = Camera::documentsDirectory() + QStringLiteral("/cam-1");
 
@@ -574,14 +573,14 @@ TEST_F(CameraTest, LinksPlantedInTheCacheAreNeverFollowedOutOfIt) {
 
         // Writing: the photo lands inside, the outside files stay as they were.
         camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-02 20:00:00 PDT"), replacement));
-        EXPECT_EQ(contents(outsideImage), outsideImageBytes);
-        EXPECT_EQ(contents(outsideRecord), outsideRecordBytes);
+        EXPECT_EQ(FileContents::bytes(outsideImage), outsideImageBytes);
+        EXPECT_EQ(FileContents::bytes(outsideRecord), outsideRecordBytes);
         EXPECT_EQ(entries(outsideFolder), (QStringList{QStringLiteral("p1.data"), QStringLiteral("p1.jpg")}));
         const QFileInfo image(camera->imageFilePath(QStringLiteral("p1")));
         EXPECT_FALSE(image.isSymLink());
         EXPECT_FALSE(QFileInfo(camera->photoPath()).isSymLink());
         EXPECT_FALSE(QFileInfo(cameraFolder).isSymLink());
-        EXPECT_EQ(contents(image.filePath()), replacement);
+        EXPECT_EQ(FileContents::bytes(image.filePath()), replacement);
         EXPECT_TRUE(image.canonicalFilePath().startsWith(QFileInfo(Camera::documentsDirectory()).canonicalFilePath() +
                                                          QStringLiteral("/cam-1/")));
     }
