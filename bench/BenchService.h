@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QString>
 
+#include "link/XMPPManager.h"
+
 // The loopback service a benchmark signs in to, as its script started it: VELMO_BENCH_SERVICE
 // names the service's env file (port=, domain=, ca=), VELMO_BENCH_ACCOUNT is "user:password" and
 // VELMO_BENCH_SITE the site's full address when there is one.
@@ -10,6 +12,16 @@ struct BenchService {
     QString domain, ca, user, password, site;
     quint16 port = 0;
     bool valid() const { return port != 0 && !user.isEmpty(); }
+
+    // The link's settings for this service, on loopback.
+    XMPPManager::Service linkSettings() const {
+        XMPPManager::Service settings;
+        settings.domain = domain;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = port;
+        settings.caFile = ca;
+        return settings;
+    }
 };
 
 inline BenchService benchService() {

@@ -166,12 +166,7 @@ void memoryWalk(const BenchService& target, QTemporaryDir& settings) {
     Q_UNUSED(settings);
     sample("at start (no model, no window)");
     XMPPManager* manager = XMPPManager::sharedManager();
-    XMPPManager::Service settingsOfService;
-    settingsOfService.domain = target.domain;
-    settingsOfService.host = QStringLiteral("127.0.0.1");
-    settingsOfService.port = target.port;
-    settingsOfService.caFile = target.ca;
-    manager->setService(settingsOfService);
+    manager->setService(target.linkSettings());
     manager->go();
     if (!runUntil([] { return !ApplicationModel::sharedModel()->connectedSites().empty(); }, 120000)) {
         std::fprintf(stderr, "bench_big_home: the site did not register\n");

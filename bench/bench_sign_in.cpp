@@ -103,12 +103,7 @@ void BM_LinkSignIn(benchmark::State& state) {
         ApplicationModel::resetSharedForTesting();
         XMPPManager::resetSharedForTesting();
         XMPPManager* manager = XMPPManager::sharedManager();
-        XMPPManager::Service settingsOfService;
-        settingsOfService.domain = target.domain;
-        settingsOfService.host = QStringLiteral("127.0.0.1");
-        settingsOfService.port = target.port;
-        settingsOfService.caFile = target.ca;
-        manager->setService(settingsOfService);
+        manager->setService(target.linkSettings());
         manager->go();
         if (!runUntil([] { return !ApplicationModel::sharedModel()->connectedSites().empty(); }))
             state.SkipWithError("no site in the model");
