@@ -6,6 +6,7 @@
 
 #include "app/NotificationNames.h"
 #include "app/SharedInstance.h"
+#include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
 
 namespace {
@@ -84,6 +85,22 @@ QString triggerName(const Trigger& trigger) {
 void postModelUpdated(const ApplicationModel* model) {
     NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, model);
 }
+
+// The kept answer, built first when there is none.
+template <typename T, typename Build> const T& kept(std::optional<T>& answer, Build build) {
+    if (!answer)
+        answer = build();
+    return *answer;
+}
+
+// The members of the group named `name` exactly (none: empty).
+DeviceList groupMembers(const DeviceGroups& groups, const QString& name) {
+    for (const auto& group : groups) {
+        if (group.first == name)
+            return group.second;
+    }
+    return {};
+}
 } // namespace
 
 ApplicationModel* ApplicationModel::sharedModel() {
@@ -111,6 +128,7 @@ void ApplicationModel::addDevice(const std::shared_ptr<Device>& device) {
     m_devices.append(device);
     if (const std::shared_ptr<Location> location = device->location())
         location->setDevices(std::nullopt);
+    storeChanged();
     postModelUpdated(this);
 }
 
@@ -132,6 +150,7 @@ void ApplicationModel::addSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
         count = 1;
     }
     m_snapshots.append(snapshot);
+    storeChanged();
     postModelUpdated(this);
 }
 
@@ -152,6 +171,7 @@ void ApplicationModel::addTrigger(const std::shared_ptr<Trigger>& trigger) {
         count = 1;
     }
     m_triggers.append(trigger);
+    storeChanged();
     postModelUpdated(this);
 }
 
@@ -182,28 +202,37 @@ std::shared_ptr<Location> ApplicationModel::locationForNameCreate(const QString&
     return location;
 }
 
+void ApplicationModel::storeChanged() {
+    m_answers = Answers();
+    m_favorites.reset();
+}
+
 DeviceList ApplicationModel::allDevices() const {
-    return sortedBy(m_devices, deviceName);
+    return kept(m_answers.allDevices, [this] { return sortedBy(m_devices, deviceName); });
 }
 
 DeviceList ApplicationModel::devicesWithType(const QString& type) const {
-    return sortedBy(filtered(m_devices, [&type](const Device& device) { return device.type() == type; }),
-                    deviceName);
+    return groupMembers(devicesByType(), type);
 }
 
 DeviceList ApplicationModel::devicesWithPlatform(const QString& platform) const {
-    return sortedBy(
-        filtered(m_devices, [&platform](const Device& device) { return device.platform() == platform; }),
-        deviceName);
+    // Every device has a platform ("Unknown Platform" unless reported), so every device is in
+    // one of the groups.
+    return groupMembers(devicesByPlatform(), platform);
 }
 
 DeviceList ApplicationModel::devicesForSite(const QString& site) const {
     if (site.isNull())
         return {};
-    return sortedBy(
+    const auto found = m_answers.devicesForSite.constFind(site);
+    if (found != m_answers.devicesForSite.constEnd())
+        return *found;
+    const DeviceList devices = sortedBy(
         filtered(m_devices,
                  [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
         deviceName);
+    m_answers.devicesForSite.insert(site, devices);
+    return devices;
 }
 
 DeviceList ApplicationModel::devicesForLocation(const std::shared_ptr<Location>& location) {
@@ -256,13 +285,17 @@ QStringList ApplicationModel::allPlatforms() const {
 }
 
 DeviceGroups ApplicationModel::devicesByType() const {
-    return groupedDevices(m_devices, [](const Device& device) { return std::optional<QString>(device.type()); });
+    return kept(m_answers.devicesByType, [this] {
+        return groupedDevices(m_devices, [](const Device& device) { return std::optional<QString>(device.type()); });
+    });
 }
 
 DeviceGroups ApplicationModel::devicesByPlatform() const {
-    return groupedDevices(m_devices, [](const Device& device) {
-        return device.containsKey(QStringLiteral("device_platform")) ? std::optional<QString>(device.platform())
-                                                                    : std::nullopt;
+    return kept(m_answers.devicesByPlatform, [this] {
+        return groupedDevices(m_devices, [](const Device& device) {
+            return device.containsKey(QStringLiteral("device_platform")) ? std::optional<QString>(device.platform())
+                                                                        : std::nullopt;
+        });
     });
 }
 
@@ -273,7 +306,7 @@ const LocationList& ApplicationModel::locations() {
 }
 
 SnapshotList ApplicationModel::allSnapshots() const {
-    return sortedBy(m_snapshots, snapshotName);
+    return kept(m_answers.allSnapshots, [this] { return sortedBy(m_snapshots, snapshotName); });
 }
 
 SnapshotList ApplicationModel::snapshotsWithCategory(const QString& category) const {
@@ -306,7 +339,7 @@ QStringList ApplicationModel::allCategories() const {
 }
 
 TriggerList ApplicationModel::allTriggers() const {
-    return sortedBy(m_triggers, triggerName);
+    return kept(m_answers.allTriggers, [this] { return sortedBy(m_triggers, triggerName); });
 }
 
 QStringList ApplicationModel::triggerTypes() const {
@@ -361,14 +394,25 @@ bool ApplicationModel::holdsSite(const std::optional<QString>& name, const QStri
     });
 }
 
+const ApplicationModel::Favorites& ApplicationModel::favorites() const {
+    const quint64 revision = FavoritesManager::sharedManager()->revision();
+    if (!m_favorites || m_favorites->revision != revision) {
+        m_favorites = Favorites{revision,
+                                filtered(m_devices, [](const Device& device) { return device.favorite(); }),
+                                filtered(m_snapshots, [](const Snapshot& snapshot) { return snapshot.favorite(); }),
+                                filtered(m_triggers, [](const Trigger& trigger) { return trigger.favorite(); })};
+    }
+    return *m_favorites;
+}
+
 DeviceList ApplicationModel::favoriteDevices() const {
-    return filtered(m_devices, [](const Device& device) { return device.favorite(); });
+    return favorites().devices;
 }
 
 SnapshotList ApplicationModel::favoriteSnapshots() const {
-    return filtered(m_snapshots, [](const Snapshot& snapshot) { return snapshot.favorite(); });
+    return favorites().snapshots;
 }
 
 TriggerList ApplicationModel::favoriteTriggers() const {
-    return filtered(m_triggers, [](const Trigger& trigger) { return trigger.favorite(); });
+    return favorites().triggers;
 }

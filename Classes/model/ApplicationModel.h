@@ -20,8 +20,10 @@ using LocationList = QList<std::shared_ptr<Location>>;
 using DeviceGroups = QList<std::pair<QString, DeviceList>>;
 
 // Everything heard from the sites in this run: locations, devices, snapshots, triggers and the
-// sites. Queries build their answers from the collections when called (sorted as each says), so
-// screens simply ask again on "model_updated". Nothing is ever removed, except a snapshot or
+// sites. Queries build their answers from the collections (sorted as each says), so screens simply
+// ask again on "model_updated". The whole-store lists are kept once built until the next addition
+// (and the favourites until the marks change), so asking again over an unchanged store costs a
+// copy of a shared list, not a walk and a sort. Nothing is ever removed, except a snapshot or
 // trigger replaced by a newer one with the same identifier.
 class ApplicationModel {
 public:
@@ -89,6 +91,28 @@ public:
     TriggerList favoriteTriggers() const;
 
 private:
+    // Lists built from the store, kept until it changes. What they are built from (a device's
+    // name, type, platform and site, a snapshot's or trigger's name) is set before the object is
+    // added and never changes after.
+    struct Answers {
+        std::optional<DeviceList> allDevices;
+        std::optional<DeviceGroups> devicesByType;
+        std::optional<DeviceGroups> devicesByPlatform;
+        QHash<QString, DeviceList> devicesForSite;
+        std::optional<SnapshotList> allSnapshots;
+        std::optional<TriggerList> allTriggers;
+    };
+    // The marked objects, as of a revision of the favourite marks.
+    struct Favorites {
+        quint64 revision = 0;
+        DeviceList devices;
+        SnapshotList snapshots;
+        TriggerList triggers;
+    };
+    const Favorites& favorites() const;
+    // A change of the store: every kept answer is dropped.
+    void storeChanged();
+
     LocationList m_locations;
     DeviceList m_devices;
     SnapshotList m_snapshots;
@@ -99,4 +123,6 @@ private:
     QHash<QString, int> m_snapshotIdentifiers;
     QHash<QString, int> m_triggerIdentifiers;
     QHash<QString, std::shared_ptr<Location>> m_locationsByName;
+    mutable Answers m_answers;
+    mutable std::optional<Favorites> m_favorites;
 };

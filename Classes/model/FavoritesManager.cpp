@@ -20,6 +20,11 @@ FavoritesManager::FavoritesManager() {
     }
 }
 
+quint64 FavoritesManager::nextRevision() {
+    static quint64 last = 0;
+    return ++last;
+}
+
 bool FavoritesManager::isFavorite(const QString& identifier) const {
     return m_favorites.contains(identifier);
 }
@@ -29,6 +34,7 @@ void FavoritesManager::setFavoriteIdentifier(bool favorite, const QString& ident
         m_favorites.insert(identifier);
     else
         m_favorites.remove(identifier);
+    m_revision = nextRevision();
 
     SettingsStore* settings = SettingsStore::standard();
     settings->setStringListForKey(QStringList(m_favorites.cbegin(), m_favorites.cend()),

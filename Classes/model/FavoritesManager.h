@@ -17,7 +17,13 @@ public:
     bool isFavorite(const QString& identifier) const;
     // Adds or removes the mark and saves the whole list at once.
     void setFavoriteIdentifier(bool favorite, const QString& identifier);
+    // Changes with every change of the marks, and differs between managers (a new one after a
+    // reset included), so that lists of marked objects can be kept until it moves.
+    quint64 revision() const { return m_revision; }
 
 private:
+    static quint64 nextRevision();
+
     QSet<QString> m_favorites;
+    quint64 m_revision = nextRevision();
 };

@@ -3,6 +3,7 @@
 
 #include "app/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
@@ -233,4 +234,49 @@ TEST_F(HomeModelStore, FavouriteDevicesInStoreOrderAndConnectedSitesByName) {
     for (const auto& site : model()->connectedSites())
         siteNames << site->name();
     EXPECT_EQ(siteNames, (QStringList{QString(), "Barn", "Cabin", "Home"}));
+}
+
+// Lists are kept between asks over an unchanged store; each kind of change must show in the next
+// answer of every list it touches.
+TEST_F(HomeModelStore, KeptListsFollowEveryChange) {
+    add("<d t='Lamp' i='1' n='Porch' p='X10'/>", "Home");
+    model()->addSnapshot(snapshot("<s i='s1' n='Evening'/>"));
+    model()->addTrigger(trigger("<t i='t1' n='Dusk'/>"));
+    const DeviceList before = model()->allDevices();
+    EXPECT_TRUE(model()->allDevices().isSharedWith(before)) << "an unchanged store answers its kept list";
+    // Every list asked once, so each is kept before the changes below.
+    (void)model()->devicesByType();
+    (void)model()->devicesByPlatform();
+    (void)model()->devicesForSite(QStringLiteral("Home"));
+    (void)model()->allSnapshots();
+    (void)model()->allTriggers();
+    EXPECT_TRUE(model()->favoriteDevices().isEmpty());
+
+    add("<d t='Lamp' i='2' n='Attic' p='X10'/>", "Home");
+    EXPECT_EQ(names(model()->allDevices()), (QStringList{"Attic", "Porch"}));
+    EXPECT_EQ(names(model()->devicesWithType(QStringLiteral("Lamp"))), (QStringList{"Attic", "Porch"}));
+    EXPECT_EQ(names(model()->devicesWithPlatform(QStringLiteral("X10"))), (QStringList{"Attic", "Porch"}));
+    EXPECT_EQ(names(model()->devicesByType().value(0).second), (QStringList{"Attic", "Porch"}));
+    EXPECT_EQ(names(model()->devicesForSite(QStringLiteral("Home"))), (QStringList{"Attic", "Porch"}));
+    EXPECT_TRUE(model()->devicesWithType(QStringLiteral("Chime")).isEmpty());
+
+    model()->addSnapshot(snapshot("<s i='s2' n='Away'/>"));
+    EXPECT_EQ(names(model()->allSnapshots()), (QStringList{"Away", "Evening"}));
+    model()->addSnapshot(snapshot("<s i='s1' n='Night'/>"));
+    EXPECT_EQ(names(model()->allSnapshots()), (QStringList{"Away", "Night"})) << "a replaced snapshot leaves";
+    model()->addTrigger(trigger("<t i='t2' n='Alarm'/>"));
+    EXPECT_EQ(names(model()->allTriggers()), (QStringList{"Alarm", "Dusk"}));
+
+    // Marks change outside the store: the favourites follow them both ways.
+    model()->deviceForIdentifier(QStringLiteral("2"))->setFavorite(true);
+    EXPECT_EQ(names(model()->favoriteDevices()), QStringList{"Attic"});
+    model()->allSnapshots().constFirst()->setFavorite(true);
+    EXPECT_EQ(names(model()->favoriteSnapshots()), QStringList{"Away"});
+    model()->deviceForIdentifier(QStringLiteral("2"))->setFavorite(false);
+    EXPECT_TRUE(model()->favoriteDevices().isEmpty());
+    // A device added with a mark already set (a site reporting a marked device again) shows.
+    FavoritesManager::sharedManager()->setFavoriteIdentifier(true, QStringLiteral("3"));
+    EXPECT_TRUE(model()->favoriteDevices().isEmpty());
+    add("<d t='Chime' i='3' n='Bell'/>");
+    EXPECT_EQ(names(model()->favoriteDevices()), QStringList{"Bell"});
 }
