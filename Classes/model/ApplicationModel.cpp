@@ -93,6 +93,14 @@ template <typename T, typename Build> const T& kept(std::optional<T>& answer, Bu
     return *answer;
 }
 
+// The kept answer for `key`, built first when there is none.
+template <typename T, typename Build> T keptFor(QHash<QString, T>& answers, const QString& key, Build build) {
+    const auto found = answers.constFind(key);
+    if (found != answers.constEnd())
+        return *found;
+    return *answers.insert(key, build());
+}
+
 // The members of the group named `name` exactly (none: empty).
 DeviceList groupMembers(const DeviceGroups& groups, const QString& name) {
     for (const auto& group : groups) {
@@ -224,15 +232,12 @@ DeviceList ApplicationModel::devicesWithPlatform(const QString& platform) const 
 DeviceList ApplicationModel::devicesForSite(const QString& site) const {
     if (site.isNull())
         return {};
-    const auto found = m_answers.devicesForSite.constFind(site);
-    if (found != m_answers.devicesForSite.constEnd())
-        return *found;
-    const DeviceList devices = sortedBy(
-        filtered(m_devices,
-                 [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
-        deviceName);
-    m_answers.devicesForSite.insert(site, devices);
-    return devices;
+    return keptFor(m_answers.devicesForSite, site, [&] {
+        return sortedBy(
+            filtered(m_devices,
+                     [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
+            deviceName);
+    });
 }
 
 DeviceList ApplicationModel::devicesForLocation(const std::shared_ptr<Location>& location) {
@@ -312,30 +317,36 @@ SnapshotList ApplicationModel::allSnapshots() const {
 SnapshotList ApplicationModel::snapshotsWithCategory(const QString& category) const {
     if (category.isNull())
         return {};
-    return sortedBy(filtered(m_snapshots,
-                             [&category](const Snapshot& snapshot) {
-                                 return snapshot.hasCategory() && snapshot.category() == category;
-                             }),
-                    snapshotName);
+    return keptFor(m_answers.snapshotsWithCategory, category, [&] {
+        return sortedBy(filtered(m_snapshots,
+                                 [&category](const Snapshot& snapshot) {
+                                     return snapshot.hasCategory() && snapshot.category() == category;
+                                 }),
+                        snapshotName);
+    });
 }
 
 SnapshotList ApplicationModel::snapshotsAtSite(const QString& site) const {
     if (site.isNull())
         return {};
-    return sortedBy(
-        filtered(m_snapshots,
-                 [&site](const Snapshot& snapshot) { return snapshot.hasSite() && snapshot.site() == site; }),
-        snapshotName);
+    return keptFor(m_answers.snapshotsAtSite, site, [&] {
+        return sortedBy(
+            filtered(m_snapshots,
+                     [&site](const Snapshot& snapshot) { return snapshot.hasSite() && snapshot.site() == site; }),
+            snapshotName);
+    });
 }
 
 QStringList ApplicationModel::allCategories() const {
-    QStringList categories;
-    for (const auto& snapshot : m_snapshots) {
-        if (snapshot->hasCategory())
-            addDistinct(categories, snapshot->category());
-    }
-    sortIgnoringCase(categories);
-    return categories;
+    return kept(m_answers.allCategories, [this] {
+        QStringList categories;
+        for (const auto& snapshot : m_snapshots) {
+            if (snapshot->hasCategory())
+                addDistinct(categories, snapshot->category());
+        }
+        sortIgnoringCase(categories);
+        return categories;
+    });
 }
 
 TriggerList ApplicationModel::allTriggers() const {
@@ -343,31 +354,37 @@ TriggerList ApplicationModel::allTriggers() const {
 }
 
 QStringList ApplicationModel::triggerTypes() const {
-    QStringList types;
-    for (const auto& trigger : m_triggers) {
-        if (trigger->hasType())
-            addDistinct(types, trigger->type());
-    }
-    std::stable_sort(types.begin(), types.end());
-    return types;
+    return kept(m_answers.triggerTypes, [this] {
+        QStringList types;
+        for (const auto& trigger : m_triggers) {
+            if (trigger->hasType())
+                addDistinct(types, trigger->type());
+        }
+        std::stable_sort(types.begin(), types.end());
+        return types;
+    });
 }
 
 TriggerList ApplicationModel::triggersForType(const QString& type) const {
     if (type.isNull())
         return {};
-    return sortedBy(
-        filtered(m_triggers,
-                 [&type](const Trigger& trigger) { return trigger.hasType() && trigger.type() == type; }),
-        triggerName);
+    return keptFor(m_answers.triggersForType, type, [&] {
+        return sortedBy(
+            filtered(m_triggers,
+                     [&type](const Trigger& trigger) { return trigger.hasType() && trigger.type() == type; }),
+            triggerName);
+    });
 }
 
 TriggerList ApplicationModel::triggersAtSite(const QString& site) const {
     if (site.isNull())
         return {};
-    return sortedBy(
-        filtered(m_triggers,
-                 [&site](const Trigger& trigger) { return trigger.hasSite() && trigger.site() == site; }),
-        triggerName);
+    return keptFor(m_answers.triggersAtSite, site, [&] {
+        return sortedBy(
+            filtered(m_triggers,
+                     [&site](const Trigger& trigger) { return trigger.hasSite() && trigger.site() == site; }),
+            triggerName);
+    });
 }
 
 QStringList ApplicationModel::allSites() const {

@@ -100,7 +100,13 @@ private:
         std::optional<DeviceGroups> devicesByPlatform;
         QHash<QString, DeviceList> devicesForSite;
         std::optional<SnapshotList> allSnapshots;
+        QHash<QString, SnapshotList> snapshotsWithCategory;
+        QHash<QString, SnapshotList> snapshotsAtSite;
+        std::optional<QStringList> allCategories;
         std::optional<TriggerList> allTriggers;
+        std::optional<QStringList> triggerTypes;
+        QHash<QString, TriggerList> triggersForType;
+        QHash<QString, TriggerList> triggersAtSite;
     };
     // The marked objects, as of a revision of the favourite marks.
     struct Favorites {

@@ -250,6 +250,10 @@ TEST_F(HomeModelStore, KeptListsFollowEveryChange) {
     (void)model()->devicesForSite(QStringLiteral("Home"));
     (void)model()->allSnapshots();
     (void)model()->allTriggers();
+    (void)model()->allCategories();
+    (void)model()->triggerTypes();
+    (void)model()->snapshotsWithCategory(QStringLiteral("Lights"));
+    (void)model()->triggersForType(QStringLiteral("clock"));
     EXPECT_TRUE(model()->favoriteDevices().isEmpty());
 
     add("<d t='Lamp' i='2' n='Attic' p='X10'/>", "Home");
@@ -260,12 +264,16 @@ TEST_F(HomeModelStore, KeptListsFollowEveryChange) {
     EXPECT_EQ(names(model()->devicesForSite(QStringLiteral("Home"))), (QStringList{"Attic", "Porch"}));
     EXPECT_TRUE(model()->devicesWithType(QStringLiteral("Chime")).isEmpty());
 
-    model()->addSnapshot(snapshot("<s i='s2' n='Away'/>"));
+    model()->addSnapshot(snapshot("<s i='s2' n='Away' c='Lights'/>"));
     EXPECT_EQ(names(model()->allSnapshots()), (QStringList{"Away", "Evening"}));
+    EXPECT_EQ(model()->allCategories(), QStringList{"Lights"});
+    EXPECT_EQ(names(model()->snapshotsWithCategory(QStringLiteral("Lights"))), QStringList{"Away"});
     model()->addSnapshot(snapshot("<s i='s1' n='Night'/>"));
     EXPECT_EQ(names(model()->allSnapshots()), (QStringList{"Away", "Night"})) << "a replaced snapshot leaves";
-    model()->addTrigger(trigger("<t i='t2' n='Alarm'/>"));
+    model()->addTrigger(trigger("<t i='t2' n='Alarm' ty='clock'/>"));
     EXPECT_EQ(names(model()->allTriggers()), (QStringList{"Alarm", "Dusk"}));
+    EXPECT_EQ(model()->triggerTypes(), QStringList{"clock"});
+    EXPECT_EQ(names(model()->triggersForType(QStringLiteral("clock"))), QStringList{"Alarm"});
 
     // Marks change outside the store: the favourites follow them both ways.
     model()->deviceForIdentifier(QStringLiteral("2"))->setFavorite(true);
