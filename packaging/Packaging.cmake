@@ -13,7 +13,7 @@ set(VELMO_HOMEPAGE "https://velmo.online/remote" CACHE STRING "Home page named i
 set(VELMO_RELEASE_DATE "2026-12-15")
 
 install(TARGETS velmo-remote RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
-foreach(module velmo-webengine velmo-map)
+foreach(module velmo-webengine velmo-map velmo-sound velmo-contacts)
     if(TARGET ${module})
         install(TARGETS ${module} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmo-remote COMPONENT app)
     endif()

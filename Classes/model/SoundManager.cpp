@@ -1,30 +1,22 @@
 #include "model/SoundManager.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QMediaPlayer>
 #include <QUrl>
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QAudioOutput>
-#endif
 
 #include "app/SharedInstance.h"
+#include "model/SoundPlayerFactory.h"
+#include "platform/ModuleLoader.h"
 
 Q_LOGGING_CATEGORY(lcSound, "velmo.model.sound")
 
 namespace {
+// The sound a player plays, kept on the player.
+constexpr const char soundNameProperty[] = "velmoSoundName";
+
 QString& configuredDirectory() {
     static QString directory;
     return directory;
-}
-
-bool isPlaying(const QMediaPlayer& player) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    return player.playbackState() == QMediaPlayer::PlayingState;
-#else
-    return player.state() == QMediaPlayer::PlayingState;
-#endif
 }
 } // namespace
 
@@ -62,7 +54,7 @@ void SoundManager::setResourceDirectory(const QString& directory) {
 }
 
 int SoundManager::activePlayerCount() const {
-    return int(findChildren<QMediaPlayer*>(QString(), Qt::FindDirectChildrenOnly).size());
+    return int(m_players.size());
 }
 
 void SoundManager::play(const QString& name) {
@@ -80,57 +72,53 @@ void SoundManager::play(const QString& name) {
     if (bytes.isEmpty())
         return;
 
-    auto* player = new QMediaPlayer(this);
-    auto* buffer = new QBuffer(player);
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
+    // Qt Multimedia (and GStreamer behind it) comes with the sound module, loaded with the first
+    // sound; without the module the sound is dropped like one without a media service.
+    auto* factory = ModuleLoader::load<SoundPlayerFactory>(QStringLiteral("velmo-sound"));
     const QUrl hint(QStringLiteral("sound:") + name + QStringLiteral(".mp3"));
-
-    // Playing once the media is buffered in the playing state: a player that cannot decode the
-    // data, or has no output, never gets there.
-    connect(player, &QMediaPlayer::mediaStatusChanged, this,
-            [this, player, name, playing = false](QMediaPlayer::MediaStatus s) mutable {
-                if (s == QMediaPlayer::BufferedMedia && !playing && isPlaying(*player)) {
-                    playing = true;
-                    emit started(name);
-                } else if (s == QMediaPlayer::EndOfMedia) {
-                    emit finished(name);
-                    release(player, name);
-                } else if (s == QMediaPlayer::InvalidMedia) {
-                    release(player, name);
-                }
-            });
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    auto* output = new QAudioOutput(player);
-    player->setAudioOutput(output);
-    connect(player, &QMediaPlayer::errorOccurred, this, [this, player, name](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            release(player, name);
-    });
-    player->setSourceDevice(buffer, hint);
-#else
-    connect(player, qOverload<QMediaPlayer::Error>(&QMediaPlayer::error), this,
-            [this, player, name](QMediaPlayer::Error error) {
-                if (error != QMediaPlayer::NoError)
-                    release(player, name);
-            });
-    if (!player->isAvailable()) {
-        // No media service (or no audio output) on this machine: nothing plays.
-        qCInfo(lcSound) << "cannot play" << name << "no media service";
-        release(player, name);
+    QObject* player = factory ? factory->createPlayer(bytes, hint, this) : nullptr;
+    if (!player) {
+        qCInfo(lcSound) << "cannot play" << name << (factory ? "no media service" : "no sound module");
+        emit released(name);
         return;
     }
-    player->setMedia(QMediaContent(hint), buffer);
-#endif
-    if (player->parent() == this)
-        player->play();
+    m_players.append(player);
+    player->setProperty(soundNameProperty, name);
+    // The player is driven through its signals and slot (see SoundPlayerFactory).
+    connect(player, SIGNAL(started()), this, SLOT(playerStarted()));
+    connect(player, SIGNAL(finished()), this, SLOT(playerFinished()));
+    connect(player, SIGNAL(failed(QString)), this, SLOT(playerFailed(QString)));
+    QMetaObject::invokeMethod(player, "play", Qt::DirectConnection);
 }
 
-void SoundManager::release(QMediaPlayer* player, const QString& name) {
-    if (player->parent() != this)
+void SoundManager::playerStarted() {
+    QObject* player = sender();
+    if (m_players.contains(player))
+        emit started(player->property(soundNameProperty).toString());
+}
+
+void SoundManager::playerFinished() {
+    QObject* player = sender();
+    if (!m_players.contains(player))
+        return;
+    const QString name = player->property(soundNameProperty).toString();
+    emit finished(name);
+    release(player, name);
+}
+
+void SoundManager::playerFailed(const QString& reason) {
+    QObject* player = sender();
+    if (!m_players.contains(player))
+        return;
+    const QString name = player->property(soundNameProperty).toString();
+    if (!reason.isEmpty())
+        qCInfo(lcSound) << "sound" << name << "ended:" << reason;
+    release(player, name);
+}
+
+void SoundManager::release(QObject* player, const QString& name) {
+    if (!m_players.removeOne(player))
         return; // released already
-    if (player->error() != QMediaPlayer::NoError)
-        qCInfo(lcSound) << "sound" << name << "ended:" << player->errorString();
     player->setParent(nullptr);
     player->disconnect(this);
     player->deleteLater();

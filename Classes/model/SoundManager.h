@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
-class QMediaPlayer;
-
 // Plays the application's sounds (the "beacon" a site asks this phone to make). Each sound gets a
 // player of its own, kept until it has finished playing; a sound that cannot be read or played is
-// silently dropped.
+// silently dropped. The players come from the sound module (SoundPlayerFactory), loaded with the
+// first sound played: without it nothing plays.
 class SoundManager : public QObject {
     Q_OBJECT
 public:
@@ -35,10 +35,18 @@ signals:
     void started(const QString& name);
     // The sound played to the end.
     void finished(const QString& name);
-    // Its player was released: played to the end, or could not play (no media service or audio
-    // output, undecodable data).
+    // Its player was released: played to the end, or could not play (no sound module, no media
+    // service or audio output, undecodable data).
     void released(const QString& name);
 
+private slots:
+    // From the sound module's players.
+    void playerStarted();
+    void playerFinished();
+    void playerFailed(const QString& reason);
+
 private:
-    void release(QMediaPlayer* player, const QString& name);
+    void release(QObject* player, const QString& name);
+
+    QList<QObject*> m_players;
 };

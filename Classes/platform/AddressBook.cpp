@@ -1,10 +1,26 @@
 #include "platform/AddressBook.h"
 
+#include "platform/AddressBookFactory.h"
+#include "platform/ModuleLoader.h"
 #include "platform/SettingsStore.h"
-#include "platform/VCardAddressBook.h"
+
+namespace {
+// The book when the address book module cannot be loaded: nobody in it, nothing written.
+class AddressBookWithoutModule : public AddressBook {
+public:
+    QList<Person> people() const override { return {}; }
+    bool addPerson(const Person&) override { return false; }
+};
+} // namespace
 
 std::unique_ptr<AddressBook> AddressBook::open() {
-    return std::make_unique<VCardAddressBook>(defaultFilePath());
+    return open(defaultFilePath());
+}
+
+std::unique_ptr<AddressBook> AddressBook::open(const QString& filePath) {
+    if (auto* factory = ModuleLoader::load<AddressBookFactory>(QStringLiteral("velmo-contacts")))
+        return std::unique_ptr<AddressBook>(factory->openAddressBook(filePath));
+    return std::make_unique<AddressBookWithoutModule>();
 }
 
 QString AddressBook::defaultFilePath() {

@@ -31,6 +31,10 @@ public:
     // The application's address book: the vCard file "contacts.vcf" in the application's data
     // folder (read afresh on every call to people()).
     static std::unique_ptr<AddressBook> open();
+    // The book in the vCard file at `filePath`. The vCard code comes with the address book module
+    // (AddressBookFactory), loaded with the first book opened; without the module the book has
+    // nobody in it and cannot be written.
+    static std::unique_ptr<AddressBook> open(const QString& filePath);
     static QString defaultFilePath();
 
     // The first person, in book order, one of whose numbers reduced to its decimal digits

@@ -7,7 +7,7 @@
 #include "model/LocationManager.h"
 #include "screens/DictionaryAnnotation.h"
 #include "screens/MapSurfaceFactory.h"
-#include "screens/ModuleLoader.h"
+#include "platform/ModuleLoader.h"
 
 namespace {
 bool platformHasOpenGL() {

@@ -10,7 +10,7 @@
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
 #include "screens/ActionSheetPresenter.h"
-#include "screens/ModuleLoader.h"
+#include "platform/ModuleLoader.h"
 #include "screens/WebViewFactory.h"
 
 Q_LOGGING_CATEGORY(lcWeb, "velmo.screens")

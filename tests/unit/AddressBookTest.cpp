@@ -9,7 +9,6 @@
 
 #include "platform/AddressBook.h"
 #include "platform/Dialler.h"
-#include "platform/VCardAddressBook.h"
 #include "support/ChildProcess.h"
 #include "support/FileContents.h"
 #include "support/LogRecorder.h"
@@ -51,7 +50,7 @@ const char foldedCard[] = "BEGIN:VCARD\r\n"
 
 TEST_F(AddressBookTest, ReadsFoldedLinesEscapedCommasAndEveryNumber) {
     write(foldedCard);
-    const QList<Person> people = VCardAddressBook(path()).people();
+    const QList<Person> people = AddressBook::open(path())->people();
     ASSERT_EQ(people.size(), 1);
     EXPECT_EQ(people.first().name, QStringLiteral("Müller, Hans"));
     EXPECT_EQ(numbers(people.first()),
@@ -60,10 +59,10 @@ TEST_F(AddressBookTest, ReadsFoldedLinesEscapedCommasAndEveryNumber) {
 
 TEST_F(AddressBookTest, AddingAPersonWritesBackTheOthersUnchangedInMeaning) {
     write(foldedCard);
-    VCardAddressBook book(path());
-    ASSERT_TRUE(book.addPerson({QString(), QStringLiteral("Pizza & Pasta"), {{QString(), QStringLiteral("5550199")}}}));
+    const auto book = AddressBook::open(path());
+    ASSERT_TRUE(book->addPerson({QString(), QStringLiteral("Pizza & Pasta"), {{QString(), QStringLiteral("5550199")}}}));
 
-    const QList<Person> people = book.people();
+    const QList<Person> people = book->people();
     ASSERT_EQ(people.size(), 2);
     EXPECT_EQ(people.at(0).identifier, QStringLiteral("7d9f1c2e-0001"));
     EXPECT_EQ(people.at(0).name, QStringLiteral("Müller, Hans"));
@@ -85,15 +84,15 @@ TEST_F(AddressBookTest, AddingAPersonWritesBackTheOthersUnchangedInMeaning) {
 }
 
 TEST_F(AddressBookTest, AMissingOrBrokenFileIsAnEmptyBookAndAddingCreatesTheFile) {
-    EXPECT_TRUE(VCardAddressBook(path()).people().isEmpty());
+    EXPECT_TRUE(AddressBook::open(path())->people().isEmpty());
     write("this is not a vCard\r\nBEGIN:VCARD\r\n");
-    EXPECT_TRUE(VCardAddressBook(path()).people().isEmpty());
+    EXPECT_TRUE(AddressBook::open(path())->people().isEmpty());
 
     QFile::remove(path());
-    VCardAddressBook book(dataDirectory() + QStringLiteral("/new/contacts.vcf"));
-    ASSERT_TRUE(book.addPerson({QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
-    ASSERT_EQ(book.people().size(), 1);
-    EXPECT_EQ(book.people().first().name, QStringLiteral("Grandma"));
+    const auto book = AddressBook::open(dataDirectory() + QStringLiteral("/new/contacts.vcf"));
+    ASSERT_TRUE(book->addPerson({QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
+    ASSERT_EQ(book->people().size(), 1);
+    EXPECT_EQ(book->people().first().name, QStringLiteral("Grandma"));
 }
 
 TEST_F(AddressBookTest, TheApplicationsBookLivesInItsDataFolder) {
@@ -161,7 +160,7 @@ TEST_F(AddressBookTest, AWriterKilledMidWayLeavesTheOldBookAndNoPartialFile) {
     write(foldedCard);
     const QByteArray old = FileContents::bytes(path());
     const auto killed = ChildProcess::killWriterMidway(dataDirectory(), 256 * 1024, [&] {
-        VCardAddressBook(path()).addPerson(largePerson(1 << 20));
+        AddressBook::open(path())->addPerson(largePerson(1 << 20));
     });
     ASSERT_TRUE(killed.error.isEmpty()) << killed.error.toStdString();
     EXPECT_EQ(killed.partialBytes, 256 * 1024) << "the writer was killed with 256 KiB of its file written";
@@ -170,17 +169,17 @@ TEST_F(AddressBookTest, AWriterKilledMidWayLeavesTheOldBookAndNoPartialFile) {
     for (const QString& name : entries(dataDirectory()).filter(QStringLiteral("contacts")))
         EXPECT_TRUE(name == QLatin1String("contacts.vcf") || name.startsWith(QLatin1String("contacts.vcf.")))
             << name.toStdString();
-    VCardAddressBook book(path());
+    const auto book = AddressBook::open(path());
     EXPECT_FALSE(entries(dataDirectory()).join(QLatin1Char(' ')).contains(QLatin1String("contacts.vcf.")));
-    ASSERT_EQ(book.people().size(), 1);
-    EXPECT_EQ(book.people().first().name, QStringLiteral("Müller, Hans"));
+    ASSERT_EQ(book->people().size(), 1);
+    EXPECT_EQ(book->people().first().name, QStringLiteral("Müller, Hans"));
 
     // A temporary as a killed writer leaves it on a file system without unnamed temporary files.
     QFile stale(path() + QStringLiteral(".Ab12Cd"));
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("BEGIN:VCARD\r\nFN:half");
     stale.close();
-    VCardAddressBook reopened(path());
+    const auto reopened = AddressBook::open(path());
     EXPECT_FALSE(stale.exists());
     EXPECT_EQ(FileContents::bytes(path()), old);
 }
@@ -196,8 +195,8 @@ TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
         [&] {
             QStringList failures;
             LogRecorder log("velmo.platform");
-            VCardAddressBook book(path());
-            if (book.addPerson(largePerson(512 * 1024)))
+            const auto book = AddressBook::open(path());
+            if (book->addPerson(largePerson(512 * 1024)))
                 failures.append(QStringLiteral("adding reported success"));
             if (log.warnings().isEmpty() || !log.warnings().first().contains(path()))
                 failures.append(QStringLiteral("no log line names the book: ") + log.warnings().join(QLatin1Char('|')));
@@ -205,8 +204,8 @@ TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
                 failures.append(QStringLiteral("the book changed: %1 bytes, was %2").arg(FileContents::bytes(path()).size()).arg(old.size()));
             if (entries(dataDirectory()).filter(QStringLiteral("contacts.vcf.")).size() != 0)
                 failures.append(QStringLiteral("a partial file was left: ") + entries(dataDirectory()).join(QLatin1Char(' ')));
-            if (book.people().size() != 1)
-                failures.append(QStringLiteral("%1 people in the book").arg(book.people().size()));
+            if (book->people().size() != 1)
+                failures.append(QStringLiteral("%1 people in the book").arg(book->people().size()));
             return failures;
         });
     std::cout << "full disk made by: " << report.method.toStdString() << "\n";

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "model/SoundManager.h"
+#include "support/LogRecorder.h"
+#include "support/ModuleFolder.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -112,4 +114,43 @@ TEST_F(SoundManagerTest, EmptySoundFilePlaysNothing) {
     SoundManager::setResourceDirectory(directory.path());
     SoundManager::sharedManager()->play(QStringLiteral("beacon"));
     EXPECT_EQ(SoundManager::sharedManager()->activePlayerCount(), 0) << "no player made";
+}
+
+// Qt Multimedia comes with the sound module. Without a usable one the sound is dropped as one
+// without a media service is: nothing plays, nothing is kept, and the log says why.
+TEST_F(SoundManagerTest, WithoutTheSoundModuleNothingPlaysAndNothingIsKept) {
+    enum class Module { Missing, NotALibrary, OfAnotherKind };
+    const struct {
+        const char* what;
+        Module module;
+        bool loaderWarns;
+    } cases[] = {
+        {"missing", Module::Missing, true},
+        {"not a library", Module::NotALibrary, true},
+        {"a module of another kind", Module::OfAnotherKind, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("velmo-sound.so"));
+        if (c.module == Module::NotALibrary) {
+            QFile garbage(target);
+            ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(4096, 'x'));
+        } else if (c.module == Module::OfAnotherKind) {
+            ASSERT_TRUE(QFile::copy(ModuleFolder::builtModules() + QStringLiteral("/velmo-contacts.so"), target));
+        }
+        ModuleFolder modules(folder.path());
+        LogRecorder log("velmo.platform");
+        auto* sound = SoundManager::sharedManager();
+        QSignalSpy started(sound, &SoundManager::started);
+        QSignalSpy released(sound, &SoundManager::released);
+        sound->play(QStringLiteral("beacon"));
+        EXPECT_EQ(released.size(), 1);
+        EXPECT_EQ(sound->activePlayerCount(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_EQ(log.warnings().filter(QStringLiteral("velmo-sound")).size(), c.loaderWarns ? 1 : 0)
+            << log.warnings().join(QLatin1Char('\n')).toStdString();
+    }
 }

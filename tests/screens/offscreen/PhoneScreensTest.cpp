@@ -2,6 +2,7 @@
 // and the sheet for unknown callers.
 #include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "support/screens/ScreenTest.h"
 #include "app/NotificationNames.h"
@@ -17,6 +18,7 @@
 #include "screens/PhoneViewController.h"
 #include "screens/TableView.h"
 #include "support/ModelFixtures.h"
+#include "support/ModuleFolder.h"
 
 namespace {
 EventRecord call(const char* name, const char* number, const char* time) {
@@ -215,4 +217,27 @@ TEST_F(PhoneScreensTest, ABookThatCannotBeWrittenKeepsTheNewCardAndSaysSo) {
     ASSERT_EQ(recorded.alerts.size(), 1);
     EXPECT_EQ(recorded.alerts.first().title, QStringLiteral("Contact Not Saved"));
     EXPECT_TRUE(harness.topAs<ContactCardViewController>());
+}
+
+// KContacts comes with the address book module. Without it the book reads as empty and cannot be
+// written: a known caller is offered as unknown, and saving says the contact was not saved.
+TEST_F(PhoneScreensTest, WithoutTheAddressBookModuleCallersAreUnknownAndSavingSaysSo) {
+    addToBook(QStringLiteral("Grandma"), QStringLiteral("2125550187"));
+    {
+        QTemporaryDir noModules;
+        ModuleFolder modules(noModules.path());
+        open();
+        harness.tapRow(IndexPath{0, 1}); // Grandma
+        ASSERT_EQ(recorded.sheets.size(), 1);
+        EXPECT_EQ(recorded.sheets.first().title, QStringLiteral("Grandma not found."));
+        ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Add to Contacts")));
+        ASSERT_TRUE(harness.tapRightButton()); // Save
+        ASSERT_EQ(recorded.alerts.size(), 1);
+        EXPECT_EQ(recorded.alerts.first().title, QStringLiteral("Contact Not Saved"));
+        EXPECT_TRUE(harness.topAs<ContactCardViewController>());
+    }
+    // The book itself is as it was.
+    const QList<AddressBook::Person> people = AddressBook::open()->people();
+    ASSERT_EQ(people.size(), 1);
+    EXPECT_EQ(people.first().name, QStringLiteral("Grandma"));
 }

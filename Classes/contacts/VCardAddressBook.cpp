@@ -1,4 +1,4 @@
-#include "platform/VCardAddressBook.h"
+#include "contacts/VCardAddressBook.h"
 
 #include <QDir>
 #include <QFile>

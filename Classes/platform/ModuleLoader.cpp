@@ -1,4 +1,4 @@
-#include "screens/ModuleLoader.h"
+#include "platform/ModuleLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,9 +8,24 @@
 
 #include "BuildConfig.h"
 
-Q_LOGGING_CATEGORY(lcModules, "velmo.screens")
+Q_LOGGING_CATEGORY(lcModules, "velmo.platform")
+
+namespace {
+// Each module is tried once; a loaded one stays loaded for the life of the process.
+QHash<QString, QObject*>& triedModules() {
+    static QHash<QString, QObject*> tried;
+    return tried;
+}
+
+QStringList& testDirectories() {
+    static QStringList directories;
+    return directories;
+}
+} // namespace
 
 QStringList ModuleLoader::moduleDirectories() {
+    if (!testDirectories().isEmpty())
+        return testDirectories();
     QStringList directories;
     const QString fromEnvironment = qEnvironmentVariable("VELMO_MODULE_DIR");
     if (!fromEnvironment.isEmpty())
@@ -23,8 +38,7 @@ QStringList ModuleLoader::moduleDirectories() {
 }
 
 QObject* ModuleLoader::instance(const QString& moduleName) {
-    // Each module is tried once; a loaded one stays loaded for the life of the process.
-    static QHash<QString, QObject*> loaded;
+    QHash<QString, QObject*>& loaded = triedModules();
     const auto found = loaded.constFind(moduleName);
     if (found != loaded.constEnd())
         return found.value();
@@ -41,4 +55,9 @@ QObject* ModuleLoader::instance(const QString& moduleName) {
         qCWarning(lcModules).noquote() << "the module" << moduleName << "cannot be loaded:" << reasons.join(QStringLiteral("; "));
     loaded.insert(moduleName, root);
     return root;
+}
+
+void ModuleLoader::setDirectoriesForTesting(const QStringList& directories) {
+    testDirectories() = directories;
+    triedModules().clear();
 }
