@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include "BuildConfig.h"
 #include "app/NotificationNames.h"
@@ -23,6 +25,7 @@
 #include "screens/OnlineViewController.h"
 #include "screens/SettingsLook.h"
 #include "screens/SettingsViewController.h"
+#include "screens/TableView.h"
 #include "screens/WebViewController.h"
 
 Q_LOGGING_CATEGORY(lcConsole, "velmo.screens")
@@ -241,6 +244,36 @@ void ConsoleViewController::appendNewsItem(const NewsItem& item) {
 }
 
 void ConsoleViewController::startFetch() {
+    // The request, and with it the network stack (bearer plugins, TLS libraries, the system
+    // certificates), waits until the console has been painted once, so that loading them does not
+    // hold up the app's first picture. Should no paint come (a console never shown), it goes
+    // after a moment anyway.
+    constexpr int firstPaintWait = 500; // ms
+    m_fetchWaiting = true;
+    NetworkActivityIndicator::shared()->setVisible(true);
+    TableView* table = tableView();
+    if (m_painted || !table) {
+        QTimer::singleShot(0, this, &ConsoleViewController::sendFetch);
+        return;
+    }
+    table->viewport()->installEventFilter(this);
+    QTimer::singleShot(firstPaintWait, this, &ConsoleViewController::sendFetch);
+}
+
+bool ConsoleViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        watched->removeEventFilter(this);
+        // After the rest of the window has painted in the same pass.
+        QTimer::singleShot(0, this, &ConsoleViewController::sendFetch);
+    }
+    return TableViewController::eventFilter(watched, event);
+}
+
+void ConsoleViewController::sendFetch() {
+    if (!m_fetchWaiting)
+        return;
+    m_fetchWaiting = false;
     // One receive buffer and one running fetch: an appearance during a fetch waits for it.
     m_updateData.clear();
     m_updateTooLarge = false;
@@ -250,7 +283,6 @@ void ConsoleViewController::startFetch() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(30'000);
     m_reply = m_network->get(request);
-    NetworkActivityIndicator::shared()->setVisible(true);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         NetworkActivityIndicator::shared()->setVisible(true);
         const QByteArray chunk = m_reply->readAll();

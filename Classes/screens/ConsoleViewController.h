@@ -49,7 +49,8 @@ public:
     const QList<NewsItem>& newsItems() const { return m_newsItems; }
     // Demo data for the screenshot tour.
     void appendNewsItem(const NewsItem& item);
-    bool isFetching() const { return !m_reply.isNull(); }
+    // A fetch is running, or waiting for the console's first paint to start.
+    bool isFetching() const { return m_fetchWaiting || !m_reply.isNull(); }
 
     // The first three items of an RSS 2.0 document ("/rss/channel/item"); none when the document
     // cannot be read.
@@ -64,8 +65,12 @@ public:
     // The connected site a row of the sites section shows, or none (title and "None" rows).
     std::shared_ptr<Site> siteForRow(int row) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startFetch();
+    void sendFetch();
     void fetchFinished();
 
     bool m_subscribed = false;
@@ -75,5 +80,7 @@ private:
     bool m_updateTooLarge = false;
     QNetworkAccessManager* m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
+    bool m_fetchWaiting = false;
+    bool m_painted = false;
     std::function<QDateTime()> m_clock;
 };
