@@ -29,14 +29,14 @@ def log(message):
     print("soak: " + message, flush=True)
 
 
-def app_process(pid):
-    """The velmo-remote process: the one started, or the first of its descendants (a wrapper)."""
+def descendant(pid, named):
+    """The process `pid` or the first of its descendants whose name passes `named`, or None."""
     queue = [pid]
     while queue:
         current = queue.pop(0)
         try:
             with open("/proc/%d/comm" % current) as comm:
-                if comm.read().strip() == "velmo-remote":
+                if named(comm.read().strip()):
                     return current
             with open("/proc/%d/task/%d/children" % (current, current)) as children:
                 queue.extend(int(child) for child in children.read().split())
@@ -45,20 +45,14 @@ def app_process(pid):
     return None
 
 
+def app_process(pid):
+    """The velmo-remote process: the one started, or the first of its descendants (a wrapper)."""
+    return descendant(pid, lambda name: name == "velmo-remote")
+
+
 def web_engine_running(pid):
     """Whether the app has started the browser engine's helper process (the first web page)."""
-    queue = [pid]
-    while queue:
-        current = queue.pop(0)
-        try:
-            with open("/proc/%d/comm" % current) as comm:
-                if comm.read().startswith("QtWebEngineProc"):
-                    return True
-            with open("/proc/%d/task/%d/children" % (current, current)) as children:
-                queue.extend(int(child) for child in children.read().split())
-        except OSError:
-            continue
-    return False
+    return descendant(pid, lambda name: name.startswith("QtWebEngineProc")) is not None
 
 
 def resident_kib(pid):
