@@ -195,11 +195,14 @@ def main():
                 tour.step()
             except Exception as error:  # a screen that went away under the walk
                 tour.misses.append(str(error))
-            # A list that grew (new rows not yet opened) starts the count again.
+            # During the warm-up, a list that grew (new rows not yet opened) starts the count
+            # again; after it, a row that turns up late no longer moves the warm-up's end.
+            now = time.time() - started
             if not tour.every_screen_seen():
-                seen_all = None
+                if now < warm_up:
+                    seen_all = None
             elif not seen_all:
-                seen_all = time.time() - started
+                seen_all = now
                 warm_up = max(warm_up, seen_all)
                 log("every screen opened once after %.0f s" % seen_all)
             time.sleep(0.5)
