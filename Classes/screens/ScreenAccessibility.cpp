@@ -19,6 +19,13 @@
 namespace {
 // Qt asks with each class name of the object, most derived first.
 QAccessibleInterface* screenInterfaces(const QString& key, QObject* object) {
+    // Qt's scroll area interface lists the viewport and the scroll bars shown now, and answers a
+    // child index past that list by reading beyond it: a client that counted the children while
+    // the scroll bar showed and asks after it hid (the screen went behind another one) crashes
+    // the app. The plain widget interface lists every child widget, shown or not, and answers an
+    // index out of range with nothing.
+    if (key == QLatin1String("TableView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
     if (key == QLatin1String("TableContentView"))
         return new TableAccessible(static_cast<TableContentView*>(object));
     if (key == QLatin1String("NavigationBar"))

@@ -29,20 +29,30 @@ def log(message):
     print("soak: " + message, flush=True)
 
 
-def app_process(pid):
-    """The velmo-remote process: the one started, or the first of its descendants (a wrapper)."""
+def descendant(pid, named):
+    """The process `pid` or the first of its descendants whose name passes `named`, or None."""
     queue = [pid]
     while queue:
         current = queue.pop(0)
         try:
             with open("/proc/%d/comm" % current) as comm:
-                if comm.read().strip() == "velmo-remote":
+                if named(comm.read().strip()):
                     return current
             with open("/proc/%d/task/%d/children" % (current, current)) as children:
                 queue.extend(int(child) for child in children.read().split())
         except OSError:
             continue
     return None
+
+
+def app_process(pid):
+    """The velmo-remote process: the one started, or the first of its descendants (a wrapper)."""
+    return descendant(pid, lambda name: name == "velmo-remote")
+
+
+def web_engine_running(pid):
+    """Whether the app has started the browser engine's helper process (the first web page)."""
+    return descendant(pid, lambda name: name.startswith("QtWebEngineProc")) is not None
 
 
 def resident_kib(pid):
@@ -70,21 +80,28 @@ def press_named(app, role, name):
 class Tour:
     """One step at a time through the tabs, into a row of each list and back out."""
 
-    def __init__(self, app):
+    def __init__(self, app, started):
         self.app = app
+        self.started = started
         self.round = 0
         self.steps = 0
         self.misses = []
         self.next_row = dict((tab, 0) for tab in TABS)
-        # Tabs whose every row has been opened once: after that, the app has met all its screens.
-        self.covered = set()
+        # The rows each tab listed last time, and those opened once. A list grows while the app
+        # runs (the news feed arrives after the console first shows): a tab is covered when every
+        # row it lists now has been opened once, and only then has the app met all its screens.
+        self.listed = dict((tab, None) for tab in TABS)
+        self.opened = dict((tab, set()) for tab in TABS)
+
+    def covered(self, tab):
+        return self.listed[tab] is not None and self.listed[tab] <= self.opened[tab]
 
     def every_screen_seen(self):
-        return len(self.covered) == len(TABS)
+        return all(self.covered(tab) for tab in TABS)
 
     def step(self):
         # First every row of one tab after the other, then the tabs in turn.
-        pending = [tab for tab in TABS if tab not in self.covered]
+        pending = [tab for tab in TABS if not self.covered(tab)]
         tab = pending[0] if pending else TABS[self.round % len(TABS)]
         self.round += 1
         self.steps += 1
@@ -94,17 +111,22 @@ class Tour:
         rows = wait_for(lambda: items(self.app, pyatspi.ROLE_LIST_ITEM), seconds=10) or []
         # A row that opens a screen of its own (a device, a snapshot list, the settings), then back.
         rows = [row for row in rows if row.name and not row.name.startswith("Unable")]
+        self.listed[tab] = set(row.name for row in rows)
         if not rows:
-            self.covered.add(tab)
             return
-        index = self.next_row[tab] % len(rows)
-        self.next_row[tab] += 1
-        if self.next_row[tab] >= len(rows):
-            self.covered.add(tab)
-        row = rows[index]
+        unopened = [row for row in rows if row.name not in self.opened[tab]]
+        if unopened:
+            row = unopened[0]
+        else:
+            row = rows[self.next_row[tab] % len(rows)]
+            self.next_row[tab] += 1
+        name = row.name
         buttons_before = set(names(self.app, pyatspi.ROLE_PUSH_BUTTON))
         if not press(row):
             return
+        if name not in self.opened[tab]:
+            self.opened[tab].add(name)
+            log("%.0f s: opened %s / %s" % (time.time() - self.started, tab, name))
         back = wait_for(lambda: [node for node in items(self.app, pyatspi.ROLE_PUSH_BUTTON)
                                  if node.name == tab or node.name == "Velmo Remote"
                                  if node.name not in buttons_before], seconds=5)
@@ -135,8 +157,9 @@ def main():
     run = os.environ["VELMO_DEMO_RUN"]
     started = time.time()
     deadline = started + minutes * 60
-    # The warm-up lasts until every screen has been opened once (the first web page loads a whole
-    # browser engine), and at least a minute or a fifth of the run.
+    # The warm-up lasts until every screen has been opened once and the first web page has started
+    # the browser engine (about 100 MB at once, whenever the walk first reaches a news item), and
+    # at least a minute or a fifth of the run.
     warm_up = max(60.0, minutes * 60 * 0.2)
 
     pid = wait_for(lambda: app_process(int(os.environ["VELMO_APP_PID"])), seconds=30)
@@ -151,8 +174,9 @@ def main():
         if app is None or not wait_for(lambda: "Favorites" in names(app, pyatspi.ROLE_PAGE_TAB), seconds=60):
             log("FAIL: the app never showed its tabs on the accessibility bus")
             return 1
-        tour = Tour(app)
+        tour = Tour(app, started)
         seen_all = None
+        web_engine = None
         samples = []
         next_sample = time.time()
         while time.time() < deadline:
@@ -163,12 +187,22 @@ def main():
                     return 1
                 samples.append((time.time() - started, rss))
                 next_sample += SAMPLE_SECONDS
+                if web_engine is None and web_engine_running(pid):
+                    web_engine = time.time() - started
+                    warm_up = max(warm_up, web_engine)
+                    log("the browser engine started by %.0f s" % web_engine)
             try:
                 tour.step()
             except Exception as error:  # a screen that went away under the walk
                 tour.misses.append(str(error))
-            if tour.every_screen_seen() and not seen_all:
-                seen_all = time.time() - started
+            # During the warm-up, a list that grew (new rows not yet opened) starts the count
+            # again; after it, a row that turns up late no longer moves the warm-up's end.
+            now = time.time() - started
+            if not tour.every_screen_seen():
+                if now < warm_up:
+                    seen_all = None
+            elif not seen_all:
+                seen_all = now
                 warm_up = max(warm_up, seen_all)
                 log("every screen opened once after %.0f s" % seen_all)
             time.sleep(0.5)

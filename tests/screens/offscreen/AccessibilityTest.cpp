@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/screens/ScreenTest.h"
@@ -386,4 +387,37 @@ TEST_F(AccessibilityTest, IdsOfPoppedScreensStaySafeToAsk) {
     for (QAccessible::Id id : seen)
         askAbout(QAccessible::accessibleInterface(id));
     remember();
+}
+
+// A client counts a long table's children (its viewport and its scroll bar), the screen goes
+// behind another tab, which hides the scroll bar, and the client asks for the children it
+// counted: each index answers nothing or a live child of the table.
+TEST_F(AccessibilityTest, ChildIndexesCountedBeforeTheScrollBarHidStaySafeToAsk) {
+    TableView* table = nullptr;
+    for (auto* shown : window->findChildren<TableView*>()) {
+        if (shown->isVisible())
+            table = shown;
+    }
+    ASSERT_NE(table, nullptr);
+    table->widget()->resize(table->widget()->width(), table->viewport()->height() * 4);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(table->verticalScrollBar()->isVisible());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(table);
+    ASSERT_NE(iface, nullptr);
+    const int counted = iface->childCount();
+    ASSERT_GE(counted, 2);
+
+    press(find(QAccessible::PageTab, QStringLiteral("Favorites")));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(table->verticalScrollBar()->isVisible());
+    for (int i = -1; i <= counted + 1; ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (!child) {
+            EXPECT_TRUE(i < 0 || i >= iface->childCount()) << i;
+            continue;
+        }
+        EXPECT_TRUE(child->isValid()) << i;
+        EXPECT_EQ(child->parent(), iface) << i;
+        EXPECT_EQ(iface->indexOfChild(child), i) << i;
+    }
 }
