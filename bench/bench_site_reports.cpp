@@ -5,8 +5,12 @@
 //       most fall in the hour of the one before; the sparser histories sites send (the simulated
 //       site's series run every 30 minutes to every day) are measured at 30 and 60 minutes, where
 //       every other or every event starts a new hour;
+//   (c) live "event" reports, one per IQ as a site sends a change: the heap each one leaves held
+//       in the model (a device keeps every event it is given), as the counter heap_bytes_per_event.
 // Each "Process" figure is processMessageFrom on the parsed payload; "ParseAndProcess" adds the
 // parse; "LibxmlBaseline" parses the same bytes and visits every attribute of every element.
+#include <malloc.h>
+
 #include <ctime>
 #include <map>
 #include <tuple>
@@ -204,6 +208,37 @@ static void BM_EventList_ParseAndProcess(benchmark::State& state) {
     process(state, events(int(state.range(0)), false), true, addLamp);
 }
 BENCHMARK(BM_EventList_ParseAndProcess)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Live changes as `velmo-site --events-every` sends them: one "event" report per change.
+static void BM_LiveEvent_HeapPerEvent(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const DateFormatter format(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
+    const QDateTime start(QDate(2026, 12, 5), QTime(8, 0), Qt::UTC);
+    std::vector<XmlDocument> reports;
+    reports.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        reports.push_back(XmlDocument::parse(QStringLiteral("<event s=\"lamp\" t=\"device\" v=\"%1\" dt=\"%2\"/>")
+                                                 .arg(i % 2)
+                                                 .arg(format.format(start.addSecs(i)))
+                                                 .toUtf8()));
+    }
+    double bytesPerEvent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshLink();
+        addLamp();
+        const std::size_t before = mallinfo2().uordblks;
+        state.ResumeTiming();
+        for (const XmlDocument& report : reports)
+            XMPPManager::sharedManager()->processMessageFrom(report.root(), siteJid);
+        state.PauseTiming();
+        bytesPerEvent = double(mallinfo2().uordblks - before) / count;
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_event"] = bytesPerEvent;
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_LiveEvent_HeapPerEvent)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Event dates are written and read in a zone and a locale; the same ones on every machine, and

@@ -4,6 +4,10 @@ the accessibility interface and samples the app's resident memory; at the end it
 memory stayed flat after the warm-up, that every event a site sent reached the model, that the
 request queue stayed bounded and that the app logged no warning.
 
+A device keeps every event it is given for as long as the app runs, so memory grows with the
+events held by design; the memory check takes their share out (EVENT_BYTES per event held since
+the warm-up) and holds the rest to RSS_TOLERANCE.
+
     soak_driver.py MINUTES        (VELMO_DEMO_RUN and VELMO_APP_PID come from run-demo)
 """
 import os
@@ -21,6 +25,10 @@ from atspi_tree import application, items, names, wait_for  # noqa: E402
 QUEUE_BOUND = 50
 # Memory may drift this much from the warm-up's end to the run's end.
 RSS_TOLERANCE = 0.05
+# Heap one live event leaves held in the model (bench_site_reports, BM_LiveEvent_HeapPerEvent:
+# 914.5 bytes with Qt 5.15 on Debian 12).
+EVENT_BYTES = 915
+HELD = r"velmo\.link\.events: event for .* held by"
 SAMPLE_SECONDS = 10
 TABS = ["Console", "Devices", "Snapshots", "Triggers", "Favorites"]
 
@@ -147,6 +155,14 @@ def matching(path, pattern):
         return [line.rstrip("\n") for line in text if expression.search(line)]
 
 
+def held_so_far(app_log):
+    """Events the model has taken so far, from the app's log as it is written."""
+    try:
+        return count(app_log, HELD)
+    except OSError:
+        return 0
+
+
 def median(values):
     ordered = sorted(values)
     return ordered[len(ordered) // 2]
@@ -155,6 +171,7 @@ def median(values):
 def main():
     minutes = float(sys.argv[1])
     run = os.environ["VELMO_DEMO_RUN"]
+    app_log = os.path.join(run, "app.log")
     started = time.time()
     deadline = started + minutes * 60
     # The warm-up lasts until every screen has been opened once and the first web page has started
@@ -185,7 +202,7 @@ def main():
                 if rss is None:
                     log("FAIL: the app is gone")
                     return 1
-                samples.append((time.time() - started, rss))
+                samples.append((time.time() - started, rss, held_so_far(app_log)))
                 next_sample += SAMPLE_SECONDS
                 if web_engine is None and web_engine_running(pid):
                     web_engine = time.time() - started
@@ -208,35 +225,40 @@ def main():
             time.sleep(0.5)
         # The sites' rounds end with the run; what is still on its way arrives.
         time.sleep(15)
-        samples.append((time.time() - started, resident_kib(pid)))
+        samples.append((time.time() - started, resident_kib(pid), held_so_far(app_log)))
     finally:
         bus.terminate()
         bus.wait()
 
     with open(os.path.join(run, "rss.csv"), "w") as out:
-        out.write("seconds,rss_kib\n")
-        for seconds, rss in samples:
-            out.write("%.0f,%d\n" % (seconds, rss))
+        out.write("seconds,rss_kib,events_held\n")
+        for seconds, rss, held in samples:
+            out.write("%.0f,%d,%d\n" % (seconds, rss, held))
 
     failures = []
-    after = [rss for seconds, rss in samples if seconds >= warm_up]
+    after = [(rss, held) for seconds, rss, held in samples if seconds >= warm_up]
     if seen_all is None:
         failures.append("the walk did not open every screen once")
     if len(after) < 6:
         failures.append("too few memory samples after the warm-up: %d" % len(after))
-        growth = 0.0
+        growth = net_growth = 0.0
     else:
-        start, end = median(after[:3]), median(after[-3:])
+        rss = [kib for kib, _ in after]
+        start, end = median(rss[:3]), median(rss[-3:])
+        events_kib = (median([held for _, held in after[-3:]]) - median([held for _, held in after[:3]])) \
+            * EVENT_BYTES / 1024.0
         growth = (end - start) / start
+        net_growth = (end - start - events_kib) / start
         log("memory after %.0f s warm-up: %d KiB -> %d KiB (%+.1f%%), range %d..%d KiB, %d samples"
-            % (warm_up, start, end, growth * 100, min(after), max(after), len(after)))
-        if abs(growth) > RSS_TOLERANCE:
-            failures.append("resident memory moved %+.1f%% after the warm-up" % (growth * 100))
+            % (warm_up, start, end, growth * 100, min(rss), max(rss), len(rss)))
+        log("the events held since then account for %.0f KiB; the rest moved %+.1f%%" % (events_kib, net_growth * 100))
+        if abs(net_growth) > RSS_TOLERANCE:
+            failures.append("resident memory moved %+.1f%% after the warm-up, besides the events held"
+                            % (net_growth * 100))
 
     sent = sum(count(os.path.join(run, site + ".log"), r"velmo\.site\.events: event for .* to demo@")
                for site in ("home", "cabin"))
-    app_log = os.path.join(run, "app.log")
-    held = count(app_log, r"velmo\.link\.events: event for .* held by")
+    held = count(app_log, HELD)
     unknown = count(app_log, r"velmo\.link\.events: event for unknown device")
     log("events: %d sent by the sites, %d held by the model, %d for unknown devices" % (sent, held, unknown))
     if sent == 0 or held != sent or unknown:
@@ -265,7 +287,7 @@ def main():
     if tour.misses and len(tour.misses) * 10 > tour.steps:
         failures.append("the walk missed %d of %d steps: %r" % (len(tour.misses), tour.steps, tour.misses[:5]))
 
-    summary = {"minutes": minutes, "rss_growth": growth, "events_sent": sent, "events_held": held,
+    summary = {"minutes": minutes, "rss_growth": growth, "rss_growth_besides_events": net_growth, "events_sent": sent, "events_held": held,
                "queue_longest": longest, "warnings": len(warnings), "steps": tour.steps}
     with open(os.path.join(run, "soak-summary.txt"), "w") as out:
         out.write(repr(summary) + "\n")
