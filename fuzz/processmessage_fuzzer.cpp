@@ -8,8 +8,8 @@
 //    the input, so findings reproduce). Stanzas the gate takes out for the link go the way the
 //    client adapter sends them (parse, last child, the manager's delegate call); what it passes
 //    on to the XMPP library's reader is read here as that reader's stanzas would be delivered.
-// The gate must hand every byte on exactly once and in order, and pass reads to the reader only
-// on whole characters. Each input starts from an empty home model.
+// The gate must hand every byte on exactly once and in order (up to a stanza it refuses, which
+// ends the session), and pass reads to the reader only on whole characters. Each input starts from an empty home model.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,9 +85,17 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
     }
     if (at < body.size())
         device.arrive(body.mid(at));
+    const QByteArray sent = streamHeader + body;
+    // A stanza nested too deep or grown too large is refused: the session ends there and the
+    // gate drops the rest, so what it handed on before is all that has to match.
+    if (gate.refused()) {
+        if (!sent.startsWith(handedOn))
+            std::abort();
+        return;
+    }
     // Whatever the gate still holds back is unread, never lost or repeated.
     handedOn += device.readAll();
-    if (handedOn != streamHeader + body)
+    if (handedOn != sent)
         std::abort();
 }
 } // namespace
