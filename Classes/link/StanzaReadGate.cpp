@@ -23,29 +23,6 @@ void StanzaReadGate::setClaim(Claim claims, Deliver deliver) {
     m_deliver = std::move(deliver);
 }
 
-int StanzaReadGate::incompleteTailLength(const QByteArray& bytes) {
-    const qsizetype size = bytes.size();
-    // A character is at most four bytes, so its lead byte is among the last four.
-    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(bytes.at(size - back));
-        if ((byte & 0xC0) == 0x80)
-            continue; // continuation byte: keep looking for the lead
-        int needed = 0;
-        if (byte < 0x80)
-            needed = 1;
-        else if ((byte & 0xE0) == 0xC0)
-            needed = 2;
-        else if ((byte & 0xF0) == 0xE0)
-            needed = 3;
-        else if ((byte & 0xF8) == 0xF0)
-            needed = 4;
-        else
-            return 0; // not UTF-8: waiting would not help
-        return back < needed ? int(back) : 0;
-    }
-    return 0;
-}
-
 bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     if (available < m_scanned) {
         // Someone else read from the device: start over with what is there now.
@@ -56,34 +33,30 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     // The device only lets its buffer be copied from the front; the scanner reads the new part.
     m_unread.resize(available);
     if (m_device->peek(m_unread.data(), available) != available) {
-        qCWarning(lcLink) << "the service's bytes cannot be looked at before they are read; reads pass on whole";
-        m_passThrough = true;
-        return true;
+        m_refusal = QStringLiteral("bytes that cannot be looked at before they are read");
+        return false;
     }
     bool between = m_scanner.read(m_unread.constData() + m_scanned, available - m_scanned);
     m_scanned = available;
-    if (m_scanner.tooDeep()) {
-        m_refuseTooDeep = true;
-        return false;
-    }
-    if (m_scanner.unreadable()) {
+    if (m_scanner.unreadable() && !m_scanner.tooDeep()) {
         // A new stream (the restart after TLS or authentication, which may repeat the XML
-        // declaration) starts where the old one was last between stanzas.
+        // declaration) starts where the old one was last between stanzas. Anything else that
+        // starts there is no stream: a stanza outside a header is unreadable to the new scanner.
         const qint64 restart = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
         m_scanner.reset();
         m_scannerBase = -restart;
         between = m_scanner.read(m_unread.constData() + restart, available - restart);
-        if (m_scanner.unreadable()) {
-            qCWarning(lcLink) << "the service's stream cannot be split into stanzas; reads pass on whole";
-            m_passThrough = true;
-        }
     }
-    return between;
+    if (m_scanner.tooDeep())
+        m_refusal = QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth);
+    else if (m_scanner.unreadable())
+        m_refusal = QStringLiteral("bytes that are not a readable XMPP stream");
+    return between && m_refusal.isEmpty();
 }
 
 qint64 StanzaReadGate::takeClaimedStanzas(qint64 available,
                                           const std::vector<StanzaBoundaryScanner::Stanza>& completed) {
-    if (m_passThrough || !m_claims || !m_deliver)
+    if (!m_claims || !m_deliver)
         return available;
     QPointer<StanzaReadGate> alive(this);
     for (const auto& stanza : completed) {
@@ -94,7 +67,7 @@ qint64 StanzaReadGate::takeClaimedStanzas(qint64 available,
             break;
         const QByteArray bytes = m_device->read(end);
         if (bytes.size() != end) {
-            m_passThrough = true; // the device did not give what it showed: stop taking
+            m_refusal = QStringLiteral("bytes the device did not give as it showed them");
             break;
         }
         m_scannerBase += end;
@@ -122,44 +95,38 @@ void StanzaReadGate::onReadyRead() {
     }
     qint64 available = m_device->bytesAvailable();
     if (available > 0) {
-        bool between = m_passThrough || endsBetweenStanzas(available);
-        if (m_refuseTooDeep) {
-            refuse(QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth));
+        const bool between = endsBetweenStanzas(available);
+        if (!m_refusal.isEmpty()) {
+            refuse(m_refusal);
             return;
         }
-        std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
-        if (!m_passThrough) {
-            // The largest stanza read so far: a whole one, or the one still arriving.
-            qint64 largest = between ? 0 : m_scanner.bytesRead() - m_scanner.lastBoundary();
-            for (const auto& stanza : completed)
-                largest = qMax(largest, stanza.end - stanza.begin);
-            if (largest > m_maximumStanzaSize) {
-                refuse(QStringLiteral("a stanza of more than %1 (%2 bytes read)")
-                           .arg(m_maximumStanzaSize % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(m_maximumStanzaSize >> 20)
-                                                                     : QStringLiteral("%1 bytes").arg(m_maximumStanzaSize))
-                           .arg(largest));
-                return;
-            }
+        const std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
+        // The largest stanza read so far: a whole one, or the one still arriving.
+        qint64 largest = between ? 0 : m_scanner.bytesRead() - m_scanner.lastBoundary();
+        for (const auto& stanza : completed)
+            largest = qMax(largest, stanza.end - stanza.begin);
+        if (largest > m_maximumStanzaSize) {
+            refuse(QStringLiteral("a stanza of more than %1 (%2 bytes read)")
+                       .arg(m_maximumStanzaSize % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(m_maximumStanzaSize >> 20)
+                                                                 : QStringLiteral("%1 bytes").arg(m_maximumStanzaSize))
+                       .arg(largest));
+            return;
         }
-        if (!m_passThrough) {
-            QPointer<StanzaReadGate> alive(this);
-            available = takeClaimedStanzas(available, completed);
-            if (!alive)
-                return;
-            if (available == 0) {
-                if (m_unread.capacity() > keptCapacity)
-                    m_unread = QByteArray();
-                return; // every whole stanza was taken here; nothing is left for the reader
-            }
+        QPointer<StanzaReadGate> alive(this);
+        available = takeClaimedStanzas(available, completed);
+        if (!alive)
+            return;
+        if (!m_refusal.isEmpty()) {
+            refuse(m_refusal);
+            return;
         }
-        if (!between && !m_passThrough)
+        if (available == 0) {
+            if (m_unread.capacity() > keptCapacity)
+                m_unread = QByteArray();
+            return; // every whole stanza was taken here; nothing is left for the reader
+        }
+        if (!between)
             return; // the rest of the stanza comes with a later read
-        if (m_passThrough) {
-            m_unread.resize(available);
-            m_unread.resize(qMax<qint64>(0, m_device->peek(m_unread.data(), available)));
-            if (incompleteTailLength(m_unread) > 0)
-                return; // the rest of the character comes with the next read
-        }
     }
     m_forward();
     m_scanned = m_device->bytesAvailable();

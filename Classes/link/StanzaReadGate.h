@@ -15,17 +15,14 @@ class QIODevice;
 // buffer; behind this gate its reader runs once per batch of whole stanzas. A boundary also
 // ends on a whole UTF-8 character, which QXmpp needs as it decodes every read on its own.
 // Stanzas the link wants for itself (a site's report) can be taken out at the gate, so that
-// they skip QXmpp's reader altogether. Bytes the scanner cannot follow (not an XMPP stream) pass on as soon as they end on a whole
-// character, as they did without the gate.
+// they skip QXmpp's reader altogether. The gate fails closed: QXmpp's reader never sees a byte
+// the scanner has not followed. Bytes it cannot follow (not well-formed, beyond one of libxml2's
+// own limits, an element outside any stream) are refused like a stanza too large or too deep.
 class StanzaReadGate : public QObject {
     Q_OBJECT
 public:
     // `forward` is what the device's readyRead used to run (a reader that calls readAll()).
     StanzaReadGate(QIODevice* device, std::function<void()> forward, QObject* parent = nullptr);
-
-    // How many bytes at the end of `bytes` start a character that is not complete yet: 0 when
-    // the bytes end on a boundary, and also when the tail is not UTF-8 at all (nothing to wait for).
-    static int incompleteTailLength(const QByteArray& bytes);
 
     // Stanzas the gate hands on itself: `claims` sees each whole stanza's head, `deliver` gets
     // the bytes of those it claims. Only a stanza at the front of the device's buffer is
@@ -34,12 +31,9 @@ public:
     using Deliver = std::function<void(const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&)>;
     void setClaim(Claim claims, Deliver deliver);
 
-    // True once the device's bytes stopped being a stream the gate can follow.
-    bool passingThrough() const { return m_passThrough; }
-
-    // The largest stanza the gate holds back for. One that grows past it, or nests deeper than
-    // the scanner follows, is refused: the gate reports stanzaRefused once, drops what the device
-    // holds and from then on everything that arrives, and its reader is not run again (the
+    // The largest stanza the gate holds back for. One that grows past it, nests deeper than the
+    // scanner follows, or cannot be read at all is refused: the gate reports stanzaRefused once,
+    // drops what the device holds and from then on everything that arrives, and its reader is not run again (the
     // connection is to be closed). This bounds the memory and the time one stanza can take,
     // whatever limit the service applies.
     static constexpr qint64 defaultMaximumStanzaSize = 10 << 20;
@@ -47,7 +41,8 @@ public:
     bool refused() const { return m_refused; }
 
 signals:
-    // `what` says what was refused ("a stanza of more than 10 MiB", ...).
+    // `what` says what was refused ("a stanza of more than 10 MiB", "bytes that are not a
+    // readable XMPP stream", ...).
     void stanzaRefused(const QString& what);
 
 private:
@@ -64,8 +59,7 @@ private:
     QByteArray m_unread;   // copy of the device's unread bytes, reused from read to read
     qint64 m_scanned = 0;  // how many of the device's unread bytes the scanner has read
     qint64 m_scannerBase = 0; // the scanner's count of bytes read at the first unread byte
-    bool m_passThrough = false;
     qint64 m_maximumStanzaSize = defaultMaximumStanzaSize;
     bool m_refused = false;
-    bool m_refuseTooDeep = false;
+    QString m_refusal; // set while reading when the bytes are to be refused, and why
 };

@@ -64,6 +64,7 @@ protected:
         // A service of its own, whose stanza limit lets the 16 MiB stanza through to the phone.
         own = TestService::start(folder.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a"),
                                                  QStringLiteral("--account"), QStringLiteral("home:home-pw"),
+                                                 QStringLiteral("--account"), QStringLiteral("stranger:stranger-pw"),
                                                  QStringLiteral("--group"), QStringLiteral("Velmo:phone,home"),
                                                  QStringLiteral("--stanza-limit"), QStringLiteral("33554432")});
         ASSERT_TRUE(own.isValid());
@@ -182,4 +183,32 @@ TEST_F(HostileStanzaTest, TooDeepEndsTheSession) {
                        return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", 10000) +
                               repeated("</e>", 10000) + "</iq>";
                    }});
+}
+
+// Any account on the service may write to the phone's full address, roster or not. A stranger's
+// message with a name longer than libxml2 reads (the service's own parser passes it) cannot be
+// followed, so it ends the session like any stanza refused at the gate; the message nested 25,000
+// deep behind it, which would make QXmpp's reader recurse until the app crashed, is never read,
+// and nothing the stranger sent reaches the model.
+TEST_F(HostileStanzaTest, StrangersUnreadableMessageEndsTheSessionAndNothingBehindItIsRead) {
+    TestPeer home(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("site"));
+    const QString to = signInWithALamp(home);
+    ASSERT_FALSE(to.isEmpty()) << "the phone did not sign in with the site's lamp";
+    TestPeer stranger(QStringLiteral("stranger"), QStringLiteral("stranger-pw"), QStringLiteral("x"));
+    ASSERT_TRUE(stranger.signIn(own));
+
+    const QByteArray address = to.toUtf8();
+    stranger.sendRaw("<message to='" + address + "'><" + QByteArray("n").repeated(60000) + "/></message>");
+    stranger.sendRaw("<message to='" + address + "'>" + repeated("<e>", 25000) + repeated("</e>", 25000) +
+                     "</message>");
+    stranger.sendRaw("<iq type='set' id='s' to='" + address +
+                     "'><site-information name='Stranger'><ds><d i='s1' n='Door' t='Lock'/></ds></site-information></iq>");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return manager->connectionStatus() == QStringLiteral("Disconnected from service."); }, 60000))
+        << "the message was not refused: " << manager->connectionStatus().toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("the service sent bytes that are not a readable XMPP stream")).size(), 1)
+        << log.join('\n').right(2000).toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("s1")), nullptr);
+    EXPECT_NE(lamp(), nullptr);
 }

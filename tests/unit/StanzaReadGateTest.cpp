@@ -111,30 +111,45 @@ TEST(StanzaReadGateTest, StanzaSplitAcrossTwoReadsAtEveryByte) {
     }
 }
 
-// Bytes that are no XMPP stream (here: an element before any stream header, or broken XML)
-// pass on as before, each read as soon as it ends on a whole character.
-TEST(StanzaReadGateTest, UnreadableStreamPassesOnAlignedToCharacters) {
+// Bytes the scanner cannot follow never reach the reader: no stream header, broken XML, or
+// a name longer than libxml2 reads, which a service's parser may well pass. The gate refuses
+// them once, and what comes after (here a stanza nested far too deep for QXmpp's reader) is
+// dropped unread. Byte by byte and in one read alike.
+TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
+    const QByteArray opened = QByteArray(header).replace('|', QByteArray());
+    const QByteArray longName = QByteArray("x").repeated(60000);
+    const QByteArray deep = "<message>" + QByteArray("<e>").repeated(25000) + QByteArray("</e>").repeated(25000) +
+                            "</message>";
     const struct {
         const char* name;
         QByteArray bytes;
-        int releasedAt; // a read ending here is released once the gate passes on
+        QByteArray readBefore; // what the reader may have read before the unreadable part
     } rows[] = {
-        {"no stream header", "<iq>K\xc3\xbc" "che</iq><iq>\xe2\x98\x83</iq>", 24},
-        {"not well-formed", header.left(header.size() - 1) + "<iq></x>K\xc3\xbc" "che \xf0\x9f\x98\x80",
-         int(header.size()) + 14},
+        {"no stream header", "<iq>K\xc3\xbc" "che</iq><iq>\xe2\x98\x83</iq>", ""},
+        {"not well-formed", opened + "<iq></x>K\xc3\xbc" "che \xf0\x9f\x98\x80", opened},
+        {"an element name longer than libxml2 reads",
+         opened + "<iq/><message from='stranger@velmo.test/x'><" + longName + "/></message>", opened + "<iq/>"},
+        {"an attribute name longer than libxml2 reads",
+         opened + "<message " + longName + "='1'/><iq/>", opened},
+        {"a second declaration between stanzas", opened + "<iq/><?xml version='1.0'?><iq/>", opened + "<iq/>"},
     };
     for (const auto& row : rows) {
-        QList<int> cuts;
-        for (int i = 1; i < row.bytes.size(); ++i)
-            cuts.append(i);
-        const Releases releases = feed(row.bytes, cuts);
-        EXPECT_EQ(releases.read, row.bytes) << row.name;
-        for (int offset : releases.offsets)
-            EXPECT_EQ(StanzaReadGate::incompleteTailLength(row.bytes.left(offset)), 0)
-                << row.name << " released inside a character at " << offset;
-        // Once it passes on, every read that ends on a character is released.
-        EXPECT_EQ(releases.offsets.constLast(), row.bytes.size()) << row.name;
-        EXPECT_TRUE(releases.offsets.contains(row.releasedAt)) << row.name;
+        for (const int step : {1, 1 << 20}) {
+            SCOPED_TRACE(std::string(row.name) + (step == 1 ? ", byte by byte" : ", in one read"));
+            ArrivingDevice device;
+            QByteArray read;
+            QStringList refusals;
+            StanzaReadGate gate(&device, [&] { read += device.readAll(); });
+            QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) { refusals << what; });
+            for (int at = 0; at < row.bytes.size(); at += step)
+                device.arrive(row.bytes.mid(at, step));
+            device.arrive(deep);
+            device.arrive("<iq id='after'/>");
+            EXPECT_TRUE(gate.refused());
+            EXPECT_EQ(refusals, QStringList{QStringLiteral("bytes that are not a readable XMPP stream")});
+            EXPECT_TRUE(row.readBefore.startsWith(read)) << read.left(200).constData();
+            EXPECT_EQ(device.bytesAvailable(), 0) << "the refused bytes are not kept";
+        }
     }
 }
 
@@ -295,32 +310,10 @@ TEST(StanzaReadGateTest, StanzaNestedTooDeepIsRefused) {
         device.arrive("<iq>" + QByteArray("<e>").repeated(row.levels) + QByteArray("</e>").repeated(row.levels) + "</iq>");
         device.arrive("<iq id='after'/>");
         EXPECT_EQ(gate.refused(), row.refused);
-        EXPECT_FALSE(gate.passingThrough());
         EXPECT_EQ(refusals, row.refused ? QStringList{QStringLiteral("a stanza nested more than 128 elements deep")}
                                         : QStringList{});
         EXPECT_EQ(read.contains("after"), !row.refused);
     }
-}
-
-TEST(StanzaReadGateTest, IncompleteTailLength) {
-    const struct {
-        QByteArray bytes;
-        int expected;
-    } rows[] = {
-        {"", 0},
-        {"abc", 0},
-        {"a\xc3", 1},                // first of two
-        {"a\xc3\xa9", 0},            // é whole
-        {"\xe2", 1},                 // first of three
-        {"\xe2\x98", 2},             // two of three
-        {"\xe2\x98\x83", 0},         // ☃ whole
-        {"x\xf0\x9f\x98", 3},        // three of four
-        {"x\xf0\x9f\x98\x80", 0},    // 😀 whole
-        {"\x80\x80\x80\x80\x80", 0}, // stray continuation bytes: nothing to wait for
-        {"a\xff", 0},                // not UTF-8
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(StanzaReadGate::incompleteTailLength(row.bytes), row.expected) << row.bytes.toHex().constData();
 }
 
 // Over a real socket: a stanza written in two parts, cut inside a character, reaches the
