@@ -3,13 +3,12 @@
 //    by event reports for its devices), each handed to XMPPManager::processMessageFrom in order,
 //    and the sequence twice (a second report meets the state the first one left);
 //  - as the service delivers it: the input as the body of an IQ from the site, in an XMPP stream
-//    that reaches the link through the real read gate (StanzaReadGate with its stanza scanner and
-//    UTF-8 alignment), once in one read and once split into reads of arbitrary sizes (drawn from
+//    that reaches the link through the real read gate (StanzaReadGate with its stanza scanner), once in one read and once split into reads of arbitrary sizes (drawn from
 //    the input, so findings reproduce). Stanzas the gate takes out for the link go the way the
 //    client adapter sends them (parse, last child, the manager's delegate call); what it passes
 //    on to the XMPP library's reader is read here as that reader's stanzas would be delivered.
 // The gate must hand every byte on exactly once and in order (up to a stanza it refuses, which
-// ends the session), and pass reads to the reader only on whole characters. Each input starts from an empty home model.
+// ends the session), and pass reads to the reader only where they end between stanzas. Each input starts from an empty home model.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,8 +49,8 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
     bool headerRead = false;
     StanzaReadGate gate(&device, [&] {
         const QByteArray read = device.readAll();
-        if (StanzaReadGate::incompleteTailLength(read) > 0)
-            std::abort(); // the reader would decode half a character
+        if (!read.isEmpty() && read.back() != '>' && !QByteArrayLiteral(" \t\r\n").contains(read.back()))
+            std::abort(); // the reader would get part of a stanza (or of a character)
         handedOn += read;
         if (!headerRead) {
             headerRead = true;

@@ -13,12 +13,13 @@ bool isXmlSpace(char byte) {
 
 void ignoreError(void*, xmlErrorPtr) {}
 
-xmlSAXHandler elementHandlers(startElementNsSAX2Func start, endElementNsSAX2Func end) {
+xmlSAXHandler elementHandlers(startElementNsSAX2Func start, endElementNsSAX2Func end, charactersSAXFunc characters) {
     xmlSAXHandler handlers;
     std::memset(&handlers, 0, sizeof handlers);
     handlers.initialized = XML_SAX2_MAGIC;
     handlers.startElementNs = start;
     handlers.endElementNs = end;
+    handlers.characters = characters; // CDATA sections come here too, as there is no handler of their own
     handlers.serror = ignoreError; // errors are read from the context, never printed
     return handlers;
 }
@@ -36,7 +37,8 @@ StanzaBoundaryScanner::~StanzaBoundaryScanner() {
 void StanzaBoundaryScanner::reset() {
     if (m_parser)
         xmlFreeParserCtxt(m_parser);
-    xmlSAXHandler handlers = elementHandlers(&StanzaBoundaryScanner::startElement, &StanzaBoundaryScanner::endElement);
+    xmlSAXHandler handlers = elementHandlers(&StanzaBoundaryScanner::startElement, &StanzaBoundaryScanner::endElement,
+                                             &StanzaBoundaryScanner::characters);
     m_parser = xmlCreatePushParserCtxt(&handlers, this, nullptr, 0, nullptr);
     // The stream is UTF-8 whatever it declares; no DTD, no network, no entity expansion.
     if (m_parser)
@@ -152,5 +154,19 @@ void StanzaBoundaryScanner::endElement(void* context, const unsigned char*, cons
         self->m_current.end = self->m_lastBoundary;
         self->m_completed.push_back(std::move(self->m_current));
         self->m_current = Stanza();
+    }
+}
+
+void StanzaBoundaryScanner::characters(void* context, const unsigned char* text, int length) {
+    auto* self = static_cast<StanzaBoundaryScanner*>(context);
+    if (self->m_depth > 1)
+        return; // a stanza's text is the stanza's business
+    // Between stanzas a stream carries whitespace (keepalives) and nothing else.
+    for (int i = 0; i < length; ++i) {
+        if (!isXmlSpace(char(text[i]))) {
+            self->m_unreadable = true;
+            xmlStopParser(self->m_parser);
+            return;
+        }
     }
 }

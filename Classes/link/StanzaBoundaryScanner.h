@@ -38,8 +38,9 @@ public:
     // close, followed by nothing but whitespace (keepalives).
     bool read(const char* data, qsizetype size);
 
-    // The bytes are not an XMPP stream this scanner can follow (not well-formed, or an element
-    // outside a stream header); nothing more is read until reset().
+    // The bytes are not an XMPP stream this scanner can follow (not well-formed, an element
+    // outside a stream header, or text other than whitespace between stanzas); nothing more is
+    // read until reset().
     bool unreadable() const { return m_unreadable; }
 
     // Elements nested deeper than this in a stanza stop the scanner (unreadable() and tooDeep()
@@ -64,6 +65,7 @@ private:
                              int attributeCount, int defaultedCount, const unsigned char** attributes);
     static void endElement(void* context, const unsigned char* localName, const unsigned char* prefix,
                            const unsigned char* uri);
+    static void characters(void* context, const unsigned char* text, int length);
     bool betweenStanzas() const;
 
     _xmlParserCtxt* m_parser = nullptr;

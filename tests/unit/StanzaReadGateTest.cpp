@@ -111,10 +111,10 @@ TEST(StanzaReadGateTest, StanzaSplitAcrossTwoReadsAtEveryByte) {
     }
 }
 
-// Bytes the scanner cannot follow never reach the reader: no stream header, broken XML, or
-// a name longer than libxml2 reads, which a service's parser may well pass. The gate refuses
-// them once, and what comes after (here a stanza nested far too deep for QXmpp's reader) is
-// dropped unread. Byte by byte and in one read alike.
+// Bytes the scanner cannot follow never reach the reader: no stream header, broken XML, text
+// between stanzas, or a name longer than libxml2 reads, which a service's parser may well pass.
+// The gate refuses them once, and what comes after (here a stanza nested far too deep for
+// QXmpp's reader) is dropped unread. Byte by byte and in one read alike.
 TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
     const QByteArray opened = QByteArray(header).replace('|', QByteArray());
     const QByteArray longName = QByteArray("x").repeated(60000);
@@ -132,6 +132,8 @@ TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
         {"an attribute name longer than libxml2 reads",
          opened + "<message " + longName + "='1'/><iq/>", opened},
         {"a second declaration between stanzas", opened + "<iq/><?xml version='1.0'?><iq/>", opened + "<iq/>"},
+        {"text between stanzas", opened + "<iq/>4aaaa<iq/>", opened + "<iq/>"},
+        {"a CDATA section between stanzas", opened + "<iq/><![CDATA[<iq/>]]><iq/>", opened + "<iq/>"},
     };
     for (const auto& row : rows) {
         for (const int step : {1, 1 << 20}) {
