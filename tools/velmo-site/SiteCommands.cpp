@@ -552,6 +552,8 @@ void SiteCommands::publish(SiteEvent event, const QString& except) {
 void SiteCommands::send(const QString& to, XmlDocument payload) {
     if (to.isEmpty() || payload.isNull())
         return;
+    if (m_reportGate && !m_reportGate(to, payload))
+        return;
     if (m_sender)
         m_sender(to, std::move(payload));
 }

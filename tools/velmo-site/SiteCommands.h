@@ -23,6 +23,8 @@ class SiteHome;
 class SiteCommands {
 public:
     using Sender = std::function<void(const QString& to, XmlDocument payload)>;
+    // Asked before each report leaves; false keeps it at the site (the script's limits).
+    using ReportGate = std::function<bool(const QString& to, const XmlDocument& payload)>;
     // Runs a script of the site itself (a trigger's action) as if the requester had sent it.
     using ScriptRunner = std::function<void(const QString& script)>;
 
@@ -38,6 +40,7 @@ public:
     SiteCommands(SiteHome& home, Sender sender);
 
     void setScriptRunner(ScriptRunner runner) { m_scriptRunner = std::move(runner); }
+    void setReportGate(ReportGate gate) { m_reportGate = std::move(gate); }
     // Test hook: the site's clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
@@ -101,6 +104,7 @@ private:
     SiteHome& m_home;
     Sender m_sender;
     ScriptRunner m_scriptRunner;
+    ReportGate m_reportGate;
     std::function<QDateTime()> m_clock;
     QString m_requester;
     QStringList m_subscribers;
