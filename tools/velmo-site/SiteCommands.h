@@ -12,14 +12,17 @@
 #include <libxml/tree.h>
 
 #include "SiteEvent.h"
+#include "SiteHome.h"
 #include "platform/XmlDocument.h"
-
-class SiteHome;
 
 // What the site does on each of the commands phones send, and the reports it answers with.
 // Reports leave through the sender given at construction, addressed to a full XMPP address:
 // state changes go to every phone that asked for the environment, answers to the phone that
 // asked (the requester of the script being run).
+//
+// What a phone names is checked against the requester: the environment and a device's history go
+// only to the requester's own address, and a phone identifier belongs to the account (bare address)
+// that first named it; another account's registration or update for it changes nothing.
 class SiteCommands {
 public:
     using Sender = std::function<void(const QString& to, XmlDocument payload)>;
@@ -36,6 +39,11 @@ public:
     };
     // The 26 commands, in the order of the protocol's table.
     static const std::vector<Command>& table();
+
+    // A family's phones, and then some: further identifiers of one account are refused.
+    static constexpr int maximumPhonesPerAccount = 8;
+    // Captures a camera keeps; the oldest goes when another is taken. Photos of the fixture stay.
+    static constexpr int maximumCapturesPerCamera = 50;
 
     SiteCommands(SiteHome& home, Sender sender);
 
@@ -94,6 +102,11 @@ private:
     void switchHouse(const QString& house, const QStringList& kinds, const QString& level,
                      const char* command);
     bool applySnapshotEntry(xmlNodePtr device, const QString& state);
+    // Whether a named address is the requester's own (the only one answers go to).
+    bool namesRequester(const QString& jid, const char* command) const;
+    // The record of a phone identifier, created for the requester's account on first use; none
+    // when it belongs to another account or cannot be one.
+    SiteHome::MobileDevice* phoneOfRequester(const QString& phone, const char* command);
     // Records the event, and sends it to every phone that asked for the environment except
     // the one given.
     void publish(SiteEvent event, const QString& except = QString());
