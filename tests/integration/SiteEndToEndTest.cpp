@@ -585,3 +585,116 @@ TEST_F(SiteEndToEndTest, SecondPhoneAppearsAsAMobileDeviceOfALaterEnvironment) {
     EXPECT_TRUE(model->devicesWithType(QStringLiteral("Mobile Device")).contains(phone));
     EXPECT_EQ(XMPPManager::sharedManager()->siteJidMap().value(otherPhone), home.jid());
 }
+
+// The site knows its roster and nobody else: an account outside it is not answered at all, not
+// even with an error or by the parts of the client that answer anyone, and its script runs nothing.
+TEST_F(SiteEndToEndTest, AnAccountOutsideTheRosterGetsNoAnswerAndRunsNothing) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    TestPeer stranger(QStringLiteral("stranger"), QStringLiteral("stranger-pw"), QStringLiteral("eve"));
+    ASSERT_TRUE(stranger.signIn());
+    TestPeer& contact = signInSecondPhone();
+
+    const QByteArray to = home.jid().toUtf8();
+    stranger.sendRaw("<iq type='get' id='s-version' to='" + to + "'><query xmlns='jabber:iq:version'/></iq>");
+    stranger.sendRaw("<iq type='get' id='s-disco' to='" + to +
+                     "'><query xmlns='http://jabber.org/protocol/disco#info'/></iq>");
+    stranger.sendRaw("<iq type='get' id='s-ping' to='" + to + "'><ping xmlns='urn:xmpp:ping'/></iq>");
+    stranger.sendRaw(QStringLiteral("<iq type='set' id='s-script' to='%1'><query xmlns='velmo:script' "
+                                    "language='lua'>%2 %3</query></iq>")
+                         .arg(home.jid(), ScriptCommand::sendEnvironmentToJid(stranger.jid()).toHtmlEscaped(),
+                              ScriptCommand::activateDevice(QStringLiteral("home-coffee")).toHtmlEscaped())
+                         .toUtf8());
+    // The site handles a sender's stanzas in order; once it has dropped the script, whatever it
+    // sent the stranger before comes ahead of what it sends a contact next, and of the service's
+    // answer to the stranger's next question.
+    ASSERT_TRUE(home.waitForLog(QStringLiteral("script from %1 dropped").arg(stranger.jid())))
+        << qPrintable(home.log());
+    sendScript(contact, home.jid(), ScriptCommand::sendEnvironmentToJid(contact.jid()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !contact.reportsNamed(QStringLiteral("site-information")).isEmpty(); }, siteTimeout));
+    ASSERT_TRUE(stranger.roundTrip(service.domain));
+
+    for (const char* id : {"s-version", "s-disco", "s-ping", "s-script"})
+        EXPECT_FALSE(stranger.answered.contains(QString::fromLatin1(id))) << id;
+    EXPECT_TRUE(stranger.reports.isEmpty());
+    for (const QJsonObject& call : home.calls())
+        EXPECT_NE(call.value(QStringLiteral("from")).toString(), stranger.jid());
+    // The contact's request was answered as ever.
+    EXPECT_EQ(home.callsOf(QStringLiteral("sendEnvironmentToJid")).size(), 1);
+}
+
+// A contact cannot have the site send its environment, its events or a device's history to
+// another address, an account outside the roster least of all.
+TEST_F(SiteEndToEndTest, AnswersGoOnlyToTheContactThatAsked) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    TestPeer stranger(QStringLiteral("stranger"), QStringLiteral("stranger-pw"), QStringLiteral("eve"));
+    ASSERT_TRUE(stranger.signIn());
+    TestPeer& contact = signInSecondPhone();
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    sendScript(contact, home.jid(), ScriptCommand::sendEnvironmentToJid(stranger.jid()));
+    sendScript(contact, home.jid(),
+               ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("home-thermostat"),
+                                                                    stranger.jid(), today));
+    // An event for every address that asked for the environment.
+    sendScript(contact, home.jid(), ScriptCommand::activateDevice(QStringLiteral("home-coffee")));
+    sendScript(contact, home.jid(), ScriptCommand::sendEnvironmentToJid(contact.jid()));
+    sendScript(contact, home.jid(),
+               ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("home-thermostat"),
+                                                                    contact.jid(), today));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !contact.reportsNamed(QStringLiteral("es")).isEmpty(); }, siteTimeout));
+    ASSERT_TRUE(stranger.roundTrip(service.domain));
+
+    EXPECT_TRUE(stranger.reports.isEmpty()) << qPrintable(stranger.reports.value(0).payload.tagName());
+    EXPECT_EQ(home.callsOf(QStringLiteral("sendEnvironmentToJid")).size(), 2);
+    EXPECT_EQ(home.callsOf(QStringLiteral("sendEventsForDevice_toJid_forDateString")).size(), 2);
+    // The contact got its own answers, once each, and no event from before it asked.
+    EXPECT_EQ(contact.reportsNamed(QStringLiteral("site-information")).size(), 1);
+    EXPECT_EQ(contact.reportsNamed(QStringLiteral("es")).size(), 1);
+    EXPECT_TRUE(contact.reportsNamed(QStringLiteral("event")).isEmpty());
+    EXPECT_TRUE(home.waitForLog(QStringLiteral("sendEnvironmentToJid for %1 refused").arg(stranger.jid())))
+        << qPrintable(home.log());
+}
+
+// This phone registered its identifier with the site first: another account naming the same
+// identifier neither renames it, moves it nor takes its beacon.
+TEST_F(SiteEndToEndTest, APhoneIdentifierStaysWithTheAccountThatRegisteredIt) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ASSERT_TRUE(waitForPhoneRegistration(home));
+    QSignalSpy started(SoundManager::sharedManager(), &SoundManager::started);
+    TestPeer& other = signInSecondPhone();
+    const QString mine = DeviceInfo::current().uniqueIdentifier();
+
+    sendScript(other, home.jid(),
+               ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
+                   mine, QStringLiteral("Taken Over"), QString(), QStringLiteral("iOS"),
+                   QStringLiteral("iPhone"), QStringLiteral("Velmo Remote 9.9")));
+    sendScript(other, home.jid(), ScriptCommand::updateLatitudeLongitudeForDevice(48.5, 9.25, mine));
+    sendScript(other, home.jid(), ScriptCommand::beaconMobileDevice(mine));
+    sendScript(other, home.jid(), ScriptCommand::sendEnvironmentToJid(other.jid()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !other.reportsNamed(QStringLiteral("site-information")).isEmpty(); }, siteTimeout));
+
+    // The beacon still sounds on this phone, and not on the other.
+    SoundManager* sound = SoundManager::sharedManager();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return started.size() >= 1 && sound->activePlayerCount() == 0; }, siteTimeout));
+    EXPECT_EQ(started[0].at(0).toString(), QStringLiteral("beacon"));
+    EXPECT_TRUE(other.reportsNamed(QStringLiteral("beacon")).isEmpty());
+
+    // The site still describes this phone as it registered itself.
+    QDomElement phone;
+    const QDomElement environment = other.reportsNamed(QStringLiteral("site-information")).first().payload;
+    for (QDomElement d =
+             environment.firstChildElement(QStringLiteral("ds")).firstChildElement(QStringLiteral("d"));
+         !d.isNull(); d = d.nextSiblingElement(QStringLiteral("d")))
+        if (d.attribute(QStringLiteral("i")) == mine)
+            phone = d;
+    ASSERT_FALSE(phone.isNull());
+    EXPECT_EQ(phone.attribute(QStringLiteral("n")), QStringLiteral("End-to-end Phone"));
+    EXPECT_EQ(phone.attribute(QStringLiteral("sv")), QStringLiteral("Velmo Remote 1.0"));
+    EXPECT_FALSE(phone.hasAttribute(QStringLiteral("lat")));
+    EXPECT_TRUE(home.waitForLog(QStringLiteral("belongs to phone@"))) << qPrintable(home.log());
+}

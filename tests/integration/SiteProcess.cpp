@@ -79,3 +79,12 @@ QList<QJsonObject> SiteProcess::callsOf(const QString& command) const {
             result.append(call);
     return result;
 }
+
+bool SiteProcess::waitForLog(const QString& text, int milliseconds) {
+    return QTest::qWaitFor(
+        [&] {
+            m_log += QString::fromUtf8(m_process.readAll());
+            return m_log.contains(text);
+        },
+        milliseconds);
+}

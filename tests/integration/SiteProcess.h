@@ -28,6 +28,8 @@ public:
     QList<QJsonObject> calls() const;
     QList<QJsonObject> callsOf(const QString& command) const;
     QString log() const { return m_log; }
+    // Waits until the site's log holds the text (its warnings say what it refused, and whom).
+    bool waitForLog(const QString& text, int milliseconds = 20000);
 
 private:
     QProcess m_process;

@@ -31,6 +31,29 @@ private:
     QList<TestPeer::Received>* m_into;
 };
 
+// The reports of a site, as a phone takes them.
+class ReportRecorder : public QXmppClientExtension {
+public:
+    explicit ReportRecorder(QList<TestPeer::Report>* into)
+        : m_into(into) {}
+    bool handleStanza(const QDomElement& stanza) override {
+        static const QStringList names = {
+            QStringLiteral("site-information"), QStringLiteral("event"),  QStringLiteral("es"),
+            QStringLiteral("beacon"),           QStringLiteral("photos"), QStringLiteral("photo"),
+            QStringLiteral("recordings")};
+        const QDomElement payload = stanza.firstChildElement();
+        if (stanza.tagName() != QLatin1String("iq") ||
+            stanza.attribute(QStringLiteral("type")) != QLatin1String("set") ||
+            !names.contains(payload.tagName()))
+            return false;
+        m_into->append({stanza.attribute(QStringLiteral("from")), payload});
+        return true;
+    }
+
+private:
+    QList<TestPeer::Report>* m_into;
+};
+
 // The ids of the answers (results and errors) to IQs the peer sent raw.
 class AnswerRecorder : public QXmppClientExtension {
 public:
@@ -58,6 +81,7 @@ TestPeer::TestPeer(const QString& user, const QString& password, const QString& 
     m_client->setLogger(nullptr);
     m_client->addExtension(new ScriptRecorder(&received));
     m_client->addExtension(new AnswerRecorder(&answered));
+    m_client->addExtension(new ReportRecorder(&reports));
 }
 
 TestPeer::~TestPeer() {
@@ -99,4 +123,12 @@ bool TestPeer::roundTrip(const QString& to) {
 void TestPeer::sendRaw(const QByteArray& stanza) {
     if (auto* stream = m_client->findChild<QXmppOutgoingClient*>())
         stream->sendData(stanza);
+}
+
+QList<TestPeer::Report> TestPeer::reportsNamed(const QString& name) const {
+    QList<Report> result;
+    for (const Report& report : reports)
+        if (report.payload.tagName() == name)
+            result.append(report);
+    return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDomElement>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,7 +11,8 @@ class QXmppClient;
 class TestService;
 
 // A small site stand-in for integration tests: signs in to the test service with QXmpp, records
-// every script request it receives, and can send raw IQs to the phone.
+// every script request it receives, and can send raw IQs to the phone. As a phone towards a site,
+// it records the reports a site sends it.
 class TestPeer : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,14 @@ public:
     bool roundTrip(const QString& to);
 
     QList<Received> received;
+    // Reports received (IQs carrying "site-information", "event", "es", "beacon", "photos",
+    // "photo" or "recordings"), oldest first: the sender and the payload element.
+    struct Report {
+        QString from;
+        QDomElement payload;
+    };
+    QList<Report> reports;
+    QList<Report> reportsNamed(const QString& name) const;
     // Ids of the answers to IQs sent raw.
     QStringList answered;
 

@@ -1,6 +1,7 @@
 // Each of the 26 commands, run as a phone sends it through the site's Lua engine: the call the
 // site records and the reports it sends, to whom.
 #include <functional>
+#include <optional>
 
 #include <QBuffer>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "SiteTestHome.h"
+#include "support/LogRecorder.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct CommandCase {
     QStringList calls;
     QStringList reports; // an entry ending in "..." matches any report starting with the rest
     std::function<void(SiteHome&, SiteCommands&)> check;
+    QString from = SiteTestHome::phoneA;
 };
 
 void PrintTo(const CommandCase& c, std::ostream* out) {
@@ -131,22 +134,23 @@ const std::vector<CommandCase> commandCases = {
                    QStringLiteral("2026-12-15 10:00.00PST"));
      }},
     {"sendEventsForDevice_toJid_forDateString",
-     QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"lamp\", \"anna@velmo.test/other\", "
+     QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"lamp\", \"anna@velmo.test/phone\", "
                     "\"2026-12-14\")"),
-     {call("sendEventsForDevice_toJid_forDateString", R"(["lamp","anna@velmo.test/other","2026-12-14"])")},
-     {to(QStringLiteral("anna@velmo.test/other"),
+     {call("sendEventsForDevice_toJid_forDateString", R"(["lamp","anna@velmo.test/phone","2026-12-14"])")},
+     {to(SiteTestHome::phoneA,
          QStringLiteral(R"(<es d="lamp"><e t="device" v="100" dt="2026-12-14 10:00.00PST"/></es>)"))},
      nullptr},
     {"sendEnvironmentToJid",
      QStringLiteral("velmo:sendEnvironmentToJid(\"carl@velmo.test/phone\")"),
-     {call("sendEnvironmentToJid", R"(["carl@velmo.test/phone"])")},
+     {call("sendEnvironmentToJid", R"(["carl@velmo.test/phone"])", QStringLiteral("carl@velmo.test/phone"))},
      {to(QStringLiteral("carl@velmo.test/phone"),
          QStringLiteral(
              R"(<site-information name="Test &amp; Co"><ds><d t="Appliance" i="app" n="Fan" a="A1" lv="0"/>...)"))},
      [](SiteHome&, SiteCommands& commands) {
          EXPECT_EQ(commands.subscribers(), QStringList({SiteTestHome::phoneA, SiteTestHome::phoneB,
                                                         QStringLiteral("carl@velmo.test/phone")}));
-     }},
+     },
+     QStringLiteral("carl@velmo.test/phone")},
     {"updateMobileDevice_name_address_platform_model_version",
      QStringLiteral(
          "velmo:updateMobileDevice_name_address_platform_model_version(\"PHONE-A\", \"Anna's Phone\", \"\", "
@@ -230,7 +234,7 @@ TEST_P(SiteCommandTest, RecordsTheCallAndSendsItsReports) {
     ASSERT_TRUE(load(fixture));
     subscribePhones();
     QString error;
-    ASSERT_TRUE(run(c.script, phoneA, &error)) << qPrintable(error);
+    ASSERT_TRUE(run(c.script, c.from, &error)) << qPrintable(error);
     EXPECT_EQ(recordedCalls(), c.calls);
     const QStringList sent = takeReports();
     ASSERT_EQ(sent.size(), c.reports.size()) << qPrintable(sent.join(QLatin1Char('\n')));
@@ -343,6 +347,179 @@ TEST_F(SiteCommandEffects, NothingHappensForUnknownOrUnfitTargets) {
         EXPECT_TRUE(takeReports().isEmpty()) << script;
     }
     EXPECT_EQ(XmlDocument::attribute(home->device(QStringLiteral("lamp")), "lv"), QStringLiteral("0"));
+}
+
+// The environment (with the events that follow it) and a device's history go only to the phone
+// that asks, whatever address its script names.
+struct NamedAddressCase {
+    const char* name;
+    QString address;
+    bool isTheSender;
+};
+
+void PrintTo(const NamedAddressCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SiteNamedAddressTest : public SiteTestHome, public ::testing::WithParamInterface<NamedAddressCase> {};
+
+TEST_P(SiteNamedAddressTest, AnswersGoOnlyToTheSender) {
+    const NamedAddressCase& c = GetParam();
+    ASSERT_TRUE(load(fixture));
+    const QString carl = QStringLiteral("carl@velmo.test/phone");
+    std::optional<LogRecorder> log(std::in_place, "velmo.site");
+    ASSERT_TRUE(
+        run(QStringLiteral("velmo:sendEnvironmentToJid(\"%1\") "
+                           "velmo:sendEventsForDevice_toJid_forDateString(\"lamp\", \"%1\", \"2026-12-14\")")
+                .arg(c.address),
+            carl));
+    const QStringList warnings = log->warnings();
+    log.reset();
+    const QStringList sent = takeReports();
+    if (c.isTheSender) {
+        ASSERT_EQ(sent.size(), 2) << qPrintable(sent.join(QLatin1Char('\n')));
+        EXPECT_TRUE(sent.at(0).startsWith(carl + QStringLiteral("|<site-information ")));
+        EXPECT_TRUE(sent.at(1).startsWith(carl + QStringLiteral("|<es d=\"lamp\">")));
+        EXPECT_EQ(commands->subscribers(), QStringList(carl));
+        EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(QLatin1Char('\n')));
+    } else {
+        EXPECT_TRUE(sent.isEmpty()) << qPrintable(sent.join(QLatin1Char('\n')));
+        EXPECT_TRUE(commands->subscribers().isEmpty());
+        EXPECT_EQ(warnings.size(), 2);
+    }
+    // Nor do later events go anywhere else.
+    ASSERT_TRUE(run(QStringLiteral("velmo:activateDevice(\"app\")"), phoneA));
+    for (const QString& report : takeReports())
+        EXPECT_TRUE(report.startsWith(carl + QLatin1Char('|'))) << qPrintable(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SiteNamedAddressTest,
+    ::testing::Values(
+        NamedAddressCase{"Own", QStringLiteral("carl@velmo.test/phone"), true},
+        NamedAddressCase{"OwnAsTheServiceMayWriteIt", QStringLiteral("Carl@Velmo.Test/phone"), true},
+        NamedAddressCase{"AnotherAccount", QStringLiteral("eve@elsewhere.test/laptop"), false},
+        NamedAddressCase{"ARosterContact", SiteTestHome::phoneA, false},
+        NamedAddressCase{"AnotherResourceOfTheAccount", QStringLiteral("carl@velmo.test/tablet"), false},
+        NamedAddressCase{"ResourceInOtherCase", QStringLiteral("carl@velmo.test/Phone"), false},
+        NamedAddressCase{"TheBareAccount", QStringLiteral("carl@velmo.test"), false},
+        NamedAddressCase{"TheService", QStringLiteral("velmo.test"), false},
+        NamedAddressCase{"Nothing", QString(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A phone identifier stays with the account that named it first. Ben registered PHONE-B from
+// ben@velmo.test/phone; here others try to change or take it.
+struct PhoneClaimCase {
+    const char* name;
+    QString from;
+    QString script;
+    bool changes; // the claim is the owner's and holds
+};
+
+void PrintTo(const PhoneClaimCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SitePhoneClaimTest : public SiteTestHome, public ::testing::WithParamInterface<PhoneClaimCase> {};
+
+TEST_P(SitePhoneClaimTest, OnlyTheAccountThatRegisteredAPhoneChangesIt) {
+    const PhoneClaimCase& c = GetParam();
+    ASSERT_TRUE(load(fixture));
+    subscribePhones();
+    const SiteHome::MobileDevice before = *home->findMobileDevice(QStringLiteral("PHONE-B"));
+    ASSERT_TRUE(run(c.script, c.from));
+    const QStringList sent = takeReports();
+    const SiteHome::MobileDevice& after = *home->findMobileDevice(QStringLiteral("PHONE-B"));
+    const auto same = [](const SiteHome::MobileDevice& a, const SiteHome::MobileDevice& b) {
+        return a.account == b.account && a.jid == b.jid && a.name == b.name && a.platform == b.platform &&
+               a.model == b.model && a.version == b.version && a.status == b.status &&
+               a.lastCaller == b.lastCaller && a.locationError == b.locationError &&
+               a.latitude == b.latitude && a.longitude == b.longitude;
+    };
+    EXPECT_EQ(after.account, QStringLiteral("ben@velmo.test"));
+    if (c.changes) {
+        EXPECT_FALSE(same(before, after));
+        EXPECT_FALSE(sent.isEmpty()); // the other phones hear of it
+    } else {
+        EXPECT_TRUE(same(before, after));
+        EXPECT_TRUE(sent.isEmpty()) << qPrintable(sent.join(QLatin1Char('\n')));
+    }
+    // Its beacon goes where its own account last registered it from.
+    ASSERT_TRUE(run(QStringLiteral("velmo:beaconMobileDevice(\"PHONE-B\")"), phoneA));
+    EXPECT_EQ(takeReports(), QStringList(after.jid + QStringLiteral("|<beacon id=\"PHONE-B\"/>")));
+    EXPECT_TRUE(after.jid.startsWith(QStringLiteral("ben@velmo.test/")));
+}
+
+const QString registerB = QStringLiteral(
+    "velmo:updateMobileDevice_name_address_platform_model_version(\"PHONE-B\", \"Taken\", \"\", \"iOS\", "
+    "\"iPhone\", \"Velmo Remote 1.0\")");
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, SitePhoneClaimTest,
+    ::testing::Values(
+        PhoneClaimCase{"RegistrationByAnotherAccount", SiteTestHome::phoneA, registerB, false},
+        PhoneClaimCase{"CallerOfAnotherAccount", SiteTestHome::phoneA,
+                       QStringLiteral("velmo:updateMobileDevice_caller(\"PHONE-B\", \"5550000\")"), false},
+        PhoneClaimCase{"StatusOfAnotherAccount", SiteTestHome::phoneA,
+                       QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-B\", \"Online\")"), false},
+        PhoneClaimCase{"PositionOfAnotherAccount", SiteTestHome::phoneA,
+                       QStringLiteral("velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"PHONE-B\")"),
+                       false},
+        PhoneClaimCase{
+            "LocationErrorOfAnotherAccount", SiteTestHome::phoneA,
+            QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-B\")"), false},
+        // The owner signed in again under another resource: its beacons follow.
+        PhoneClaimCase{"RegistrationFromAnotherResourceOfTheAccount", QStringLiteral("ben@velmo.test/tablet"),
+                       registerB, true},
+        PhoneClaimCase{"PositionFromTheAccount", SiteTestHome::phoneB,
+                       QStringLiteral("velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"PHONE-B\")"),
+                       true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteCommandEffects, PhonesCannotNameDevicesAndAnAccountKeepsAFewOfThem) {
+    ASSERT_TRUE(load(fixture));
+    subscribePhones();
+    // A phone named like a device would have its events land on the device.
+    ASSERT_TRUE(run(QStringLiteral("velmo:updateMobileDevice_status(\"lamp\", \"Online\") "
+                                   "velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"thermo\")")));
+    EXPECT_EQ(home->findMobileDevice(QStringLiteral("lamp")), nullptr);
+    EXPECT_EQ(home->findMobileDevice(QStringLiteral("thermo")), nullptr);
+    EXPECT_TRUE(takeReports().isEmpty());
+
+    QString script;
+    for (int i = 0; i < SiteCommands::maximumPhonesPerAccount + 5; ++i)
+        script += QStringLiteral("velmo:updateMobileDevice_status(\"A-%1\", \"Online\") ").arg(i);
+    ASSERT_TRUE(run(script));
+    int annas = 0;
+    for (const SiteHome::MobileDevice& phone : home->mobileDevices())
+        annas += phone.account == QLatin1String("anna@velmo.test");
+    EXPECT_EQ(annas, SiteCommands::maximumPhonesPerAccount);
+    EXPECT_EQ(home->findMobileDevice(QStringLiteral("A-%1").arg(SiteCommands::maximumPhonesPerAccount)),
+              nullptr);
+    // Another account still registers its own.
+    ASSERT_TRUE(run(QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-B2\", \"Online\")"), phoneB));
+    EXPECT_NE(home->findMobileDevice(QStringLiteral("PHONE-B2")), nullptr);
+}
+
+TEST_F(SiteCommandEffects, ACameraKeepsItsLatestCapturesAndItsOwnPhotos) {
+    ASSERT_TRUE(load(fixture));
+    const int captures = SiteCommands::maximumCapturesPerCamera + 3;
+    for (int i = 0; i < captures; ++i) {
+        now = now.addSecs(60);
+        ASSERT_TRUE(run(QStringLiteral("velmo:captureImageWithCamera(\"cam\")")));
+    }
+    QStringList identifiers;
+    for (const SiteHome::Photo& photo : home->photos(QStringLiteral("cam")))
+        identifiers.append(photo.identifier);
+    EXPECT_EQ(identifiers.size(), 2 + SiteCommands::maximumCapturesPerCamera);
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("p1")));
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("p2")));
+    // The three oldest captures went; the latest is there.
+    EXPECT_FALSE(identifiers.contains(QStringLiteral("capture-20261215100100-1")));
+    EXPECT_FALSE(identifiers.contains(QStringLiteral("capture-20261215100300-3")));
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("capture-20261215100400-4")));
+    EXPECT_TRUE(identifiers.contains(
+        QStringLiteral("capture-%1-%2").arg(now.toString(QStringLiteral("yyyyMMddHHmmss"))).arg(captures)));
 }
 
 TEST_F(SiteCommandEffects, TriggersFiringEachOtherStop) {

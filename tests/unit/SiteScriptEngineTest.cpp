@@ -1,10 +1,13 @@
 // The site's Lua engine: argument texts arrive exactly as phones escaped them, the sandbox holds,
 // and bad scripts are logged and dropped without harming the site.
+#include <limits>
+#include <optional>
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -117,14 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
         SandboxCase{"load('return 1')()", "global 'load'"}, SandboxCase{"require('os')", "global 'require'"},
         SandboxCase{"dofile('/etc/passwd')", "global 'dofile'"},
         SandboxCase{"loadfile('/etc/passwd')", "global 'loadfile'"},
-        SandboxCase{"string.dump(velmo.activateDevice)", "field 'dump'"},
-        SandboxCase{"(''):dump()", "method 'dump'"}, SandboxCase{"debug.getinfo(1)", "global 'debug'"},
+        SandboxCase{"string.dump(velmo.activateDevice)", "global 'string'"},
+        SandboxCase{"(''):dump()", "attempt to index a string value"},
+        SandboxCase{"debug.getinfo(1)", "global 'debug'"},
         SandboxCase{"package.loadlib('libc.so.6', 'system')", "global 'package'"},
         SandboxCase{"collectgarbage()", "global 'collectgarbage'"},
         SandboxCase{"\x1bLua", "attempt to load a binary chunk"},
         SandboxCase{"while true do end", "instruction limit"},
         SandboxCase{"local function f() return f() end f()", "instruction limit"},
-        SandboxCase{"local s = string.rep('x', 1000000000)", "not enough memory"},
+        SandboxCase{"local s = 'xxxxxxxxxxxxxxxx' while true do s = s .. s end", "not enough memory"},
+        SandboxCase{"local s = ('x'):rep(1000000000)", "attempt to index a string value"},
+        SandboxCase{"setmetatable({}, {__gc = function() end})", "global 'setmetatable'"},
+        SandboxCase{"pcall(function() while true do end end)", "global 'pcall'"},
         SandboxCase{"local t = {} for i = 1, 1e8 do t[i] = i end", ""}),
     [](const auto& info) { return "Script" + std::to_string(info.index); });
 
@@ -165,7 +172,158 @@ INSTANTIATE_TEST_SUITE_P(
                       BadScriptCase{"velmo:activateDevice(\"app\", \"lamp\")", 0, "takes 1 arguments, not 2"},
                       BadScriptCase{"velmo:setCoolPoint_forThermostat(78.5, \"thermo\")", 0, "whole number"},
                       BadScriptCase{"velmo:setLevel_forDevice(\"half\", \"lamp\")", 0, "must be a number"},
-                      BadScriptCase{"error({})", 0, "error object is a table"},
+                      BadScriptCase{"error({})", 0, "global 'error'"},
                       BadScriptCase{"velmo = nil velmo:activateDevice(\"app\")", 0, "global 'velmo'"}),
     [](const auto& info) { return "Script" + std::to_string(info.index); });
+// A phone's script is one call of a command: nothing of Lua's libraries is there to call.
+TEST_F(SiteTestHome, ScriptsSeeNothingButTheCommands) {
+    ASSERT_TRUE(load(fixture));
+    const char* absent[] = {"string",   "load",     "loadstring",     "dofile",       "loadfile", "require",
+                            "os",       "io",       "debug",          "package",      "pcall",    "xpcall",
+                            "error",    "assert",   "setmetatable",   "getmetatable", "rawget",   "rawset",
+                            "rawequal", "rawlen",   "collectgarbage", "print",        "_G",       "table",
+                            "math",     "utf8",     "coroutine",      "next",         "pairs",    "ipairs",
+                            "select",   "tostring", "tonumber",       "type"};
+    for (const char* name : absent) {
+        QString error;
+        EXPECT_TRUE(run(QStringLiteral("if %1 ~= nil then velmo:activateDevice(\"app\") end")
+                            .arg(QString::fromLatin1(name)),
+                        phoneA, &error))
+            << name << ": " << qPrintable(error);
+        EXPECT_TRUE(recordedCalls().isEmpty()) << name << " is there";
+        QFile::resize(recordPath, 0);
+    }
+    // The commands are, with the literals and operators a call needs.
+    ASSERT_TRUE(run(QStringLiteral("velmo:setLevel_forDevice(-(-0.5), \"lamp\") "
+                                   "velmo.setCoolPoint_forThermostat(velmo, -4, \"thermo\")")));
+    EXPECT_EQ(recordedCalls().size(), 2);
+}
+
+// Scripts that kept the site busy inside a library call, or inside the site's commands, stop
+// within the time limit.
+struct LongScriptCase {
+    const char* script;
+    const char* error;
+};
+
+void PrintTo(const LongScriptCase& c, std::ostream* out) {
+    *out << c.script;
+}
+
+class SiteLongScriptTest : public SiteTestHome, public ::testing::WithParamInterface<LongScriptCase> {};
+
+TEST_P(SiteLongScriptTest, StopsWithinTheTimeLimit) {
+    ASSERT_TRUE(load(fixture));
+    // Not the instruction count: only the clock can stop these.
+    engine->setInstructionLimit(std::numeric_limits<long long>::max());
+    engine->setTimeLimit(300);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    EXPECT_FALSE(run(QString::fromUtf8(GetParam().script), phoneA, &error));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().error))) << qPrintable(error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, SiteLongScriptTest,
+    ::testing::Values(
+        // Patterns that backtrack for minutes.
+        LongScriptCase{"local s=('a'):rep(99) s:find(('a*'):rep(99)..'b')",
+                       "attempt to index a string value"},
+        LongScriptCase{"string.find(string.rep('a',99),string.rep('a*',99)..'b')", "global 'string'"},
+        LongScriptCase{"while true do end", "time limit of 300 ms"},
+        LongScriptCase{"local function f() return f() end f()", "time limit of 300 ms"},
+        // Each capture draws and encodes a photo in the site's own code.
+        LongScriptCase{"while true do velmo:captureImageWithCamera(\"cam\") end", "time limit of 300 ms"}),
+    [](const auto& info) { return "Script" + std::to_string(info.index); });
+
+TEST_F(SiteTestHome, TimeSpentInACommandCounts) {
+    ASSERT_TRUE(load(fixture));
+    engine->setTimeLimit(1);
+    QString error;
+    EXPECT_FALSE(
+        run(QStringLiteral("velmo:captureImageWithCamera(\"cam\") velmo:captureImageWithCamera(\"cam\")"),
+            phoneA, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("time limit of 1 ms"))) << qPrintable(error);
+    EXPECT_EQ(recordedCalls().size(), 1);
+}
+
+// What a script hands to the site, and what it makes the site send, is held outside Lua: it counts.
+struct MemoryCase {
+    const char* name;
+    const char* script;
+    std::size_t memoryLimit;
+    const char* error;
+    int largestCallCount; // calls recorded at most before the script stops
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SiteScriptMemoryTest : public SiteTestHome, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(SiteScriptMemoryTest, CountsAgainstTheLimit) {
+    const MemoryCase& c = GetParam();
+    ASSERT_TRUE(load(fixture));
+    subscribePhones();
+    engine->setMemoryLimit(c.memoryLimit);
+    QString error;
+    EXPECT_FALSE(run(QString::fromUtf8(c.script), phoneA, &error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << qPrintable(error);
+    EXPECT_LE(recordedCalls().size(), c.largestCallCount);
+    // Nothing the site keeps came near the size of the texts.
+    EXPECT_LE(XmlDocument::attributeText(home->device(QStringLiteral("thermo")), "md").toUtf8().size(),
+              qsizetype(SiteScriptEngine::maximumArgumentLength));
+    for (const QString& report : takeReports())
+        EXPECT_LT(report.size(), 4096);
+    // The site goes on working with a fresh budget.
+    engine->setMemoryLimit(SiteScriptEngine::defaultMemoryLimit);
+    EXPECT_TRUE(run(QStringLiteral("velmo:activateDevice(\"app\")")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, SiteScriptMemoryTest,
+    ::testing::Values(
+        // 2 MiB made by concatenation, handed to a command that would keep it and send it to every
+        // phone.
+        MemoryCase{"TwoMebibyteArgument",
+                   "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 17 do s = s .. s end "
+                   "velmo:setMode_forThermostat(s, 'thermo')",
+                   SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
+        MemoryCase{"ArgumentJustOverTheLength",
+                   "local s = 'x' for i = 1, 10 do s = s .. s end "
+                   "velmo:updateMobileDevice_caller('PHONE-A', s .. 'x')",
+                   SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
+        // Texts each within the length, passed again and again.
+        MemoryCase{"ManyLongArguments",
+                   "local s = 'x' for i = 1, 10 do s = s .. s end "
+                   "for i = 1, 100000 do velmo:updateMobileDevice_status('PHONE-A', s) end",
+                   SiteScriptEngine::defaultMemoryLimit, "memory limit of 16777216 bytes", 8200},
+        // Reports: each environment is a report the connection holds until it has left.
+        MemoryCase{"ManyReports", "for i = 1, 400 do velmo:sendEnvironmentToJid('anna@velmo.test/phone') end",
+                   64 * 1024, "memory limit of 65536 bytes", 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One script makes at most so many reports, with the trigger actions it fires.
+TEST_F(SiteTestHome, ReportsOfOneScriptAreCapped) {
+    ASSERT_TRUE(load(fixture));
+    subscribePhones();
+    const int limit = SiteScriptEngine::defaultReportLimit;
+    for (const char* script : {"for i = 1, 1000 do velmo:activateDevice(\"app\") end",
+                               "for i = 1, 1000 do velmo:fireTrigger(\"trig\") end"}) {
+        QString error;
+        EXPECT_FALSE(run(QString::fromLatin1(script), phoneA, &error)) << script;
+        EXPECT_TRUE(error.contains(QStringLiteral("report limit of %1").arg(limit))) << qPrintable(error);
+        EXPECT_EQ(takeReports().size(), limit) << script;
+    }
+    // The next script has its own.
+    engine->setReportLimit(3);
+    QString error;
+    EXPECT_FALSE(
+        run(QStringLiteral("velmo:activateDevice(\"app\") velmo:activateDevice(\"app\")"), phoneA, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("report limit of 3"))) << qPrintable(error);
+    EXPECT_EQ(takeReports().size(), 3);
+}
 } // namespace

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <QXmppUtils.h>
+
 #include "SiteDates.h"
 #include "SiteHome.h"
 #include "SiteLog.h"
@@ -334,8 +336,22 @@ void SiteCommands::fireTrigger(const QString& identifier) {
 
 // ---- environment and history ----
 
+bool SiteCommands::namesRequester(const QString& jid, const char* command) const {
+    // As the service prepared them: node and domain without regard to case, the resource exactly.
+    const bool own = !m_requester.isEmpty() &&
+                     QXmppUtils::jidToBareJid(jid).compare(QXmppUtils::jidToBareJid(m_requester),
+                                                           Qt::CaseInsensitive) == 0 &&
+                     QXmppUtils::jidToResource(jid) == QXmppUtils::jidToResource(m_requester);
+    if (!own)
+        qCWarning(lcSite).noquote() << command << "for" << jid << "refused: not the address of"
+                                    << m_requester;
+    return own;
+}
+
 void SiteCommands::sendEventsForDeviceToJidForDateString(const QString& device, const QString& jid,
                                                          const QString& dayText) {
+    if (!namesRequester(jid, "sendEventsForDevice_toJid_forDateString"))
+        return;
     const QDate day = SiteDates::day(dayText);
     if (!day.isValid()) {
         qCWarning(lcSite) << "history request for" << device << "with a day that is not one:" << dayText;
@@ -345,20 +361,53 @@ void SiteCommands::sendEventsForDeviceToJidForDateString(const QString& device, 
         qCWarning(lcSite) << "history request for unknown device" << device;
         return;
     }
-    send(jid, SiteReports::eventList(device, m_home.eventsOn(device, day)));
+    send(m_requester, SiteReports::eventList(device, m_home.eventsOn(device, day)));
 }
 
 void SiteCommands::sendEnvironmentToJid(const QString& jid) {
-    if (jid.isEmpty()) {
-        qCWarning(lcSite) << "environment request without an address";
+    if (!namesRequester(jid, "sendEnvironmentToJid"))
         return;
-    }
-    if (!m_subscribers.contains(jid))
-        m_subscribers.append(jid);
-    send(jid, m_home.environment());
+    if (!m_subscribers.contains(m_requester))
+        m_subscribers.append(m_requester);
+    send(m_requester, m_home.environment());
 }
 
 // ---- phones ----
+
+SiteHome::MobileDevice* SiteCommands::phoneOfRequester(const QString& phone, const char* command) {
+    const QString account = QXmppUtils::jidToBareJid(m_requester);
+    if (phone.isEmpty() || account.isEmpty()) {
+        qCWarning(lcSite).noquote() << command << "without a phone identifier or a sender";
+        return nullptr;
+    }
+    // A phone's events would land on the device.
+    if (m_home.device(phone)) {
+        qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused:" << phone
+                                    << "is a device of the home";
+        return nullptr;
+    }
+    if (const SiteHome::MobileDevice* known = m_home.findMobileDevice(phone)) {
+        if (known->account.compare(account, Qt::CaseInsensitive) != 0) {
+            qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused: phone" << phone
+                                        << "belongs to" << known->account;
+            return nullptr;
+        }
+        return &m_home.mobileDevice(phone);
+    }
+    const auto owned = std::count_if(m_home.mobileDevices().begin(), m_home.mobileDevices().end(),
+                                     [&account](const SiteHome::MobileDevice& device) {
+                                         return device.account.compare(account, Qt::CaseInsensitive) == 0;
+                                     });
+    if (owned >= maximumPhonesPerAccount) {
+        qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused:" << account << "has"
+                                    << owned << "phones already";
+        return nullptr;
+    }
+    SiteHome::MobileDevice& created = m_home.mobileDevice(phone);
+    created.account = account;
+    created.jid = m_requester;
+    return &created;
+}
 
 void SiteCommands::publishMobileChange(const QString& phone, const char* type,
                                        SiteEvent::Attributes dictionary) {
@@ -370,13 +419,17 @@ void SiteCommands::publishMobileChange(const QString& phone, const char* type,
 void SiteCommands::updateMobileDeviceNameAddressPlatformModelVersion(
     const QString& phone, const QString& name, const QString& address, const QString& platform,
     const QString& model, const QString& version) {
-    SiteHome::MobileDevice& device = m_home.mobileDevice(phone);
-    device.jid = m_requester;
-    device.name = name;
-    device.address = address;
-    device.platform = platform;
-    device.model = model;
-    device.version = version;
+    SiteHome::MobileDevice* device =
+        phoneOfRequester(phone, "updateMobileDevice_name_address_platform_model_version");
+    if (!device)
+        return;
+    // The account's phone signed in again, perhaps under another resource.
+    device->jid = m_requester;
+    device->name = name;
+    device->address = address;
+    device->platform = platform;
+    device->model = model;
+    device->version = version;
     publishMobileChange(phone, "registration",
                         {{QStringLiteral("name"), name},
                          {QStringLiteral("platform"), platform},
@@ -385,23 +438,19 @@ void SiteCommands::updateMobileDeviceNameAddressPlatformModelVersion(
 }
 
 void SiteCommands::updateMobileDeviceCaller(const QString& phone, const QString& caller) {
-    SiteHome::MobileDevice& device = m_home.mobileDevice(phone);
-    if (device.jid.isEmpty())
-        device.jid = m_requester;
-    if (device.lastCaller == caller)
+    SiteHome::MobileDevice* device = phoneOfRequester(phone, "updateMobileDevice_caller");
+    if (!device || device->lastCaller == caller)
         return;
-    device.lastCaller = caller;
+    device->lastCaller = caller;
     publishMobileChange(phone, "caller", {{QStringLiteral("caller"), caller}});
 }
 
 void SiteCommands::updateMobileDeviceStatus(const QString& phone, const QString& status) {
-    SiteHome::MobileDevice& device = m_home.mobileDevice(phone);
-    if (device.jid.isEmpty())
-        device.jid = m_requester;
+    SiteHome::MobileDevice* device = phoneOfRequester(phone, "updateMobileDevice_status");
     // Phones repeat their status every few seconds; only a change is news.
-    if (device.status == status)
+    if (!device || device->status == status)
         return;
-    device.status = status;
+    device->status = status;
     publishMobileChange(phone, "status", {{QStringLiteral("status"), status}});
 }
 
@@ -411,22 +460,22 @@ void SiteCommands::updateLatitudeLongitudeForDevice(double latitude, double long
         qCWarning(lcSite) << "position of" << phone << "out of range:" << latitude << longitude;
         return;
     }
-    SiteHome::MobileDevice& device = m_home.mobileDevice(phone);
-    if (device.jid.isEmpty())
-        device.jid = m_requester;
-    device.latitude = latitude;
-    device.longitude = longitude;
-    device.locationError.clear();
+    SiteHome::MobileDevice* device = phoneOfRequester(phone, "updateLatitude_longitude_forDevice");
+    if (!device)
+        return;
+    device->latitude = latitude;
+    device->longitude = longitude;
+    device->locationError.clear();
     publishMobileChange(phone, "location",
                         {{QStringLiteral("latitude"), QString::number(latitude, 'f', 6)},
                          {QStringLiteral("longitude"), QString::number(longitude, 'f', 6)}});
 }
 
 void SiteCommands::updateLocationErrorForDevice(const QString& error, const QString& phone) {
-    SiteHome::MobileDevice& device = m_home.mobileDevice(phone);
-    if (device.jid.isEmpty())
-        device.jid = m_requester;
-    device.locationError = error;
+    SiteHome::MobileDevice* device = phoneOfRequester(phone, "updateLocationError_forDevice");
+    if (!device)
+        return;
+    device->locationError = error;
     publishMobileChange(phone, "location_error", {{QStringLiteral("error"), error}});
 }
 
@@ -487,6 +536,10 @@ void SiteCommands::captureImageWithCamera(const QString& camera) {
                                    .arg(when.toString(QStringLiteral("yyyyMMddHHmmss")))
                                    .arg(m_captureCount);
     photos.push_back({identifier, when, QString(), encodeJpeg(image)});
+    // Captures are appended as they are taken, so the first one found is the oldest.
+    const auto isCapture = [](const SiteHome::Photo& photo) { return !photo.jpeg.isEmpty(); };
+    if (std::count_if(photos.begin(), photos.end(), isCapture) > maximumCapturesPerCamera)
+        photos.erase(std::find_if(photos.begin(), photos.end(), isCapture));
 
     for (const QString& subscriber : m_subscribers)
         sendPhotoListTo(subscriber, camera);
@@ -551,6 +604,8 @@ void SiteCommands::publish(SiteEvent event, const QString& except) {
 
 void SiteCommands::send(const QString& to, XmlDocument payload) {
     if (to.isEmpty() || payload.isNull())
+        return;
+    if (m_reportGate && !m_reportGate(to, payload))
         return;
     if (m_sender)
         m_sender(to, std::move(payload));

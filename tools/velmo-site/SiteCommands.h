@@ -12,17 +12,22 @@
 #include <libxml/tree.h>
 
 #include "SiteEvent.h"
+#include "SiteHome.h"
 #include "platform/XmlDocument.h"
-
-class SiteHome;
 
 // What the site does on each of the commands phones send, and the reports it answers with.
 // Reports leave through the sender given at construction, addressed to a full XMPP address:
 // state changes go to every phone that asked for the environment, answers to the phone that
 // asked (the requester of the script being run).
+//
+// What a phone names is checked against the requester: the environment and a device's history go
+// only to the requester's own address, and a phone identifier belongs to the account (bare address)
+// that first named it; another account's registration or update for it changes nothing.
 class SiteCommands {
 public:
     using Sender = std::function<void(const QString& to, XmlDocument payload)>;
+    // Asked before each report leaves; false keeps it at the site (the script's limits).
+    using ReportGate = std::function<bool(const QString& to, const XmlDocument& payload)>;
     // Runs a script of the site itself (a trigger's action) as if the requester had sent it.
     using ScriptRunner = std::function<void(const QString& script)>;
 
@@ -35,9 +40,15 @@ public:
     // The 26 commands, in the order of the protocol's table.
     static const std::vector<Command>& table();
 
+    // A family's phones, and then some: further identifiers of one account are refused.
+    static constexpr int maximumPhonesPerAccount = 8;
+    // Captures a camera keeps; the oldest goes when another is taken. Photos of the fixture stay.
+    static constexpr int maximumCapturesPerCamera = 50;
+
     SiteCommands(SiteHome& home, Sender sender);
 
     void setScriptRunner(ScriptRunner runner) { m_scriptRunner = std::move(runner); }
+    void setReportGate(ReportGate gate) { m_reportGate = std::move(gate); }
     // Test hook: the site's clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
@@ -91,6 +102,11 @@ private:
     void switchHouse(const QString& house, const QStringList& kinds, const QString& level,
                      const char* command);
     bool applySnapshotEntry(xmlNodePtr device, const QString& state);
+    // Whether a named address is the requester's own (the only one answers go to).
+    bool namesRequester(const QString& jid, const char* command) const;
+    // The record of a phone identifier, created for the requester's account on first use; none
+    // when it belongs to another account or cannot be one.
+    SiteHome::MobileDevice* phoneOfRequester(const QString& phone, const char* command);
     // Records the event, and sends it to every phone that asked for the environment except
     // the one given.
     void publish(SiteEvent event, const QString& except = QString());
@@ -101,6 +117,7 @@ private:
     SiteHome& m_home;
     Sender m_sender;
     ScriptRunner m_scriptRunner;
+    ReportGate m_reportGate;
     std::function<QDateTime()> m_clock;
     QString m_requester;
     QStringList m_subscribers;

@@ -6,7 +6,6 @@
 
 #include <QXmppConfiguration.h>
 #include <QXmppPresence.h>
-#include <QXmppRosterManager.h>
 #include <QXmppUtils.h>
 
 #include "SiteLog.h"
@@ -16,8 +15,9 @@
 SiteConnection::SiteConnection(QObject* parent)
     : QObject(parent)
     , m_handler(new SiteScriptIqHandler) {
-    m_client.addExtension(m_handler);
-    connect(m_handler, &SiteScriptIqHandler::scriptReceived, this, &SiteConnection::takeScript);
+    // First, so that no other extension answers an account the site does not know.
+    m_client.insertExtension(0, m_handler);
+    connect(m_handler, &SiteScriptIqHandler::scriptReceived, this, &SiteConnection::scriptReceived);
     connect(&m_client, &QXmppClient::connected, this, [this] {
         m_signedIn = true;
         qCInfo(lcSite).noquote() << "signed in as" << m_client.configuration().jid();
@@ -70,17 +70,12 @@ bool SiteConnection::start(const Settings& settings, QString* error) {
     return true;
 }
 
-void SiteConnection::takeScript(const QString& from, const QString& script) {
-    const QString bare = QXmppUtils::jidToBareJid(from);
-    const QStringList contacts = m_client.findExtension<QXmppRosterManager>()->getRosterBareJids();
-    if (QXmppUtils::jidToResource(from).isEmpty() || !contacts.contains(bare)) {
-        qCWarning(lcSite).noquote() << "script from" << from << "dropped: not a contact of the site";
+void SiteConnection::send(const QString& to, XmlDocument payload) {
+    // Reports go to the site's own contacts only, whoever a script named.
+    if (!m_handler->isContact(to)) {
+        qCWarning(lcSite).noquote() << "report to" << to << "not sent: not a contact of the site";
         return;
     }
-    emit scriptReceived(from, script);
-}
-
-void SiteConnection::send(const QString& to, XmlDocument payload) {
     auto shared = std::make_shared<const XmlDocument>(std::move(payload));
     if (!m_client.sendPacket(SiteReportIq(to, shared)))
         qCWarning(lcSite).noquote() << "report to" << to << "not sent: not connected";

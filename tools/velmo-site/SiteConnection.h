@@ -11,7 +11,7 @@ class SiteScriptIqHandler;
 
 // The site's session with the messaging service: signs in as the site account over TLS
 // (required, and verified against the CA file given), hands on the scripts that roster
-// contacts send, and sends reports.
+// contacts send, and sends reports to roster contacts only.
 class SiteConnection : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +37,6 @@ signals:
     void signInFailed(const QString& reason);
 
 private:
-    void takeScript(const QString& from, const QString& script);
-
     QXmppClient m_client;
     SiteScriptIqHandler* m_handler;
     bool m_signedIn = false;

@@ -32,7 +32,8 @@ public:
 
     struct MobileDevice {
         QString identifier;
-        QString jid; // the full address it registered from; beacons go there
+        QString account; // the bare address that first named it; only that account changes it
+        QString jid;     // the full address it last registered from; beacons go there
         QString name;
         QString address;
         QString platform;

@@ -3,33 +3,63 @@
 #include <QDomElement>
 
 #include <QXmppClient.h>
+#include <QXmppConfiguration.h>
 #include <QXmppIq.h>
+#include <QXmppRosterManager.h>
+#include <QXmppUtils.h>
 
 #include "SiteLog.h"
 
 bool SiteScriptIqHandler::handleStanza(const QDomElement& stanza) {
     if (stanza.tagName() != QLatin1String("iq"))
         return false;
+    const QString from = stanza.attribute(QStringLiteral("from"));
     const QString type = stanza.attribute(QStringLiteral("type"));
-    if (type != QLatin1String("get") && type != QLatin1String("set"))
-        return false;
     const QDomElement query = stanza.firstChildElement(QStringLiteral("query"));
-    if (query.isNull() || query.namespaceURI() != QLatin1String("velmo:script"))
+    const bool isScript = (type == QLatin1String("get") || type == QLatin1String("set")) && !query.isNull() &&
+                          query.namespaceURI() == QLatin1String("velmo:script");
+    if (isStranger(from)) {
+        qCWarning(lcSite).noquote() << (isScript ? "script" : "request") << "from" << from
+                                    << "dropped: not a contact of the site";
+        return true;
+    }
+    if (!isScript)
         return false;
+    if (!isContact(from)) {
+        qCWarning(lcSite).noquote() << "script from" << from << "dropped: not a contact of the site";
+        return true;
+    }
     // Every request gets its (empty) result, as XMPP asks; the reports follow as IQs of their own.
     const QString id = stanza.attribute(QStringLiteral("id"));
     if (!id.isEmpty()) {
         QXmppIq result(QXmppIq::Result);
         result.setId(id);
-        result.setTo(stanza.attribute(QStringLiteral("from")));
+        result.setTo(from);
         client()->sendPacket(result);
     }
     const QString script = query.text();
     if (script.size() > maximumScriptLength) {
-        qCWarning(lcSite) << "script of" << script.size() << "characters from"
-                          << stanza.attribute(QStringLiteral("from")) << "dropped";
+        qCWarning(lcSite) << "script of" << script.size() << "characters from" << from << "dropped";
         return true;
     }
-    emit scriptReceived(stanza.attribute(QStringLiteral("from")), script);
+    emit scriptReceived(from, script);
     return true;
+}
+
+bool SiteScriptIqHandler::isContact(const QString& jid) {
+    if (QXmppUtils::jidToResource(jid).isEmpty() || QXmppUtils::jidToUser(jid).isEmpty())
+        return false;
+    const auto* roster = client() ? client()->findExtension<QXmppRosterManager>() : nullptr;
+    return roster && roster->getRosterBareJids().contains(QXmppUtils::jidToBareJid(jid), Qt::CaseInsensitive);
+}
+
+bool SiteScriptIqHandler::isStranger(const QString& jid) {
+    // The service (no user part) and the site's own account speak for the site's session.
+    if (QXmppUtils::jidToUser(jid).isEmpty() || !client())
+        return false;
+    const QString bare = QXmppUtils::jidToBareJid(jid);
+    if (bare.compare(client()->configuration().jidBare(), Qt::CaseInsensitive) == 0)
+        return false;
+    const auto* roster = client()->findExtension<QXmppRosterManager>();
+    return !roster || !roster->getRosterBareJids().contains(bare, Qt::CaseInsensitive);
 }
