@@ -1,7 +1,6 @@
 #include "contacts/VCardAddressBook.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -15,22 +14,54 @@
 Q_LOGGING_CATEGORY(lcAddressBook, "velmo.platform")
 
 namespace {
-// A vCard file is a few kilobytes per person; anything far beyond is not our book.
-constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+// Whether `bytes` hold whole vCards and nothing else: outside a card only blank lines, every card
+// ended. `cards` counts the outermost ones (a version 2.1 card may hold another).
+bool holdsWholeCards(const QByteArray& bytes, int* cards) {
+    int depth = 0;
+    *cards = 0;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray& rawLine : lines) {
+        const QByteArray line = rawLine.trimmed().toUpper();
+        if (line == "BEGIN:VCARD") {
+            if (depth++ == 0)
+                ++*cards;
+        } else if (depth > 0 && line == "END:VCARD") {
+            --depth;
+        } else if (depth == 0 && !line.isEmpty()) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
 
-KContacts::Addressee::List readFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+// What a book's file holds.
+struct Book {
+    KContacts::Addressee::List entries; // what KContacts could read of it
+    QString damage; // empty when writing the entries back loses nothing
+};
+
+// The book at `path`: nobody and writable when there is no file yet. A file that is there but
+// could not be read whole, or that holds more than KContacts read (it skips what it cannot parse:
+// text that is no card, a card cut short), would be lost by a rewrite and is damaged.
+Book readBook(const QString& path) {
+    QByteArray bytes;
+    QString error;
+    switch (CacheFile::readFollowingLink(path, AddressBook::maximumFileSize, &bytes, &error)) {
+    case CacheFile::ReadOutcome::Missing:
         return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcAddressBook) << "address book not read:" << path << file.errorString();
-        return {};
+    case CacheFile::ReadOutcome::Refused:
+        qCWarning(lcAddressBook) << "address book not read:" << path << error;
+        return {{}, error};
+    case CacheFile::ReadOutcome::Read:
+        break;
     }
-    if (file.size() > maximumFileSize) {
-        qCWarning(lcAddressBook) << "address book too large:" << path;
-        return {};
-    }
-    return KContacts::VCardConverter().parseVCards(file.readAll());
+    Book book{KContacts::VCardConverter().parseVCards(bytes), QString()};
+    int cards = 0;
+    if (!holdsWholeCards(bytes, &cards))
+        book.damage = QStringLiteral("not a vCard file, or a card is cut short");
+    else if (book.entries.size() != cards)
+        book.damage = QStringLiteral("%1 of its %2 cards could be read").arg(book.entries.size()).arg(cards);
+    return book;
 }
 
 // A new number is a mobile one unless its label says home or work.
@@ -53,7 +84,7 @@ VCardAddressBook::VCardAddressBook(const QString& filePath)
 
 QList<AddressBook::Person> VCardAddressBook::people() const {
     QList<Person> people;
-    const KContacts::Addressee::List entries = readFile(m_filePath);
+    const KContacts::Addressee::List entries = readBook(m_filePath).entries;
     for (const KContacts::Addressee& entry : entries) {
         Person person;
         person.identifier = entry.uid();
@@ -67,7 +98,12 @@ QList<AddressBook::Person> VCardAddressBook::people() const {
 }
 
 bool VCardAddressBook::addPerson(const Person& person) {
-    KContacts::Addressee::List entries = readFile(m_filePath);
+    // A book that is there but could not be read whole is left exactly as it is.
+    Book book = readBook(m_filePath);
+    if (!book.damage.isEmpty()) {
+        qCWarning(lcAddressBook) << "address book not written:" << m_filePath << book.damage;
+        return false;
+    }
     KContacts::Addressee entry;
     entry.setNameFromString(person.name);
     entry.setFormattedName(person.name);
@@ -77,11 +113,11 @@ bool VCardAddressBook::addPerson(const Person& person) {
         KContacts::PhoneNumber stored(number.number, typeForLabel(number.label));
         entry.insertPhoneNumber(stored);
     }
-    entries.append(entry);
+    book.entries.append(entry);
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QString error;
-    if (!CacheFile::saveAtomically(m_filePath, KContacts::VCardConverter().createVCards(entries), &error)) {
+    if (!CacheFile::saveAtomically(m_filePath, KContacts::VCardConverter().createVCards(book.entries), &error)) {
         qCWarning(lcAddressBook) << "address book not written:" << m_filePath << error;
         return false;
     }

@@ -6,8 +6,8 @@
 
 // An address book kept as one vCard file, read and written with KDE's KContacts. Adding a person
 // rewrites the whole file from what KContacts read, so entries and fields the application does not
-// show survive; the file is replaced atomically, and a temporary left by a writer killed mid-way is
-// removed when the book is opened next.
+// show survive, and a file KContacts could not read whole is never rewritten; the file is replaced
+// atomically, and a temporary left by a writer killed mid-way is removed when the book is opened next.
 class VCardAddressBook : public AddressBook {
 public:
     explicit VCardAddressBook(const QString& filePath);

@@ -21,11 +21,16 @@ public:
         QList<PhoneNumber> phoneNumbers;
     };
 
+    // A book's file is a few kilobytes per person; a larger file is not read as a book.
+    static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+
     virtual ~AddressBook() = default;
 
     // Every person, in the book's order. An unreadable book has nobody in it.
     virtual QList<Person> people() const = 0;
-    // Stores a new person; false when the book could not be written.
+    // Stores a new person; false when the book could not be written. A book that is there but
+    // could not be read (unreadable, larger than maximumFileSize, not a vCard file, cut short) is
+    // never written: adding to it fails and leaves it as it was. A book not there yet is created.
     virtual bool addPerson(const Person& person) = 0;
 
     // The application's address book: the vCard file "contacts.vcf" in the application's data

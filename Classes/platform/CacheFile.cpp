@@ -35,6 +35,40 @@ std::optional<QByteArray> CacheFile::read(const QString& path, qint64 maximumByt
     return bytes;
 }
 
+CacheFile::ReadOutcome CacheFile::readFollowingLink(const QString& path, qint64 maximumBytes, QByteArray* bytes,
+                                                    QString* error) {
+    const auto refuse = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return ReadOutcome::Refused;
+    };
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int reason = errno;
+        return reason == ENOENT ? ReadOutcome::Missing : refuse(QString::fromLocal8Bit(std::strerror(reason)));
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return refuse(file.errorString());
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        return refuse(QStringLiteral("not a regular file"));
+    if (status.st_size > maximumBytes)
+        return refuse(QStringLiteral("larger than %1 bytes").arg(maximumBytes));
+    // One byte beyond the measured size shows a file that grew while it was read.
+    QByteArray read = file.read(status.st_size + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (read.size() != status.st_size)
+        return refuse(QStringLiteral("changed while it was read"));
+    *bytes = read;
+    return ReadOutcome::Read;
+}
+
 bool CacheFile::write(const QString& path, const QByteArray& bytes, QString* error) {
     // QSaveFile writes to the target of a link at its name; the link goes, and the new file takes
     // its place in the folder.

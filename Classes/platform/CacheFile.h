@@ -15,6 +15,18 @@ public:
     // not a regular file, larger than `maximumBytes` or unreadable.
     static std::optional<QByteArray> read(const QString& path, qint64 maximumBytes);
 
+    // What readFollowingLink found at a name.
+    enum class ReadOutcome {
+        Read, // the whole file
+        Missing, // nothing at the name, or a link to nothing: a file that may be created
+        Refused, // something that was not read whole: not a regular file, too large, unreadable
+    };
+    // The bytes of the file at `path`, through a symbolic link at the name (a file the user may keep
+    // elsewhere on purpose, such as the address book). Only Read fills `bytes`; Refused says why
+    // in `error` (when given). A named pipe in the file's place is refused, not waited on.
+    static ReadOutcome readFollowingLink(const QString& path, qint64 maximumBytes, QByteArray* bytes,
+                                         QString* error = nullptr);
+
     // Replaces the file at `path` atomically (QSaveFile: a writer stopped half-way leaves the old
     // file as it was). A symbolic link at `path` is removed first, never written through. On
     // failure the old file is unchanged and `error` (when given) tells why.

@@ -26,10 +26,9 @@ QStringList& testDirectories() {
 QStringList ModuleLoader::moduleDirectories() {
     if (!testDirectories().isEmpty())
         return testDirectories();
+    // The folders follow from where the program is and nothing else: a folder named in the
+    // environment would let whoever sets the variable choose the code an installed application runs.
     QStringList directories;
-    const QString fromEnvironment = qEnvironmentVariable("VELMO_MODULE_DIR");
-    if (!fromEnvironment.isEmpty())
-        directories << fromEnvironment;
     const QDir program(QCoreApplication::applicationDirPath());
     directories << program.filePath(QStringLiteral("../%1/velmo-remote").arg(QLatin1String(BuildConfig::libraryDirectory)))
                 << program.filePath(QStringLiteral("../lib/velmo-remote"));

@@ -8,8 +8,9 @@ class QObject;
 // Loads the application's own modules (the web engine's, the map's, the sound player's, the
 // address book's) the first time they are wanted, so that a launch does not load the large
 // libraries behind them. A module lives in "velmo-remote" beside the application's libraries
-// (`../lib/velmo-remote` from the program, or the installed library folder), or in the folder named
-// by VELMO_MODULE_DIR (the build tree's tests).
+// (`../lib/velmo-remote` from the program, or the installed library folder), and nowhere else: the
+// environment chooses no folder. (Test programs, which sit elsewhere in the build tree, are pointed
+// at the built modules with setDirectoriesForTesting.)
 class ModuleLoader {
 public:
     // The module's root object (a Qt plugin's instance, kept for the life of the process), or null
@@ -22,8 +23,8 @@ public:
     // The folders searched, in order.
     static QStringList moduleDirectories();
 
-    // For tests that take a module away: searches only `directories` from now on (the usual
-    // folders again when empty), and forgets which modules were tried, so that the next request
-    // looks for them again (a module already loaded stays in memory).
+    // For test programs: searches only `directories` from now on (the usual folders again when
+    // empty), and forgets which modules were tried, so that the next request looks for them again
+    // (a module already loaded stays in memory).
     static void setDirectoriesForTesting(const QStringList& directories);
 };

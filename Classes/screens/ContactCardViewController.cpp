@@ -106,9 +106,10 @@ bool ContactCardViewController::save() {
         return false;
     }
     if (!AddressBook::open()->addPerson(stored)) {
-        AlertPresenter::current().showAlert(QStringLiteral("Contact Not Saved"),
-                                            QStringLiteral("The address book could not be written."),
-                                            QStringLiteral("OK"));
+        AlertPresenter::current().showAlert(
+            QStringLiteral("Contact Not Saved"),
+            QStringLiteral("The address book could not be read or written; it was left as it was."),
+            QStringLiteral("OK"));
         return false;
     }
     if (navigationController())

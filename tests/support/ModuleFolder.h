@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Makes ModuleLoader look for modules in `folder` alone while it lives (an empty folder: every
-// module is missing), and in its usual folders afterwards. Modules already loaded stay in memory,
+// module is missing), and where it looked before afterwards. Modules already loaded stay in memory,
 // but are looked for again in the folder.
 class ModuleFolder {
 public:
@@ -12,6 +13,12 @@ public:
     ModuleFolder(const ModuleFolder&) = delete;
     ModuleFolder& operator=(const ModuleFolder&) = delete;
 
-    // Where the build puts the modules (VELMO_MODULE_DIR as the tests are started).
+    // Where the build puts the modules: the test programs' module folder, unless VELMO_MODULE_DIR
+    // names another (the application itself never reads that variable).
     static QString builtModules();
+    // Points ModuleLoader at builtModules() for the whole test program (the test main does it).
+    static void useBuiltModules();
+
+private:
+    QStringList m_previous;
 };

@@ -10,6 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include "support/ModuleFolder.h"
 #include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmo Remote Tests"));
     QLocale::setDefault(QLocale(QString::fromLatin1(TestEnvironment::locale)));
+    // A test program is not where the application is, so the built modules are not beside it.
+    ModuleFolder::useBuiltModules();
 
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include "platform/AddressBook.h"
 #include "platform/Dialler.h"
 #include "support/ChildProcess.h"
+#include "support/DamagedAddressBooks.h"
 #include "support/FileContents.h"
 #include "support/LogRecorder.h"
 #include "support/ModelFixtures.h"
@@ -93,6 +95,80 @@ TEST_F(AddressBookTest, AMissingOrBrokenFileIsAnEmptyBookAndAddingCreatesTheFile
     ASSERT_TRUE(book->addPerson({QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
     ASSERT_EQ(book->people().size(), 1);
     EXPECT_EQ(book->people().first().name, QStringLiteral("Grandma"));
+}
+
+// A book that is there but was not read whole (too large, unopenable, not vCards, cut short) is
+// left exactly as it is: adding someone fails and says so in the log.
+TEST_F(AddressBookTest, ABookThatCannotBeReadWholeIsNeverWritten) {
+    const QList<DamagedAddressBooks::Case> cases = DamagedAddressBooks::cases();
+    for (int index = 0; index < cases.size(); ++index) {
+        const DamagedAddressBooks::Case& c = cases.at(index);
+        SCOPED_TRACE(c.what);
+        const QString folder = dataDirectory() + QStringLiteral("/book%1").arg(index);
+        const QString book = folder + QStringLiteral("/contacts.vcf");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(c.make(book));
+        if (c.unopenable)
+            ASSERT_FALSE(QFile(book).open(QIODevice::ReadOnly)) << "the damaged book opens after all";
+        const QByteArray before = FileContents::snapshot(book);
+
+        LogRecorder log("velmo.platform");
+        EXPECT_FALSE(AddressBook::open(book)->addPerson({QString(), QStringLiteral("Grandma"),
+                                                        {{QString(), QStringLiteral("2125550187")}}}));
+        const QByteArray after = FileContents::snapshot(book);
+        EXPECT_TRUE(after == before) << "the book changed: " << after.left(200).toStdString();
+        EXPECT_EQ(FileContents::entries(folder), QStringList{QStringLiteral("contacts.vcf")});
+        EXPECT_EQ(log.warnings().filter(QStringLiteral("not written")).filter(book).size(), 1)
+            << log.warnings().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// Books that are written: an empty file, cards with blank lines between them, and a book kept
+// elsewhere behind a link (the link stays, its target gets the new person).
+TEST_F(AddressBookTest, AnEmptyFileBlankLinesAndALinkedBookAreWrittenWithEveryoneKept) {
+    const QByteArray secondCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Front Desk\r\nTEL:5551234567\r\nEND:VCARD\r\n";
+    const QString elsewhere = dataDirectory() + QStringLiteral("/synced/contacts.vcf");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool linked;
+        QStringList names; // after adding Grandma
+    } cases[] = {
+        {"an empty file", QByteArray(), false, {QStringLiteral("Grandma")}},
+        {"blank lines between cards", QByteArray("\r\n") + foldedCard + "\r\n\r\n" + secondCard + "\n", false,
+         {QStringLiteral("Müller, Hans"), QStringLiteral("Front Desk"), QStringLiteral("Grandma")}},
+        {"a link to the book", foldedCard, true, {QStringLiteral("Müller, Hans"), QStringLiteral("Grandma")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path());
+        const QString target = c.linked ? elsewhere : path();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        if (c.linked)
+            ASSERT_TRUE(QFile::link(elsewhere, path()));
+
+        ASSERT_TRUE(AddressBook::open(path())->addPerson({QString(), QStringLiteral("Grandma"),
+                                                         {{QString(), QStringLiteral("2125550187")}}}));
+        QStringList names;
+        for (const Person& person : AddressBook::open(target)->people())
+            names << person.name;
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(QFileInfo(path()).isSymLink(), c.linked);
+    }
+}
+
+// What KContacts reads of a damaged book is still looked up; only writing is refused.
+TEST_F(AddressBookTest, ADamagedBookStillFindsItsWholeCards) {
+    write(QByteArray(foldedCard) + "\r\nnot a card\r\n");
+    const auto book = AddressBook::open(path());
+    ASSERT_EQ(book->people().size(), 1);
+    EXPECT_EQ(book->people().first().name, QStringLiteral("Müller, Hans"));
+    EXPECT_FALSE(book->addPerson({QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
+    EXPECT_EQ(book->people().size(), 1);
 }
 
 TEST_F(AddressBookTest, TheApplicationsBookLivesInItsDataFolder) {

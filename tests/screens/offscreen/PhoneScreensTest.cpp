@@ -1,6 +1,8 @@
 // The phone line screen: its calls, their lookup in the address book, the contact card it opens
 // and the sheet for unknown callers.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -17,6 +19,8 @@
 #include "screens/NavigationBar.h"
 #include "screens/PhoneViewController.h"
 #include "screens/TableView.h"
+#include "support/DamagedAddressBooks.h"
+#include "support/FileContents.h"
 #include "support/ModelFixtures.h"
 #include "support/ModuleFolder.h"
 
@@ -207,16 +211,33 @@ TEST_F(PhoneScreensTest, AddToContactsOpensAPrefilledCardThatSavesToTheBook) {
     EXPECT_FALSE(harness.topAs<ContactCardViewController>()->isNewPerson());
 }
 
+// A book that cannot be replaced (a folder in its place) or that is there but cannot be read whole
+// (too large, unopenable, not vCards, cut short): Save says so, the new card stays, the book is
+// left exactly as it was.
 TEST_F(PhoneScreensTest, ABookThatCannotBeWrittenKeepsTheNewCardAndSaysSo) {
-    open();
-    harness.tapRow(IndexPath{0, 2});
-    ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Add to Contacts")));
-    // A folder where the book's file should be: it cannot be replaced.
-    ASSERT_TRUE(QDir().mkpath(AddressBook::defaultFilePath()));
-    ASSERT_TRUE(harness.tapRightButton());
-    ASSERT_EQ(recorded.alerts.size(), 1);
-    EXPECT_EQ(recorded.alerts.first().title, QStringLiteral("Contact Not Saved"));
-    EXPECT_TRUE(harness.topAs<ContactCardViewController>());
+    const QString book = AddressBook::defaultFilePath();
+    for (const DamagedAddressBooks::Case& c : DamagedAddressBooks::cases()) {
+        SCOPED_TRACE(c.what);
+        if (QFileInfo(book).isDir() && !QFileInfo(book).isSymLink())
+            QDir(book).removeRecursively();
+        else
+            QFile::remove(book);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(book).absolutePath()));
+        ASSERT_TRUE(c.make(book));
+        const QByteArray before = FileContents::snapshot(book);
+        recorded.alerts.clear();
+
+        open();
+        harness.tapRow(IndexPath{0, 2});
+        ASSERT_TRUE(recorded.chooseInSheet(QStringLiteral("Add to Contacts")));
+        ASSERT_TRUE(harness.tapRightButton());
+        ASSERT_EQ(recorded.alerts.size(), 1);
+        EXPECT_EQ(recorded.alerts.first().title, QStringLiteral("Contact Not Saved"));
+        EXPECT_EQ(recorded.alerts.first().button, QStringLiteral("OK"));
+        EXPECT_TRUE(harness.topAs<ContactCardViewController>());
+        EXPECT_TRUE(FileContents::snapshot(book) == before) << "the book changed";
+        harness.dismiss();
+    }
 }
 
 // KContacts comes with the address book module. Without it the book reads as empty and cannot be
