@@ -142,9 +142,11 @@ const QByteArray& homeReport() {
     return xml;
 }
 
+// The lamp as its site reported it: the site's events for it are taken only from the site.
 void addLamp() {
     const XmlDocument element = XmlDocument::parse("<d t=\"Lamp\" i=\"lamp\" n=\"Lamp\" lv=\"0\"/>");
     ApplicationModel::sharedModel()->addDevice(Device::deviceForXmlElement(element.root()));
+    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("lamp"), siteJid);
 }
 
 constexpr int denseSpacing = 17;

@@ -20,6 +20,7 @@
 // Each live event as it reaches the model, as a debug line (enabled by the soak run, which counts
 // them against the sites' own count).
 Q_LOGGING_CATEGORY(lcEvents, "velmo.link.events", QtInfoMsg)
+Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 namespace {
 bool hasName(const xmlNode* element, const char* name) {
@@ -41,13 +42,20 @@ const DateFormatter& recordedDateFormat() {
     return format;
 }
 
-// The camera a photo report is for; none when the identifier names no camera.
-std::shared_ptr<Camera> cameraFor(const xmlNode* payload) {
-    const std::optional<QString> identifier = XmlDocument::attribute(payload, "camera");
-    if (!identifier)
-        return nullptr;
-    return std::dynamic_pointer_cast<Camera>(
-        ApplicationModel::sharedModel()->deviceForIdentifier(*identifier));
+// The "i" of every device, snapshot and trigger a site-information report lists, in that order.
+template <typename Visit> void forEachListedIdentifier(const xmlNode* payload, Visit visit) {
+    for (const auto& [list, name] : {std::pair{"ds", "d"}, std::pair{"ss", "s"}, std::pair{"ts", "t"}}) {
+        forEachListedChild(payload, list, name, [&](const xmlNode* element) {
+            if (const auto identifier = XmlDocument::attribute(element, "i"))
+                visit(*identifier);
+        });
+    }
+}
+
+// An identifier as the log shows it: a site may send one of any length.
+QString loggedIdentifier(const QString& identifier) {
+    constexpr int shown = 80;
+    return identifier.size() > shown ? identifier.left(shown) + QStringLiteral("...") : identifier;
 }
 
 // Base64 as sites write it: characters outside the alphabet (line breaks, spaces) are skipped and
@@ -134,28 +142,50 @@ void ReportProcessor::processMessageFrom(xmlNodePtr payload, const QString& from
         if (hasName(payload, "site-information"))
             processSiteInformation(payload, from);
         else if (hasName(payload, "es"))
-            processEventList(payload);
+            processEventList(payload, from);
         else if (hasName(payload, "event"))
-            processEvent(payload);
+            processEvent(payload, from);
         else if (hasName(payload, "beacon"))
             processBeacon(payload);
         else if (hasName(payload, "photos"))
-            processPhotoList(payload);
+            processPhotoList(payload, from);
         else if (hasName(payload, "photo"))
-            processPhoto(payload);
+            processPhoto(payload, from);
         else if (hasName(payload, "recordings"))
-            processRecordings(payload);
+            processRecordings(payload, from);
     }
     NetworkActivityIndicator::shared()->setVisible(false);
+}
+
+bool ReportProcessor::mayClaim(const QString& identifier, const QString& from) {
+    const QHash<QString, QString>& routes = m_manager.siteJidMap();
+    const auto route = routes.constFind(identifier);
+    if (route == routes.constEnd() || bareJid(*route) == bareJid(from))
+        return true;
+    // Another account's site naming it: a site of the roster reporting, or sending for, the
+    // objects of another home (whose commands would then go to it).
+    if (m_manager.firstRefusalFor(identifier)) {
+        qCWarning(lcLink) << "ignored" << from << "speaking for" << loggedIdentifier(identifier)
+                          << "which belongs to" << *route;
+    }
+    return false;
+}
+
+bool ReportProcessor::owns(const QString& identifier, const QString& from) {
+    return m_manager.siteJidMap().contains(identifier) && mayClaim(identifier, from);
 }
 
 void ReportProcessor::processSiteInformation(const xmlNode* payload, const QString& from) {
     ApplicationModel* model = ApplicationModel::sharedModel();
     const std::optional<QString> name = XmlDocument::attribute(payload, "name");
-    // A site registers once per run; later reports of a known site change nothing. Known are the
-    // sites the store holds, whatever objects they reported; one without a name by its address.
-    if (model->holdsSite(name, from))
+    // A site registers once per run; later reports of a known site change nothing, but for the
+    // routes of a site back under a new resource. Known are the sites the store holds, whatever
+    // objects they reported; one without a name by its address.
+    if (const std::shared_ptr<Site> held = model->heldSite(name, from)) {
+        if (held->jid() != from && bareJid(held->jid()) == bareJid(from))
+            takeOverRoutes(payload, *held, from);
         return;
+    }
     const QString siteName = name ? *name : QString();
 
     auto site = std::make_shared<Site>();
@@ -165,12 +195,23 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
     QHash<QString, QString>& routes = m_manager.siteJidMap();
     const bool showMobileClients =
         SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients).value_or(false);
+    // An object whose identifier belongs to another account's site is left out whole: this
+    // report neither re-routes it nor adds a second object under it.
+    auto claim = [&](const xmlNode* element) {
+        const std::optional<QString> identifier = XmlDocument::attribute(element, "i");
+        if (!identifier)
+            return true;
+        if (!mayClaim(*identifier, from))
+            return false;
+        routes.insert(*identifier, from);
+        return true;
+    };
     forEachListedChild(payload, "ds", "d", [&](const xmlNode* element) {
         // The route first: a kind may ask its site for something while it is being made (a
         // camera asks for its photo list), and that request must find this site, not every
         // resource of the roster.
-        if (const auto identifier = XmlDocument::attribute(element, "i"))
-            routes.insert(*identifier, from);
+        if (!claim(element))
+            return;
         const std::shared_ptr<Device> device = Device::deviceForXmlElement(element);
         device->setSite(siteName);
         // Left-out phones still route: their identifiers are in the map above.
@@ -178,16 +219,16 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
             model->addDevice(device);
     });
     forEachListedChild(payload, "ss", "s", [&](const xmlNode* element) {
+        if (!claim(element))
+            return;
         const std::shared_ptr<Snapshot> snapshot = Snapshot::snapshotForXmlElement(element);
-        if (const auto identifier = XmlDocument::attribute(element, "i"))
-            routes.insert(*identifier, from);
         snapshot->setSite(siteName);
         model->addSnapshot(snapshot);
     });
     forEachListedChild(payload, "ts", "t", [&](const xmlNode* element) {
+        if (!claim(element))
+            return;
         const std::shared_ptr<Trigger> trigger = Trigger::triggerForXmlElement(element);
-        if (const auto identifier = XmlDocument::attribute(element, "i"))
-            routes.insert(*identifier, from);
         trigger->setSite(siteName);
         model->addTrigger(trigger);
     });
@@ -198,9 +239,20 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
     NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
 }
 
-void ReportProcessor::processEventList(const xmlNode* payload) {
+void ReportProcessor::takeOverRoutes(const xmlNode* payload, Site& site, const QString& from) {
+    // Only what the account's sites have reported: the objects of this report were not added, so
+    // identifiers new to the run get no route either.
+    QHash<QString, QString>& routes = m_manager.siteJidMap();
+    forEachListedIdentifier(payload, [&](const QString& identifier) {
+        if (owns(identifier, from))
+            routes.insert(identifier, from);
+    });
+    site.setJid(from);
+}
+
+void ReportProcessor::processEventList(const xmlNode* payload, const QString& from) {
     const std::optional<QString> identifier = XmlDocument::attribute(payload, "d");
-    if (!identifier)
+    if (!identifier || !owns(*identifier, from))
         return;
     const std::shared_ptr<Device> device = ApplicationModel::sharedModel()->deviceForIdentifier(*identifier);
     if (!device)
@@ -213,11 +265,14 @@ void ReportProcessor::processEventList(const xmlNode* payload) {
     device->sortEvents();
 }
 
-void ReportProcessor::processEvent(const xmlNode* payload) {
+void ReportProcessor::processEvent(const xmlNode* payload, const QString& from) {
     const std::optional<QString> identifier = XmlDocument::attribute(payload, "s");
-    if (!identifier)
+    if (!identifier || !mayClaim(*identifier, from))
         return;
-    const DeviceList devices = ApplicationModel::sharedModel()->devicesForIdentifier(*identifier);
+    // Every device with an identifier is routed, so an identifier without an owner has none.
+    const DeviceList devices = m_manager.siteJidMap().contains(*identifier)
+                                   ? ApplicationModel::sharedModel()->devicesForIdentifier(*identifier)
+                                   : DeviceList();
     if (devices.isEmpty()) {
         qCDebug(lcEvents).noquote() << "event for unknown device" << *identifier;
         return;
@@ -239,8 +294,16 @@ void ReportProcessor::processBeacon(const xmlNode* payload) {
         SoundManager::sharedManager()->play(QStringLiteral("beacon"));
 }
 
-void ReportProcessor::processPhotoList(const xmlNode* payload) {
-    const std::shared_ptr<Camera> camera = cameraFor(payload);
+std::shared_ptr<Camera> ReportProcessor::cameraFor(const xmlNode* payload, const QString& from) {
+    const std::optional<QString> identifier = XmlDocument::attribute(payload, "camera");
+    if (!identifier || !owns(*identifier, from))
+        return nullptr;
+    return std::dynamic_pointer_cast<Camera>(
+        ApplicationModel::sharedModel()->deviceForIdentifier(*identifier));
+}
+
+void ReportProcessor::processPhotoList(const xmlNode* payload, const QString& from) {
+    const std::shared_ptr<Camera> camera = cameraFor(payload, from);
     if (!camera)
         return;
     QStringList identifiers;
@@ -251,8 +314,8 @@ void ReportProcessor::processPhotoList(const xmlNode* payload) {
     camera->setPhotoList(identifiers);
 }
 
-void ReportProcessor::processPhoto(const xmlNode* payload) {
-    const std::shared_ptr<Camera> camera = cameraFor(payload);
+void ReportProcessor::processPhoto(const xmlNode* payload, const QString& from) {
+    const std::shared_ptr<Camera> camera = cameraFor(payload, from);
     if (!camera)
         return;
     const QString text = XmlDocument::textContent(payload);
@@ -267,11 +330,12 @@ void ReportProcessor::processPhoto(const xmlNode* payload) {
     camera->addPhoto(photo);
 }
 
-void ReportProcessor::processRecordings(const xmlNode* payload) {
+void ReportProcessor::processRecordings(const xmlNode* payload, const QString& from) {
     const std::optional<QString> identifier = XmlDocument::attribute(payload, "recorder");
-    const auto recorder = identifier ? std::dynamic_pointer_cast<Tivo>(
-                                           ApplicationModel::sharedModel()->deviceForIdentifier(*identifier))
-                                     : nullptr;
+    const auto recorder = identifier && owns(*identifier, from)
+                              ? std::dynamic_pointer_cast<Tivo>(
+                                    ApplicationModel::sharedModel()->deviceForIdentifier(*identifier))
+                              : nullptr;
     if (recorder) {
         recorder->clearShows();
         for (const xmlNodePtr recording : XmlDocument::childElements(payload, "recording"))

@@ -7,8 +7,10 @@
 #include <libxml/tree.h>
 
 #include "model/Device.h"
+#include "model/Site.h"
 #include "model/Tivo.h"
 
+class Camera;
 class XMPPManager;
 
 // Turns the payload of an IQ from a site into changes of the home model (the body of
@@ -32,13 +34,28 @@ public:
 
 private:
     void processSiteInformation(const xmlNode* payload, const QString& from);
-    void processEventList(const xmlNode* payload);
-    void processEvent(const xmlNode* payload);
+    // A registered site heard again under another resource of the account it registered from is
+    // that site after its service restarted: the objects it reports route to the new resource.
+    void takeOverRoutes(const xmlNode* payload, Site& site, const QString& from);
+    void processEventList(const xmlNode* payload, const QString& from);
+    void processEvent(const xmlNode* payload, const QString& from);
     // Reports handled with the phones, cameras and recorder.
     void processBeacon(const xmlNode* payload);
-    void processPhotoList(const xmlNode* payload);
-    void processPhoto(const xmlNode* payload);
-    void processRecordings(const xmlNode* payload);
+    void processPhotoList(const xmlNode* payload, const QString& from);
+    void processPhoto(const xmlNode* payload, const QString& from);
+    void processRecordings(const xmlNode* payload, const QString& from);
+    // The camera a photo report is for; none when the identifier names no camera of the sender's.
+    std::shared_ptr<Camera> cameraFor(const xmlNode* payload, const QString& from);
+
+    // An identifier belongs, for the run, to the account (bare address) of the site that first
+    // reported it. Routes only ever move between that account's resources, so the route of an
+    // identifier names its owner.
+    // Whether the sender may report an object with the identifier: no site has reported it yet,
+    // or one of the sender's account has. A refusal is logged, once per identifier.
+    bool mayClaim(const QString& identifier, const QString& from);
+    // Whether the sender's account owns the identifier: only the owner's events, photo lists,
+    // photos and recordings reach its objects.
+    bool owns(const QString& identifier, const QString& from);
 
     // Whether a reported device is one of the account's other phones, kept in the home model only
     // when the user asked to see them.

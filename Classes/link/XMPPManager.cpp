@@ -293,6 +293,13 @@ void XMPPManager::processMessageFrom(xmlNodePtr payload, const QString& from) {
     ReportProcessor(*this).processMessageFrom(payload, from);
 }
 
+bool XMPPManager::firstRefusalFor(const QString& identifier) {
+    if (m_refusedIdentifiers.contains(identifier))
+        return false;
+    m_refusedIdentifiers.insert(identifier);
+    return true;
+}
+
 void XMPPManager::showStatus(const QString& status, const std::optional<QString>& details, bool activity) {
     m_connectionStatus = status;
     m_statusDetails = details;

@@ -97,6 +97,9 @@ public:
     // Site reports.
     void processMessageFrom(xmlNodePtr payload, const QString& from);
     QHash<QString, QString>& siteJidMap() { return m_siteJidMap; }
+    // Whether this is the first report of another account's site refused for the identifier in
+    // this run (each such identifier is logged once, however often it is claimed).
+    bool firstRefusalFor(const QString& identifier);
 
     // XmppClientDelegate
     void xmppClientConnecting() override;
@@ -117,6 +120,9 @@ private:
     Service m_service;
     std::unique_ptr<XmppClient> m_client;
     QHash<QString, QString> m_siteJidMap;
+    // Identifiers another account's site has tried to report or send for (no more than the map
+    // above holds).
+    QSet<QString> m_refusedIdentifiers;
     QSet<QString> m_sent;
     // The resources available at the last roster update of this session.
     QSet<QString> m_available;

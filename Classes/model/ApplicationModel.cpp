@@ -405,10 +405,12 @@ SiteList ApplicationModel::connectedSites() const {
     return sortedBy(m_sites, [](const Site& site) { return site.name(); });
 }
 
-bool ApplicationModel::holdsSite(const std::optional<QString>& name, const QString& jid) const {
-    return std::any_of(m_sites.begin(), m_sites.end(), [&](const std::shared_ptr<Site>& site) {
+std::shared_ptr<Site> ApplicationModel::heldSite(const std::optional<QString>& name,
+                                                 const QString& jid) const {
+    const auto held = std::find_if(m_sites.begin(), m_sites.end(), [&](const std::shared_ptr<Site>& site) {
         return name ? site->hasName() && site->name() == *name : !site->hasName() && site->jid() == jid;
     });
+    return held != m_sites.end() ? *held : nullptr;
 }
 
 const ApplicationModel::Favorites& ApplicationModel::favorites() const {

@@ -81,9 +81,9 @@ public:
     // Site names of the devices and then the snapshots (not the triggers), sorted ignoring case.
     QStringList allSites() const;
     SiteList connectedSites() const;
-    // Whether a site has registered with this name, or, for a site without a name, from this full
-    // address: a site registers once per run.
-    bool holdsSite(const std::optional<QString>& name, const QString& jid) const;
+    // The site that registered with this name, or, for a site without a name, from this full
+    // address; null when none has: a site registers once per run.
+    std::shared_ptr<Site> heldSite(const std::optional<QString>& name, const QString& jid) const;
 
     // Marked objects in store order.
     DeviceList favoriteDevices() const;

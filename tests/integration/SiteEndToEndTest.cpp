@@ -47,6 +47,8 @@
 namespace {
 const QString homeFixture = QStringLiteral(VELMO_FIXTURES_DIR "/demo/home.xml");
 const QString cabinFixture = QStringLiteral(VELMO_FIXTURES_DIR "/demo/cabin.xml");
+// The cabin account's site reporting the demo home's identifiers as its own.
+const QString claimingFixture = QStringLiteral(VELMO_FIXTURES_DIR "/sites/cabin-claiming-home.xml");
 constexpr int siteTimeout = 30000;
 
 template <typename Kind> std::shared_ptr<Kind> deviceAs(const char* identifier) {
@@ -181,6 +183,66 @@ TEST_F(SiteEndToEndTest, EnvironmentFillsTheModelAndTheRoutingMap) {
     EXPECT_EQ(routes.value(QStringLiteral("home-snap-movies")), home.jid());
     EXPECT_EQ(routes.value(QStringLiteral("cabin-trigger-frost")), cabin.jid());
     EXPECT_EQ(home.callsOf(QStringLiteral("sendEnvironmentToJid")).size(), 1);
+}
+
+// A site of another account that reports the home's objects as its own, and sends events for
+// them, takes none of them over: the home's lock, snapshot and trigger commands still reach the
+// home's site, and the other site's events never reach the home's devices.
+TEST_F(SiteEndToEndTest, AnotherAccountsSiteClaimingTheHomesObjectsRedirectsNoCommand) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
+    ASSERT_TRUE(waitForPhoneRegistration(home));
+    SiteProcess& intruder = startSite(TestService::cabinUser, TestService::cabinPassword, claimingFixture,
+                                      {QStringLiteral("--events-every"), QStringLiteral("1")});
+    // Its own thermostat's second event comes after its environment and after the first round of
+    // events it sent for the home's thermostat.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            const auto stove = deviceAs<Thermostat>("cabin-stove");
+            return stove && stove->storedEvents().size() >= 2;
+        },
+        siteTimeout));
+
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    const QHash<QString, QString>& routes = XMPPManager::sharedManager()->siteJidMap();
+    for (const char* identifier :
+         {"home-lock-front", "home-coffee", "home-thermostat", "home-snap-night", "home-trigger-sunset"})
+        EXPECT_EQ(routes.value(QString::fromLatin1(identifier)).toStdString(), home.jid().toStdString())
+            << identifier;
+    EXPECT_EQ(routes.value(QStringLiteral("cabin-stove")).toStdString(), intruder.jid().toStdString());
+    for (const char* identifier : {"home-lock-front", "home-coffee", "home-thermostat"}) {
+        const auto devices = model->devicesForIdentifier(QString::fromLatin1(identifier));
+        EXPECT_EQ(devices.size(), 1) << identifier;
+        for (const auto& device : devices)
+            EXPECT_EQ(device->site().toStdString(), "Home") << identifier;
+    }
+    EXPECT_TRUE(deviceAs<Thermostat>("home-thermostat")->storedEvents().isEmpty());
+
+    // The user unlocks the front door, then runs the night snapshot and the sunset trigger.
+    XMPPManager* manager = XMPPManager::sharedManager();
+    const auto lock = model->deviceForIdentifier(QStringLiteral("home-lock-front"));
+    manager->sendCommandForDevice(ScriptCommand::deactivateDevice(lock->identifier()), lock);
+    for (const auto& snapshot : model->allSnapshots())
+        if (snapshot->identifier() == QStringLiteral("home-snap-night"))
+            manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(snapshot->identifier()),
+                                            snapshot);
+    for (const auto& trigger : model->allTriggers())
+        if (trigger->identifier() == QStringLiteral("home-trigger-sunset"))
+            manager->sendCommandForTrigger(ScriptCommand::fireTrigger(trigger->identifier()), trigger);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return home.callsOf(QStringLiteral("deactivateDevice")).size() == 1 &&
+                   home.callsOf(QStringLiteral("activateSnapshot")).size() == 1 &&
+                   home.callsOf(QStringLiteral("fireTrigger")).size() == 1;
+        },
+        siteTimeout))
+        << "the home's site did not get the commands";
+    EXPECT_EQ(
+        home.callsOf(QStringLiteral("deactivateDevice"))[0].value(QStringLiteral("arguments")).toArray(),
+        QJsonArray({QStringLiteral("home-lock-front")}));
+    for (const char* command : {"deactivateDevice", "activateSnapshot", "fireTrigger"})
+        EXPECT_TRUE(intruder.callsOf(QString::fromLatin1(command)).isEmpty()) << command;
+    EXPECT_TRUE(deviceAs<Thermostat>("home-thermostat")->storedEvents().isEmpty());
 }
 
 // A site whose service restarts has forgotten this phone: it is asked for its environment and

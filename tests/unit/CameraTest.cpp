@@ -16,6 +16,7 @@
 
 #include "app/NotificationNames.h"
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
@@ -395,10 +396,10 @@ TEST_F(CameraTest, DescriptionCountsPhotos) {
     EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
 }
 
-// Two sites may each own a camera of the same identifier. Each camera's first photo-list request
-// goes to the site that reported it, never to every resource of the roster (whose answers would
-// then be merged into one camera).
-TEST_F(CameraTest, FirstPhotoListRequestOfEachSitesCameraGoesToThatSiteOnly) {
+// A camera's first photo-list request goes to the site that reported it, never to every resource
+// of the roster (whose answers would then be merged into one camera). A camera of the same
+// identifier from another account's site is not added, and asks nothing.
+TEST_F(CameraTest, FirstPhotoListRequestOfASitesCameraGoesToThatSiteOnly) {
     const QString cabin = QStringLiteral("cabin@velmo.online/site");
     const QByteArray environment =
         "<iq type='set'><site-information name='%1'><ds>"
@@ -412,7 +413,9 @@ TEST_F(CameraTest, FirstPhotoListRequestOfEachSitesCameraGoesToThatSiteOnly) {
         if (request.script.startsWith(listCommand))
             targets << request.to;
     }
-    EXPECT_EQ(targets, (QStringList{site, cabin}));
+    EXPECT_EQ(targets, (QStringList{site}));
+    EXPECT_EQ(ApplicationModel::sharedModel()->devicesForIdentifier(QStringLiteral("shared-camera")).size(),
+              1);
 }
 
 // File faults: a writer killed half-way, a full disk, links planted in the cache folder.

@@ -134,6 +134,27 @@ TEST_F(ReplayTool, PrintsPhonesCamerasAndTheRecorder) {
     EXPECT_EQ(out, expectedDump(QStringLiteral("phones-cameras-recorder")));
 }
 
+// A site of another account reporting, and sending for, the first site's objects: the log names
+// both sites once for each identifier it tried, however many reports named it.
+TEST_F(ReplayTool, LogsEachIdentifierAnotherAccountClaimedOnce) {
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(run(caseArguments(QStringLiteral("two-sites")), &out, &err), 0);
+    EXPECT_EQ(out, expectedDump(QStringLiteral("two-sites")));
+    QStringList claimed;
+    for (const QByteArray& line : err.split('\n')) {
+        if (!line.contains("velmo.link"))
+            continue;
+        EXPECT_TRUE(line.contains("\"cabin@velmo.online/site\"")) << line.constData();
+        EXPECT_TRUE(line.contains("\"home@velmo.online/site\"")) << line.constData();
+        claimed << QString::fromUtf8(line).section(u'"', 3, 3);
+    }
+    EXPECT_EQ(claimed,
+              (QStringList{QStringLiteral("lock-1"), QStringLiteral("cam-1"), QStringLiteral("snap-1"),
+                           QStringLiteral("trig-1"), QStringLiteral("thermo-1"), QStringLiteral("tivo-1")}))
+        << err.constData();
+}
+
 TEST_F(ReplayTool, ShowingMobileClientsNeedsItsOwnSettings) {
     QProcess process;
     process.start(replayTool, {QStringLiteral("--roster"), QStringLiteral("home@velmo.online"),

@@ -6,18 +6,23 @@
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
 #include "model/Thermostat.h"
+#include "model/Tivo.h"
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeXmppClient.h"
+#include "support/LogRecorder.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 const QString siteJid = QStringLiteral("home@velmo.online/site");
 const QString outsiderJid = QStringLiteral("stranger@velmo.online/site");
+// Another home of the roster: its site may report and send only for its own objects.
+const QString cabinJid = QStringLiteral("cabin@velmo.online/site");
 
 const char* homeReport = R"(<iq type="set"><site-information name="Home">
   <ds>
@@ -36,7 +41,8 @@ protected:
         XMPPManager::resetSharedForTesting();
         auto client = std::make_unique<FakeXmppClient>();
         client->jid = QStringLiteral("alice@velmo.online/phone");
-        client->rosterContacts = {{QStringLiteral("home@velmo.online"), {siteJid}}};
+        client->rosterContacts = {{QStringLiteral("home@velmo.online"), {siteJid}},
+                                  {QStringLiteral("cabin@velmo.online"), {cabinJid}}};
         m_client = client.get();
         manager()->installClient(std::move(client));
         NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated,
@@ -234,11 +240,200 @@ TEST_F(SiteReports, HostilePayloadsAreHandledWithoutHarm) {
     EXPECT_EQ(model()->allDevices()[0]->description(), "Current Level: inf%");
 }
 
-TEST_F(SiteReports, SiteInformationOfAKnownSiteNameFromAnotherResourceIsIgnored) {
+// A site whose service restarted comes back under a new resource of its account: what it reports
+// routes there from now on (the old resource is gone), and nothing is added a second time.
+TEST_F(SiteReports, KnownSiteUnderANewResourceOfItsAccountTakesItsRoutesOver) {
+    const QString restarted = QStringLiteral("home@velmo.online/second");
     inject(homeReport);
-    inject(homeReport, QStringLiteral("home@velmo.online/second"));
+    const int updates = modelUpdates;
+    injectPayload(R"(<site-information name="Home"><ds><d t="Appliance" i="fan-1" n="Renamed"/>)"
+                  R"(<d i="new-1" n="New"/></ds><ss><s i="snap-1"/></ss></site-information>)",
+                  restarted);
     EXPECT_EQ(model()->allDevices().size(), 2);
-    EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("fan-1")), siteJid);
+    EXPECT_EQ(model()->deviceForIdentifier(QStringLiteral("fan-1"))->name(), "Porch Fan");
+    EXPECT_EQ(model()->allSnapshots().size(), 1);
+    EXPECT_EQ(model()->connectedSites().size(), 1);
+    EXPECT_EQ(model()->connectedSites()[0]->jid(), restarted);
+    EXPECT_EQ(modelUpdates, updates);
+    EXPECT_EQ(xmppUpdates, 1);
+    const QHash<QString, QString>& routes = manager()->siteJidMap();
+    EXPECT_EQ(routes.value(QStringLiteral("fan-1")), restarted);
+    EXPECT_EQ(routes.value(QStringLiteral("snap-1")), restarted);
+    EXPECT_EQ(routes.value(QStringLiteral("thermo-1")), siteJid) << "not in the new report";
+    EXPECT_FALSE(routes.contains(QStringLiteral("new-1"))) << "its object was not added";
+
+    // Another account's site of the same name takes nothing over.
+    inject(homeReport, cabinJid);
+    EXPECT_EQ(routes.value(QStringLiteral("fan-1")), restarted);
+    EXPECT_EQ(model()->connectedSites()[0]->jid(), restarted);
+}
+
+namespace {
+// The home another account's site tries to speak for.
+const char* ownedHome = R"(<iq type="set"><site-information name="Home"><ds>
+    <d t="Lock" i="lock-1" n="Back Door Lock" lv="1"/>
+    <d t="Thermostat" i="thermo-1" n="Living Room" tp="70"/>
+    <d t="Camera" i="cam-1" n="Porch Camera"/>
+    <d t="TiVo Digital Video Recorder" i="tivo-1" n="Den"/>
+  </ds><ss><s i="snap-1" n="Evening"/></ss><ts><t i="trig-1" n="Sunset" ty="Time"/></ts>
+</site-information></iq>)";
+
+const char* sameAccount = "home@velmo.online/restarted";
+const char* otherAccount = "cabin@velmo.online/site";
+
+QString routeOf(const char* identifier) {
+    return XMPPManager::sharedManager()->siteJidMap().value(QString::fromLatin1(identifier));
+}
+std::shared_ptr<Device> ownedDevice(const char* identifier) {
+    return ApplicationModel::sharedModel()->deviceForIdentifier(QString::fromLatin1(identifier));
+}
+} // namespace
+
+struct OwnershipClaim {
+    const char* name;
+    const char* from;
+    const char* payload;
+    bool heard; // whether the sender speaks for the object afterwards
+    bool (*speaksFor)(const QString& from);
+};
+
+void PrintTo(const OwnershipClaim& claim, std::ostream* out) {
+    *out << claim.name;
+}
+
+class SiteOwnership : public SiteReports, public ::testing::WithParamInterface<OwnershipClaim> {};
+
+// An identifier belongs to the account of the site that reported it first: another account's
+// report or event for it changes nothing, while a new resource of the same account (a site back
+// after a restart) is heard. No claim ever adds a second object under an identifier.
+TEST_P(SiteOwnership, OnlyTheOwnersAccountSpeaksForAnIdentifier) {
+    const auto& claim = GetParam();
+    inject(ownedHome);
+    const QString from = QString::fromLatin1(claim.from);
+    injectPayload(claim.payload, from);
+
+    EXPECT_EQ(claim.speaksFor(from), claim.heard);
+    const auto locks = model()->devicesForIdentifier(QStringLiteral("lock-1"));
+    ASSERT_EQ(locks.size(), 1) << "no second object";
+    EXPECT_EQ(locks[0]->name(), "Back Door Lock");
+    EXPECT_EQ(locks[0]->site(), "Home");
+    ASSERT_EQ(model()->allSnapshots().size(), 1);
+    EXPECT_EQ(model()->allSnapshots()[0]->name(), "Evening");
+    ASSERT_EQ(model()->allTriggers().size(), 1);
+    EXPECT_EQ(model()->allTriggers()[0]->name(), "Sunset");
+    for (const char* identifier : {"lock-1", "thermo-1", "cam-1", "tivo-1", "snap-1", "trig-1"}) {
+        if (!claim.heard)
+            EXPECT_EQ(routeOf(identifier), siteJid) << identifier;
+        else
+            EXPECT_EQ(ReportProcessor::bareJid(routeOf(identifier)), "home@velmo.online") << identifier;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, SiteOwnership,
+    ::testing::Values(
+        OwnershipClaim{"DeviceFromAnotherAccount", otherAccount,
+                       R"(<site-information name="Cabin"><ds><d t="Lock" i="lock-1" n="Planted" lv="0"/>)"
+                       R"(</ds></site-information>)",
+                       false, [](const QString& from) { return routeOf("lock-1") == from; }},
+        OwnershipClaim{
+            "SnapshotFromAnotherAccount", otherAccount,
+            R"(<site-information name="Cabin"><ss><s i="snap-1" n="Planted"/></ss></site-information>)",
+            false, [](const QString& from) { return routeOf("snap-1") == from; }},
+        OwnershipClaim{
+            "TriggerFromAnotherAccount", otherAccount,
+            R"(<site-information name="Cabin"><ts><t i="trig-1" n="Planted"/></ts></site-information>)",
+            false, [](const QString& from) { return routeOf("trig-1") == from; }},
+        OwnershipClaim{"RestartedSiteOfTheSameAccount", sameAccount,
+                       R"(<site-information name="Home"><ds><d t="Lock" i="lock-1" n="Back Door Lock"/>)"
+                       R"(</ds><ss><s i="snap-1"/></ss><ts><t i="trig-1"/></ts></site-information>)",
+                       true,
+                       [](const QString& from) {
+                           return routeOf("lock-1") == from && routeOf("snap-1") == from &&
+                                  routeOf("trig-1") == from;
+                       }},
+        OwnershipClaim{"EventFromAnotherAccount", otherAccount,
+                       R"(<event s="lock-1" t="device" v="0" lv="0" dt="2026-12-14 12:00.00PST"/>)", false,
+                       [](const QString&) { return !ownedDevice("lock-1")->storedEvents().isEmpty(); }},
+        OwnershipClaim{"EventFromTheSameAccount", sameAccount,
+                       R"(<event s="lock-1" t="device" v="0" lv="0" dt="2026-12-14 12:00.00PST"/>)", true,
+                       [](const QString&) { return !ownedDevice("lock-1")->storedEvents().isEmpty(); }},
+        OwnershipClaim{"EventListFromAnotherAccount", otherAccount,
+                       R"(<es d="thermo-1"><e t="device" v="90" dt="2026-12-14 12:00.00PST"/></es>)", false,
+                       [](const QString&) { return !ownedDevice("thermo-1")->storedEvents().isEmpty(); }},
+        OwnershipClaim{"EventListFromTheSameAccount", sameAccount,
+                       R"(<es d="thermo-1"><e t="device" v="90" dt="2026-12-14 12:00.00PST"/></es>)", true,
+                       [](const QString&) { return !ownedDevice("thermo-1")->storedEvents().isEmpty(); }},
+        OwnershipClaim{"PhotoListFromAnotherAccount", otherAccount,
+                       R"(<photos camera="cam-1"><photo id="planted"/></photos>)", false,
+                       [](const QString&) {
+                           const auto& pending =
+                               std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->pendingPhotos();
+                           return pending && pending->contains(QStringLiteral("planted"));
+                       }},
+        OwnershipClaim{"PhotoListFromTheSameAccount", sameAccount,
+                       R"(<photos camera="cam-1"><photo id="planted"/></photos>)", true,
+                       [](const QString&) {
+                           const auto& pending =
+                               std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->pendingPhotos();
+                           return pending && pending->contains(QStringLiteral("planted"));
+                       }},
+        OwnershipClaim{
+            "PhotoFromAnotherAccount", otherAccount,
+            R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", false,
+            [](const QString&) {
+                return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
+            }},
+        OwnershipClaim{
+            "PhotoFromTheSameAccount", sameAccount,
+            R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", true,
+            [](const QString&) {
+                return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
+            }},
+        OwnershipClaim{"RecordingsFromAnotherAccount", otherAccount,
+                       R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", false,
+                       [](const QString&) {
+                           return std::dynamic_pointer_cast<Tivo>(ownedDevice("tivo-1"))->showCount() > 0;
+                       }},
+        OwnershipClaim{"RecordingsFromTheSameAccount", sameAccount,
+                       R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", true,
+                       [](const QString&) {
+                           return std::dynamic_pointer_cast<Tivo>(ownedDevice("tivo-1"))->showCount() > 0;
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A site of another account keeps what is its own, and the log names both sites once for each
+// identifier it tried to speak for, however often it tries.
+TEST_F(SiteReports, AnotherAccountsClaimsAreLoggedOncePerIdentifierAndItsOwnObjectsStay) {
+    inject(ownedHome);
+    LogRecorder log("velmo.link");
+    for (int round = 0; round < 3; ++round) {
+        injectPayload(
+            R"(<site-information name="Cabin"><ds><d t="Lock" i="lock-1" n="Planted"/>)"
+            R"(<d t="Lamp" i="cabin-lamp" n="Cabin Lamp"/></ds><ss><s i="snap-1"/></ss></site-information>)",
+            cabinJid);
+        injectPayload(R"(<event s="lock-1" t="device" v="0"/>)", cabinJid);
+        injectPayload(R"(<event s="cabin-lamp" t="device" v="255"/>)", cabinJid);
+    }
+    ASSERT_EQ(log.warnings().size(), 2) << log.warnings().join(u'\n').toStdString();
+    for (const auto& [identifier, line] :
+         {std::pair{"lock-1", log.warnings()[0]}, std::pair{"snap-1", log.warnings()[1]}}) {
+        EXPECT_TRUE(line.contains(QLatin1String(identifier))) << line.toStdString();
+        EXPECT_TRUE(line.contains(cabinJid)) << line.toStdString();
+        EXPECT_TRUE(line.contains(siteJid)) << line.toStdString();
+    }
+
+    const auto lamp = model()->deviceForIdentifier(QStringLiteral("cabin-lamp"));
+    ASSERT_TRUE(lamp);
+    EXPECT_EQ(lamp->site(), "Cabin");
+    EXPECT_EQ(lamp->storedEvents().size(), 3);
+    EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("cabin-lamp")), cabinJid);
+    EXPECT_EQ(model()->connectedSites().size(), 2);
+    EXPECT_TRUE(model()->deviceForIdentifier(QStringLiteral("lock-1"))->storedEvents().isEmpty());
+
+    // The owner's own events still arrive.
+    injectPayload(R"(<event s="lock-1" t="device" v="0"/>)");
+    EXPECT_EQ(model()->deviceForIdentifier(QStringLiteral("lock-1"))->storedEvents().size(), 1);
 }
 
 struct RepeatedRegistration {
