@@ -14,32 +14,18 @@
 #include <cstdlib>
 #include <random>
 
-#include <QCoreApplication>
 #include <QHash>
-#include <QTemporaryDir>
 
-#include "link/OfflineXmppClient.h"
+#include "FuzzSession.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/StanzaReadGate.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
-#include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
 #include "support/ArrivingDevice.h"
 
 namespace {
-const QString site = QStringLiteral("home@velmo.online/site");
-const QString ownJid = QStringLiteral("phone@velmo.online/fuzz");
-const QByteArray streamHeader = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
-                                "xmlns:stream='http://etherx.jabber.org/streams' id='s1' "
-                                "from='velmo.online' version='1.0'>";
-
-void deliver(const QByteArray& iq, const QString& from) {
-    const XmlDocument document = XmlDocument::parse(iq);
-    if (document.isNull())
-        return;
-    XMPPManager::sharedManager()->xmppClientReceivedIq(XmlDocument::lastChildElement(document.root()), from);
-}
+using namespace FuzzSession;
 
 // One connection's bytes: the header in a read of its own (as the service sends it, before any
 // stanza), then `body` in reads of the given sizes (the last read takes the rest).
@@ -49,7 +35,7 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
     bool headerRead = false;
     StanzaReadGate gate(&device, [&] {
         const QByteArray read = device.readAll();
-        if (!read.isEmpty() && read.back() != '>' && !QByteArrayLiteral(" \t\r\n").contains(read.back()))
+        if (!endsBetweenStanzas(read))
             std::abort(); // the reader would get part of a stanza (or of a character)
         handedOn += read;
         if (!headerRead) {
@@ -100,22 +86,14 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication application(*argc, *argv);
-    static QTemporaryDir settings;
-    SettingsStore::setStorageDirectory(settings.path());
-    // Mobile clients shown, so reported phones reach the store too.
-    SettingsStore::standard()->setBoolForKey(true, QStringLiteral("show_mobile_clients"));
+    FuzzSession::initialize(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
 
-    ApplicationModel::resetSharedForTesting();
-    XMPPManager::resetSharedForTesting();
-    XMPPManager* manager = XMPPManager::sharedManager();
-    XmppClient::RosterContact contact{QStringLiteral("home@velmo.online"), {site}};
-    manager->installClient(std::make_unique<OfflineXmppClient>(ownJid, QList{contact}));
+    XMPPManager* manager = FuzzSession::freshManager();
 
     const XmlDocument payloads = XmlDocument::parseFragment(bytes);
     for (int round = 0; round < 2; ++round) {

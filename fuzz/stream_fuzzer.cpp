@@ -17,41 +17,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QSslSocket>
-#include <QTemporaryDir>
 
 #include <qxmpp/QXmppClient.h>
 #include <qxmpp/QXmppOutgoingClient.h>
 
+#include "FuzzSession.h"
 #include "link/IncomingIqExtension.h"
-#include "link/OfflineXmppClient.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/StanzaReadGate.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
-#include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
 
 namespace {
-const QString site = QStringLiteral("home@velmo.online/site");
-const QString ownJid = QStringLiteral("phone@velmo.online/fuzz");
-const QByteArray streamHeader = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
-                                "xmlns:stream='http://etherx.jabber.org/streams' id='s1' "
-                                "from='velmo.online' version='1.0'>";
-
-bool isXmlSpace(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
-}
-
-void deliver(const QByteArray& iq, const QString& from) {
-    const XmlDocument document = XmlDocument::parse(iq);
-    if (document.isNull())
-        return;
-    XMPPManager::sharedManager()->xmppClientReceivedIq(XmlDocument::lastChildElement(document.root()), from);
-}
+using namespace FuzzSession;
 
 // Throws away what the client writes to the service, so that its side of the pair never fills.
 void drain(int fd) {
@@ -90,7 +72,7 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
                 std::abort(); // a refused session reads nothing more
             QByteArray unread(int(socket->bytesAvailable()), Qt::Uninitialized);
             unread.resize(int(qMax<qint64>(0, socket->peek(unread.data(), unread.size()))));
-            if (!unread.isEmpty() && unread.back() != '>' && !isXmlSpace(unread.back()))
+            if (!endsBetweenStanzas(unread))
                 std::abort(); // the reader would get part of a stanza
             if (target)
                 QMetaObject::invokeMethod(target, "_q_socketReadyRead", Qt::DirectConnection);
@@ -137,20 +119,14 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static QCoreApplication application(*argc, *argv);
-    static QTemporaryDir settings;
-    SettingsStore::setStorageDirectory(settings.path());
-    SettingsStore::standard()->setBoolForKey(true, QStringLiteral("show_mobile_clients"));
+    FuzzSession::initialize(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
 
-    ApplicationModel::resetSharedForTesting();
-    XMPPManager::resetSharedForTesting();
-    XmppClient::RosterContact contact{QStringLiteral("home@velmo.online"), {site}};
-    XMPPManager::sharedManager()->installClient(std::make_unique<OfflineXmppClient>(ownJid, QList{contact}));
+    FuzzSession::freshManager();
 
     // Reads mostly short (a byte to a few bytes: tags and characters cut anywhere), some long.
     std::minstd_rand random(qHash(bytes));
