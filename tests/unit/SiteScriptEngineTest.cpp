@@ -249,6 +249,9 @@ TEST_F(SiteTestHome, TimeSpentInACommandCounts) {
     EXPECT_EQ(recordedCalls().size(), 1);
 }
 
+// A time limit no script of these tests meets, even under the sanitizers on a loaded machine.
+constexpr int unhurried = 120'000;
+
 // What a script hands to the site, and what it makes the site send, is held outside Lua: it counts.
 struct MemoryCase {
     const char* name;
@@ -269,6 +272,8 @@ TEST_P(SiteScriptMemoryTest, CountsAgainstTheLimit) {
     ASSERT_TRUE(load(fixture));
     subscribePhones();
     engine->setMemoryLimit(c.memoryLimit);
+    // Only the memory limit is under test: a slow build must not meet the time limit first.
+    engine->setTimeLimit(unhurried);
     QString error;
     EXPECT_FALSE(run(QString::fromUtf8(c.script), phoneA, &error));
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << qPrintable(error);
@@ -310,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SiteTestHome, ReportsOfOneScriptAreCapped) {
     ASSERT_TRUE(load(fixture));
     subscribePhones();
+    engine->setTimeLimit(unhurried); // only the report limit is under test
     const int limit = SiteScriptEngine::defaultReportLimit;
     for (const char* script : {"for i = 1, 1000 do velmo:activateDevice(\"app\") end",
                                "for i = 1, 1000 do velmo:fireTrigger(\"trig\") end"}) {
