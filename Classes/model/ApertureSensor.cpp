@@ -1,27 +1,5 @@
 #include "model/ApertureSensor.h"
 
-#include "model/LeadingNumber.h"
-#include "platform/XmlDocument.h"
-
-ApertureSensor::ApertureSensor(const xmlNode* element)
-    : Device(element) {
-    if (const auto level = XmlDocument::attribute(element, "lv"))
-        m_level = LeadingNumber::whole(*level);
-}
-
-double ApertureSensor::intensity() const {
-    return m_level.isValid() && LeadingNumber::wholeValue(m_level) > 0 ? 1 : 0;
-}
-
 QString ApertureSensor::description() const {
-    if (!m_level.isValid())
-        return QStringLiteral("Unknown");
-    return LeadingNumber::wholeValue(m_level) < 1 ? QStringLiteral("Aperture Closed")
-                                                  : QStringLiteral("Aperture Open");
-}
-
-void ApertureSensor::addEvent(const EventRecord& event) {
-    if (event.value(QStringLiteral("t")).toString() == QLatin1String("device"))
-        m_level = LeadingNumber::realValue(event.value(QStringLiteral("v")));
-    Device::addEvent(event);
+    return describe(QStringLiteral("Aperture Closed"), QStringLiteral("Aperture Open"));
 }

@@ -1,21 +1,17 @@
 #pragma once
 
-#include "model/Device.h"
+#include "model/BinarySensor.h"
 
 // A lock: a state above 0 means locked. Its events carry the state in "lv", not "v".
-class Lock : public Device {
+class Lock : public BinarySensor {
 public:
-    explicit Lock(const xmlNode* element);
+    explicit Lock(const xmlNode* element)
+        : BinarySensor(element, QStringLiteral("lv")) {}
 
     // The state, or an invalid QVariant when unknown.
-    QVariant locked() const { return m_locked; }
-    void setLocked(const QVariant& locked) { m_locked = locked; }
+    QVariant locked() const { return level(); }
+    void setLocked(const QVariant& locked) { setLevel(locked); }
 
-    double intensity() const override;
     QString type() const override { return QStringLiteral("Lock"); }
     QString description() const override;
-    void addEvent(const EventRecord& event) override;
-
-private:
-    QVariant m_locked;
 };
