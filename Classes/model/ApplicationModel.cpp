@@ -10,6 +10,25 @@
 #include "platform/NotificationCenter.h"
 
 namespace {
+// Appends `record`, first taking out the one held under its identifier: one snapshot or trigger
+// per identifier. A record without an identifier replaces nothing and is never replaced.
+template <typename Record>
+void replaceOrAppend(QList<std::shared_ptr<Record>>& records, QSet<QString>& identifiers,
+                     const std::shared_ptr<Record>& record) {
+    if (record->hasIdentifier()) {
+        const QString identifier = record->identifier();
+        if (identifiers.contains(identifier)) {
+            records.erase(std::remove_if(records.begin(), records.end(),
+                                         [&identifier](const std::shared_ptr<Record>& earlier) {
+                                             return earlier->hasIdentifier() && earlier->identifier() == identifier;
+                                         }),
+                          records.end());
+        }
+        identifiers.insert(identifier);
+    }
+    records.append(record);
+}
+
 // Stable sort by a text entry, reading each object's key once. Absent keys read as the empty
 // text and so come first; equal keys keep store order.
 template <typename T, typename Key>
@@ -143,21 +162,7 @@ void ApplicationModel::addDevice(const std::shared_ptr<Device>& device) {
 void ApplicationModel::addSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
     if (!snapshot)
         return;
-    // A snapshot without an identifier replaces nothing and is never replaced.
-    if (snapshot->hasIdentifier()) {
-        const QString identifier = snapshot->identifier();
-        int& count = m_snapshotIdentifiers[identifier];
-        if (count > 0) {
-            m_snapshots.erase(std::remove_if(m_snapshots.begin(), m_snapshots.end(),
-                                             [&identifier](const std::shared_ptr<Snapshot>& earlier) {
-                                                 return earlier->hasIdentifier() &&
-                                                        earlier->identifier() == identifier;
-                                             }),
-                              m_snapshots.end());
-        }
-        count = 1;
-    }
-    m_snapshots.append(snapshot);
+    replaceOrAppend(m_snapshots, m_snapshotIdentifiers, snapshot);
     storeChanged();
     postModelUpdated(this);
 }
@@ -165,20 +170,7 @@ void ApplicationModel::addSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
 void ApplicationModel::addTrigger(const std::shared_ptr<Trigger>& trigger) {
     if (!trigger)
         return;
-    if (trigger->hasIdentifier()) {
-        const QString identifier = trigger->identifier();
-        int& count = m_triggerIdentifiers[identifier];
-        if (count > 0) {
-            m_triggers.erase(std::remove_if(m_triggers.begin(), m_triggers.end(),
-                                            [&identifier](const std::shared_ptr<Trigger>& earlier) {
-                                                return earlier->hasIdentifier() &&
-                                                       earlier->identifier() == identifier;
-                                            }),
-                             m_triggers.end());
-        }
-        count = 1;
-    }
-    m_triggers.append(trigger);
+    replaceOrAppend(m_triggers, m_triggerIdentifiers, trigger);
     storeChanged();
     postModelUpdated(this);
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -126,8 +127,8 @@ private:
     SiteList m_sites;
     // Indexes that spare the additions a walk of the whole collection: how many snapshots and
     // triggers hold each identifier, and the location of each name.
-    QHash<QString, int> m_snapshotIdentifiers;
-    QHash<QString, int> m_triggerIdentifiers;
+    QSet<QString> m_snapshotIdentifiers;
+    QSet<QString> m_triggerIdentifiers;
     QHash<QString, std::shared_ptr<Location>> m_locationsByName;
     mutable Answers m_answers;
     mutable std::optional<Favorites> m_favorites;
