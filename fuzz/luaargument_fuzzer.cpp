@@ -14,7 +14,7 @@
 
 #include <lua.hpp>
 
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 #include "platform/XmlDocument.h"
 

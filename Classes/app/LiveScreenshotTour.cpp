@@ -3,9 +3,8 @@
 #include <QLoggingCategory>
 
 #include "link/XMPPManager.h"
+#include "screens/ScreensLog.h"
 #include "screens/ScreenshotTour.h"
-
-Q_LOGGING_CATEGORY(lcLiveTour, "velmo.screens")
 
 namespace {
 // The status of a phone whose sites have answered.
@@ -41,6 +40,6 @@ QStringList LiveScreenshotTour::run(QStringList* missing) {
             *missing << QStringLiteral("%1 never came").arg(absent);
         return {};
     }
-    qCInfo(lcLiveTour).noquote() << "sites registered:" << ScreenshotTour::siteNames().join(QStringLiteral(", "));
+    qCInfo(lcScreens).noquote() << "sites registered:" << ScreenshotTour::siteNames().join(QStringLiteral(", "));
     return ScreenshotTour::runSteps(m_window, ScreenshotTour::steps(), m_directory, defaultStepPatienceMs, missing);
 }

@@ -10,8 +10,7 @@
 #include <KContacts/VCardConverter>
 
 #include "platform/CacheFile.h"
-
-Q_LOGGING_CATEGORY(lcAddressBook, "velmo.platform")
+#include "platform/PlatformLog.h"
 
 namespace {
 // Whether `bytes` hold whole vCards and nothing else: outside a card only blank lines, every card
@@ -50,7 +49,7 @@ Book readBook(const QString& path) {
     case CacheFile::ReadOutcome::Missing:
         return {};
     case CacheFile::ReadOutcome::Refused:
-        qCWarning(lcAddressBook) << "address book not read:" << path << error;
+        qCWarning(lcPlatform) << "address book not read:" << path << error;
         return {{}, error};
     case CacheFile::ReadOutcome::Read:
         break;
@@ -101,7 +100,7 @@ bool VCardAddressBook::addPerson(const Person& person) {
     // A book that is there but could not be read whole is left exactly as it is.
     Book book = readBook(m_filePath);
     if (!book.damage.isEmpty()) {
-        qCWarning(lcAddressBook) << "address book not written:" << m_filePath << book.damage;
+        qCWarning(lcPlatform) << "address book not written:" << m_filePath << book.damage;
         return false;
     }
     KContacts::Addressee entry;
@@ -118,7 +117,7 @@ bool VCardAddressBook::addPerson(const Person& person) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QString error;
     if (!CacheFile::saveAtomically(m_filePath, KContacts::VCardConverter().createVCards(book.entries), &error)) {
-        qCWarning(lcAddressBook) << "address book not written:" << m_filePath << error;
+        qCWarning(lcPlatform) << "address book not written:" << m_filePath << error;
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "link/FetchSiteInformationMessage.h"
 
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
 
 XmlDocument FetchSiteInformationMessage::iq() {

@@ -13,12 +13,11 @@
 
 #include "link/CertificateStrength.h"
 #include "link/IncomingIqExtension.h"
+#include "link/LinkLog.h"
 #include "link/StanzaReadGate.h"
 #include "link/XmppAddressPreparation.h"
 #include "link/XmppClientDelegate.h"
 #include "platform/XmlDocument.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 namespace {
 // Ids of sent requests remembered to recognise their answers.

@@ -4,6 +4,7 @@
 
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
+#include "link/LinkLog.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
@@ -16,11 +17,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
-
-// Each live event as it reaches the model, as a debug line (enabled by the soak run, which counts
-// them against the sites' own count).
-Q_LOGGING_CATEGORY(lcEvents, "velmo.link.events", QtInfoMsg)
-Q_DECLARE_LOGGING_CATEGORY(lcLink)
 
 namespace {
 bool hasName(const xmlNode* element, const char* name) {
@@ -274,10 +270,10 @@ void ReportProcessor::processEvent(const xmlNode* payload, const QString& from) 
                                    ? ApplicationModel::sharedModel()->devicesForIdentifier(*identifier)
                                    : DeviceList();
     if (devices.isEmpty()) {
-        qCDebug(lcEvents).noquote() << "event for unknown device" << *identifier;
+        qCDebug(lcLinkEvents).noquote() << "event for unknown device" << *identifier;
         return;
     }
-    qCDebug(lcEvents).noquote() << "event for" << *identifier << "held by" << devices.size() << "device(s)";
+    qCDebug(lcLinkEvents).noquote() << "event for" << *identifier << "held by" << devices.size() << "device(s)";
     EventRecord record = eventRecordForElement(payload);
     for (const xmlNodePtr dictionary : XmlDocument::childElements(payload, "dictionary"))
         insertAttributes(record, dictionary);

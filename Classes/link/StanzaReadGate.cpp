@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
-Q_DECLARE_LOGGING_CATEGORY(lcLink)
+#include "link/LinkLog.h"
 
 namespace {
 // The copy of unread bytes keeps its memory between reads up to this size.

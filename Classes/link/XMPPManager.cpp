@@ -9,11 +9,13 @@
 #include "app/SettingsKeys.h"
 #include "app/SharedInstance.h"
 #include "link/FetchSiteInformationMessage.h"
+#include "link/LinkLog.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/RequestPacer.h"
 #include "link/ReportProcessor.h"
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
+#include "model/ApplicationModel.h"
 #include "model/Device.h"
 #include "model/Snapshot.h"
 #include "model/Trigger.h"
@@ -24,10 +26,6 @@
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SettingsStore.h"
-
-Q_LOGGING_CATEGORY(lcLink, "velmo.link")
-// The request queue's length as each request joins it (a debug line the soak run reads).
-Q_LOGGING_CATEGORY(lcQueue, "velmo.link.queue", QtInfoMsg)
 
 namespace {
 XMPPManager::ClientFactory& clientFactory() {
@@ -49,10 +47,14 @@ constexpr int credentialsDelayMs = 500;
 } // namespace
 
 XMPPManager* XMPPManager::sharedManager() {
-    return SharedInstance<XMPPManager>::get();
+    XMPPManager* manager = SharedInstance<XMPPManager>::get();
+    if (!ApplicationModel::hasSiteCommands(manager))
+        ApplicationModel::setSiteCommands(manager);
+    return manager;
 }
 
 void XMPPManager::resetSharedForTesting() {
+    ApplicationModel::setSiteCommands(nullptr);
     SharedInstance<XMPPManager>::resetForTesting();
 }
 
@@ -60,8 +62,10 @@ void XMPPManager::setClientFactory(ClientFactory factory) {
     clientFactory() = std::move(factory);
 }
 
-XMPPManager::XMPPManager()
-    : m_connectionStatus(QStringLiteral("Initializing...")) {
+XMPPManager::XMPPManager(const CredentialStore* credentials, SettingsStore* settings)
+    : m_credentials(credentials),
+      m_settings(settings),
+      m_connectionStatus(QStringLiteral("Initializing...")) {
     m_service.domain = QString::fromUtf8(BuildConfig::serviceDomain);
     m_service.host = QString::fromUtf8(BuildConfig::serviceHost);
     m_service.port = quint16(BuildConfig::servicePort);
@@ -75,6 +79,19 @@ XMPPManager::XMPPManager()
 XMPPManager::~XMPPManager() {
     if (m_client)
         m_client->setDelegate(nullptr);
+}
+
+void XMPPManager::setStores(const CredentialStore* credentials, SettingsStore* settings) {
+    m_credentials = credentials;
+    m_settings = settings;
+}
+
+const CredentialStore& XMPPManager::credentials() const {
+    return m_credentials ? *m_credentials : CredentialStore::standard();
+}
+
+SettingsStore* XMPPManager::settings() const {
+    return m_settings ? m_settings : SettingsStore::standard();
 }
 
 void XMPPManager::installClient(std::unique_ptr<XmppClient> client) {
@@ -97,8 +114,8 @@ void XMPPManager::go() {
         m_client->disconnectFromService();
 
     const QString username =
-        SettingsStore::standard()->stringForKey(SettingsKeys::username).value_or(QString());
-    const QString password = CredentialStore::standard().readPassword().value.value_or(QString());
+        settings()->stringForKey(SettingsKeys::username).value_or(QString());
+    const QString password = credentials().readPassword().value.value_or(QString());
     if (username.isEmpty() || password.isEmpty()) {
         AlertPresenter::current().showAlert(QStringLiteral("Credentials Required"),
                                             QStringLiteral("Please enter your login information."),
@@ -111,21 +128,21 @@ void XMPPManager::go() {
         return;
     }
 
-    QString resource = SettingsStore::standard()->stringForKey(SettingsKeys::deviceName).value_or(QString());
+    QString resource = settings()->stringForKey(SettingsKeys::deviceName).value_or(QString());
     if (resource.isEmpty())
         resource = DeviceInfo::current().name();
     resource.replace(QChar(0x2019), QLatin1Char('\''));
 
-    XmppClient::ConnectionSettings settings;
-    settings.domain = m_service.domain;
-    settings.host = m_service.host.isEmpty() ? m_service.domain : m_service.host;
-    settings.port = m_service.port;
-    settings.user = username;
-    settings.resource = resource;
-    settings.password = password;
-    settings.caFile = m_service.caFile;
+    XmppClient::ConnectionSettings connection;
+    connection.domain = m_service.domain;
+    connection.host = m_service.host.isEmpty() ? m_service.domain : m_service.host;
+    connection.port = m_service.port;
+    connection.user = username;
+    connection.resource = resource;
+    connection.password = password;
+    connection.caFile = m_service.caFile;
     if (m_client)
-        m_client->connectToService(settings);
+        m_client->connectToService(connection);
 
     m_connectionStatus = QStringLiteral("Initializing connection...");
     m_statusDetails.reset();
@@ -152,7 +169,7 @@ QString XMPPManager::myJid() const {
 void XMPPManager::sendStatus() {
     // The location reporter's reportsLocation is this setting.
     const bool reportsLocation =
-        SettingsStore::standard()->boolForKey(SettingsKeys::reportLocation).value_or(false);
+        settings()->boolForKey(SettingsKeys::reportLocation).value_or(false);
     broadcastCommand(ScriptCommand::updateMobileDeviceStatus(DeviceInfo::current().uniqueIdentifier(),
                                                              reportsLocation ? QStringLiteral("Online")
                                                                              : QStringLiteral("Private")));
@@ -210,7 +227,7 @@ void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
                reinterpret_cast<const xmlChar*>(target.constData()));
     m_pendingIqs.push_back(std::move(iq));
     m_pendingMergeKeys.push_back(mergeKey);
-    qCDebug(lcQueue) << "requests waiting:" << m_pendingIqs.size();
+    qCDebug(lcLinkQueue) << "requests waiting:" << m_pendingIqs.size();
     m_pacer->requestQueued();
 }
 

@@ -14,10 +14,13 @@
 
 #include "link/XmppClient.h"
 #include "link/XmppClientDelegate.h"
+#include "model/SiteCommandSender.h"
 #include "platform/XmlDocument.h"
 
+class CredentialStore;
 class QTimer;
 class RequestPacer;
+class SettingsStore;
 class Device;
 class Snapshot;
 class Trigger;
@@ -25,9 +28,10 @@ class Trigger;
 // The application's one link to the messaging service and, through it, to the sites: signs in,
 // publishes the connection state, asks new roster resources for their environment, registers this
 // phone with them, and queues the script requests that go to sites.
-class XMPPManager : public QObject, public XmppClientDelegate {
+class XMPPManager : public QObject, public XmppClientDelegate, public SiteCommandSender {
     Q_OBJECT
 public:
+    // The shared manager is also the model's SiteCommandSender from its first use on.
     static XMPPManager* sharedManager();
     static void resetSharedForTesting();
     // Tests and tools choose what client the first go() creates (a fake, or none at all).
@@ -48,12 +52,12 @@ public:
     void setService(const Service& service) { m_service = service; }
     const Service& service() const { return m_service; }
 
-    // Whether a queued request may be merged with an identical one (same target, same script)
-    // that is still waiting. User commands never are; repeated history and list requests are.
-    enum class Merge { Never, WithIdenticalWaiting };
-
-    XMPPManager();
+    // The account's password comes from `credentials`, the user name, device name and location
+    // setting from `settings`; null stands for the application's shared store (looked up at each
+    // use, as an isolated settings folder replaces the shared settings store).
+    explicit XMPPManager(const CredentialStore* credentials = nullptr, SettingsStore* settings = nullptr);
     ~XMPPManager() override;
+    void setStores(const CredentialStore* credentials, SettingsStore* settings);
     XMPPManager(const XMPPManager&) = delete;
     XMPPManager& operator=(const XMPPManager&) = delete;
 
@@ -78,14 +82,15 @@ public:
     // Script requests and the queue.
     void sendIqTo(XmlDocument iq, const QString& to, Merge merge = Merge::Never);
     void sendNextIq();
+    // SiteCommandSender: a device's command goes to its site, or to every roster resource while
+    // its site is unknown; a snapshot's or trigger's only to its site; a broadcast to every
+    // resource but this one.
     void sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device,
-                              Merge merge = Merge::Never);
-    void sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot);
-    void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger);
-    void broadcastCommand(const QString& script);
-    // Asks the device's site for its events of the last historyDays days, today included.
-    static constexpr int historyDays = 10;
-    void fetchEventsForDevice(const std::shared_ptr<Device>& device);
+                              Merge merge = Merge::Never) override;
+    void sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot) override;
+    void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger) override;
+    void broadcastCommand(const QString& script) override;
+    void fetchEventsForDevice(const std::shared_ptr<Device>& device) override;
     // Test support: where the history requests take "now" from (the system clock when unset).
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
@@ -116,7 +121,11 @@ private:
     void showStatus(const QString& status, const std::optional<QString>& details, bool activity);
     void scheduleFetchCredentials();
     QStringList broadcastTargets() const;
+    const CredentialStore& credentials() const;
+    SettingsStore* settings() const;
 
+    const CredentialStore* m_credentials = nullptr;
+    SettingsStore* m_settings = nullptr;
     Service m_service;
     std::unique_ptr<XmppClient> m_client;
     QHash<QString, QString> m_siteJidMap;

@@ -1,6 +1,7 @@
 #include "model/ApplicationModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,37 @@ ApplicationModel* ApplicationModel::sharedModel() {
 
 void ApplicationModel::resetSharedForTesting() {
     SharedInstance<ApplicationModel>::resetForTesting();
+}
+
+namespace {
+// Commands sent before the link exists (or in a tool without one) go nowhere.
+class NoSiteCommands final : public SiteCommandSender {
+public:
+    void sendCommandForDevice(const QString&, const std::shared_ptr<Device>&, Merge) override {}
+    void sendCommandForSnapshot(const QString&, const std::shared_ptr<Snapshot>&) override {}
+    void sendCommandForTrigger(const QString&, const std::shared_ptr<Trigger>&) override {}
+    void broadcastCommand(const QString&) override {}
+    void fetchEventsForDevice(const std::shared_ptr<Device>&) override {}
+};
+
+std::atomic<SiteCommandSender*>& siteCommandsSlot() {
+    static std::atomic<SiteCommandSender*> sender{nullptr};
+    return sender;
+}
+} // namespace
+
+SiteCommandSender& ApplicationModel::siteCommands() {
+    static NoSiteCommands nowhere;
+    SiteCommandSender* sender = siteCommandsSlot().load();
+    return sender ? *sender : nowhere;
+}
+
+bool ApplicationModel::hasSiteCommands(const SiteCommandSender* sender) {
+    return siteCommandsSlot().load() == sender;
+}
+
+void ApplicationModel::setSiteCommands(SiteCommandSender* sender) {
+    siteCommandsSlot().store(sender);
 }
 
 ApplicationModel::ApplicationModel() = default;

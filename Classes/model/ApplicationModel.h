@@ -13,6 +13,7 @@
 #include "model/Device.h"
 #include "model/Location.h"
 #include "model/Site.h"
+#include "model/SiteCommandSender.h"
 #include "model/Snapshot.h"
 #include "model/Trigger.h"
 
@@ -30,6 +31,13 @@ class ApplicationModel {
 public:
     static ApplicationModel* sharedModel();
     static void resetSharedForTesting();
+
+    // Where the model and the screens send their commands to sites: the connection manager from
+    // its first use on (tests may record them instead). Until one is set, and after it is cleared
+    // with null, commands go nowhere. Outlives a reset of the shared model.
+    static SiteCommandSender& siteCommands();
+    static void setSiteCommands(SiteCommandSender* sender);
+    static bool hasSiteCommands(const SiteCommandSender* sender);
 
     ApplicationModel();
     ~ApplicationModel();

@@ -15,16 +15,15 @@
 #include <QUrl>
 
 #include "app/NotificationNames.h"
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ModelLog.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "platform/CacheFile.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SafeFileName.h"
 #include "platform/SettingsStore.h"
-
-Q_LOGGING_CATEGORY(lcCamera, "velmo.model.camera")
 
 namespace {
 const QString idKey = QStringLiteral("id");
@@ -257,10 +256,9 @@ void Camera::fetchNextPhoto() {
     const QString photo = m_pendingPhotos->constLast();
     if (!isCached(photo)) {
         const QSize screen = DeviceInfo::current().screenSize();
-        XMPPManager::sharedManager()->sendCommandForDevice(
-            ScriptCommand::fetchPhotoForCameraWidthHeight(photo, identifier(), screen.width(),
-                                                          screen.height()),
-            self());
+        ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::fetchPhotoForCameraWidthHeight(
+                                            photo, identifier(), screen.width(), screen.height()),
+                                        self());
     }
     // Not waited for and not repeated: a photo whose answer never comes is asked for again only
     // when a later list names it again.
@@ -306,14 +304,13 @@ void Camera::addPhoto(const PhotoRecord& photo) {
 }
 
 void Camera::fetchPhotoList() {
-    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::fetchPhotoListForCamera(identifier()),
-                                                       self(), XMPPManager::Merge::WithIdenticalWaiting);
+    ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::fetchPhotoListForCamera(identifier()), self(),
+                                    SiteCommandSender::Merge::WithIdenticalWaiting);
 }
 
 void Camera::captureImage() {
     // A user's command: never merged with an earlier one.
-    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::captureImageWithCamera(identifier()),
-                                                       self());
+    ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::captureImageWithCamera(identifier()), self());
 }
 
 void Camera::clearPhotos() {

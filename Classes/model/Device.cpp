@@ -8,7 +8,6 @@
 #include <QUuid>
 
 #include "app/NotificationNames.h"
-#include "link/XMPPManager.h"
 #include "model/ApertureSensor.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
@@ -154,7 +153,7 @@ bool Device::unidirectional() const {
 const EventList& Device::events() {
     if (m_events.isEmpty()) {
         if (std::shared_ptr<Device> self = weak_from_this().lock())
-            XMPPManager::sharedManager()->fetchEventsForDevice(self);
+            ApplicationModel::siteCommands().fetchEventsForDevice(self);
     }
     return m_events;
 }

@@ -4,12 +4,11 @@
 
 #include "app/SettingsKeys.h"
 #include "app/SharedInstance.h"
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ModelLog.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
-
-Q_LOGGING_CATEGORY(lcLocation, "velmo.model.location")
 
 namespace {
 LocationManager::PositionSourceFactory& positionSourceFactory() {
@@ -114,7 +113,7 @@ void LocationManager::didUpdateToLocation(const QGeoPositionInfo& position) {
     const QString script = ScriptCommand::updateLatitudeLongitudeForDevice(
         coordinate.latitude(), coordinate.longitude(), DeviceInfo::current().uniqueIdentifier());
     m_lastSend = now;
-    XMPPManager::sharedManager()->broadcastCommand(script);
+    ApplicationModel::siteCommands().broadcastCommand(script);
 }
 
 void LocationManager::didFailWithError(QGeoPositionInfoSource::Error error) {
@@ -124,5 +123,5 @@ void LocationManager::didFailWithError(QGeoPositionInfoSource::Error error) {
                                                                         : QStringLiteral("Unknown Location");
     const QString script =
         ScriptCommand::updateLocationErrorForDevice(reason, DeviceInfo::current().uniqueIdentifier());
-    XMPPManager::sharedManager()->broadcastCommand(script);
+    ApplicationModel::siteCommands().broadcastCommand(script);
 }

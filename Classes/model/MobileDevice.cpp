@@ -1,8 +1,8 @@
 #include "model/MobileDevice.h"
 
 #include "app/NotificationNames.h"
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/LeadingNumber.h"
 #include "platform/NotificationCenter.h"
 #include "platform/XmlDocument.h"
@@ -39,8 +39,7 @@ double MobileDevice::longitude() {
 }
 
 void MobileDevice::beacon() {
-    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::beaconMobileDevice(identifier()),
-                                                       weak_from_this().lock());
+    ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::beaconMobileDevice(identifier()), weak_from_this().lock());
 }
 
 QColor MobileDevice::color() const {

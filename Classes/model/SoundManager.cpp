@@ -5,10 +5,9 @@
 #include <QUrl>
 
 #include "app/SharedInstance.h"
+#include "model/ModelLog.h"
 #include "model/SoundPlayerFactory.h"
 #include "platform/ModuleLoader.h"
-
-Q_LOGGING_CATEGORY(lcSound, "velmo.model.sound")
 
 namespace {
 // The sound a player plays, kept on the player.

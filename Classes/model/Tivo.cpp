@@ -1,7 +1,7 @@
 #include "model/Tivo.h"
 
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 
 namespace {
 int countOne(const ShowRecord& show) {
@@ -32,8 +32,8 @@ void Tivo::fetchShows() const {
     // Every read of an empty recorder's description asks again, and lists read it on every reload:
     // one request waiting in the queue is enough.
     const auto self = std::const_pointer_cast<Device>(weak_from_this().lock());
-    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::fetchRecordingsForTivo(identifier()),
-                                                       self, XMPPManager::Merge::WithIdenticalWaiting);
+    ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::fetchRecordingsForTivo(identifier()), self,
+                                    SiteCommandSender::Merge::WithIdenticalWaiting);
 }
 
 QString Tivo::description() const {

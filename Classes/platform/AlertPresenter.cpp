@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcAlerts, "velmo.platform.alerts")
+#include "platform/PlatformLog.h"
 
 namespace {
 class LoggingAlertPresenter : public AlertPresenter {

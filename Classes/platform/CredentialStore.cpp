@@ -6,8 +6,7 @@
 #include <qt5keychain/keychain.h>
 
 #include "app/SettingsKeys.h"
-
-Q_LOGGING_CATEGORY(lcCredentials, "velmo.platform.credentials")
+#include "platform/PlatformLog.h"
 
 namespace {
 // What a finished job found. A job that read something carries its text.

@@ -20,6 +20,11 @@ public:
 
     static CredentialStore& standard();
 
+    CredentialStore() = default;
+    virtual ~CredentialStore() = default;
+    CredentialStore(const CredentialStore&) = default;
+    CredentialStore& operator=(const CredentialStore&) = default;
+
     // Items are filed under this service name; an isolated settings folder gets its own name so a
     // demo or test account never overwrites the user's.
     void setServiceName(const QString& serviceName);
@@ -33,9 +38,11 @@ public:
     Result writePassword(const QString& password) const;
     Result removePassword() const;
 
-    Result read(const QString& key) const;
-    Result write(const QString& key, const QString& value) const;
-    Result remove(const QString& key) const;
+    // The keychain calls everything above goes through but readPasswordLater() (a store kept
+    // elsewhere overrides these three).
+    virtual Result read(const QString& key) const;
+    virtual Result write(const QString& key, const QString& value) const;
+    virtual Result remove(const QString& key) const;
 
 private:
     QString m_serviceName = QStringLiteral("Velmo Remote");

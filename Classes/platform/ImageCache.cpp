@@ -9,7 +9,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcImageCache, "velmo.platform.images")
+#include "platform/PlatformLog.h"
 
 ImageCache& ImageCache::shared() {
     static ImageCache cache;

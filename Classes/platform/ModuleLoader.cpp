@@ -7,8 +7,7 @@
 #include <QPluginLoader>
 
 #include "BuildConfig.h"
-
-Q_LOGGING_CATEGORY(lcModules, "velmo.platform")
+#include "platform/PlatformLog.h"
 
 namespace {
 // Each module is tried once; a loaded one stays loaded for the life of the process.
@@ -51,7 +50,7 @@ QObject* ModuleLoader::instance(const QString& moduleName) {
         reasons << loader.errorString();
     }
     if (!root)
-        qCWarning(lcModules).noquote() << "the module" << moduleName << "cannot be loaded:" << reasons.join(QStringLiteral("; "));
+        qCWarning(lcPlatform).noquote() << "the module" << moduleName << "cannot be loaded:" << reasons.join(QStringLiteral("; "));
     loaded.insert(moduleName, root);
     return root;
 }

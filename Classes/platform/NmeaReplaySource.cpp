@@ -6,7 +6,7 @@
 #include <QLoggingCategory>
 #include <QNmeaPositionInfoSource>
 
-Q_LOGGING_CATEGORY(lcNmea, "velmo.platform.nmea")
+#include "platform/PlatformLog.h"
 
 namespace {
 // Qt's own NMEA sentence reader, reached through the hook its NMEA source offers subclasses.

@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-Q_LOGGING_CATEGORY(lcSettings, "velmo.platform.settings")
+#include "platform/PlatformLog.h"
 
 namespace {
 QString& configuredDirectory() {

@@ -1,6 +1,6 @@
 #include "screens/ApplianceViewController.h"
 
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "model/Appliance.h"
 #include "screens/ApplianceControllerView.h"
 #include "screens/SliderControl.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-Q_LOGGING_CATEGORY(lcArtwork, "velmo.screens")
+#include "screens/ScreensLog.h"
 
 static void initArtworkResources() {
     // The resources live in this static library: register them before the first lookup.
@@ -33,7 +33,7 @@ QString resourcePath(const QString& name) {
 QImage load(const QString& name) {
     const QString path = resourcePath(name);
     if (path.isEmpty()) {
-        qCWarning(lcArtwork) << "no artwork named" << name;
+        qCWarning(lcScreens) << "no artwork named" << name;
         return {};
     }
     if (!path.endsWith(QStringLiteral(".svg")))

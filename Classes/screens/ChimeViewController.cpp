@@ -1,6 +1,6 @@
 #include "screens/ChimeViewController.h"
 
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "screens/ChimeControllerView.h"
 
 DeviceControllerView* ChimeViewController::makeControls() {

@@ -23,12 +23,11 @@
 #include "screens/FullSiteViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/OnlineViewController.h"
+#include "screens/ScreensLog.h"
 #include "screens/SettingsLook.h"
 #include "screens/SettingsViewController.h"
 #include "screens/TableView.h"
 #include "screens/WebViewController.h"
-
-Q_LOGGING_CATEGORY(lcConsole, "velmo.screens")
 
 namespace {
 enum Section { StatusSection = 0, SitesSection = 1, NewsSection = 2, SettingsSection = 3 };
@@ -306,9 +305,9 @@ void ConsoleViewController::fetchFinished() {
     NetworkActivityIndicator::shared()->setVisible(false);
 
     if (m_updateTooLarge) {
-        qCWarning(lcConsole) << "news feed larger than" << XmlDocument::defaultSizeLimit << "bytes; ignored";
+        qCWarning(lcScreens) << "news feed larger than" << XmlDocument::defaultSizeLimit << "bytes; ignored";
     } else if (reply->error() != QNetworkReply::NoError) {
-        qCInfo(lcConsole) << "news feed fetch failed:" << reply->errorString();
+        qCInfo(lcScreens) << "news feed fetch failed:" << reply->errorString();
         m_newsItems.append(failureItem());
     } else {
         m_updateData.append(reply->readAll());

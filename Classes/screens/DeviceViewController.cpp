@@ -4,7 +4,7 @@
 
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
-#include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
 #include "model/Appliance.h"
 #include "model/Camera.h"
 #include "model/Chime.h"
@@ -162,7 +162,7 @@ void DeviceViewController::layoutView() {
 
 void DeviceViewController::sendCommand(QString (*command)(const QString& identifier)) {
     if (m_device)
-        XMPPManager::sharedManager()->sendCommandForDevice(command(m_device->identifier()), m_device);
+        ApplicationModel::siteCommands().sendCommandForDevice(command(m_device->identifier()), m_device);
 }
 
 void DeviceViewController::refresh() {

@@ -1,6 +1,6 @@
 #include "screens/HouseViewController.h"
 
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "screens/HouseControllerView.h"
 
 DeviceControllerView* HouseViewController::makeControls() {

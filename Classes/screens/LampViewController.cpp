@@ -1,7 +1,7 @@
 #include "screens/LampViewController.h"
 
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/Lamp.h"
 #include "screens/LampControllerView.h"
 #include "screens/SliderControl.h"
@@ -26,6 +26,6 @@ void LampViewController::update(SliderControl* sender) {
     const int level = levelForSliderValue(sender->value(), lamp->unidirectional());
     sender->setValue(level, true);
     lamp->setLevel(level);
-    XMPPManager::sharedManager()->sendCommandForDevice(
+    ApplicationModel::siteCommands().sendCommandForDevice(
         ScriptCommand::setLevelForDevice(level / 255.0, lamp->identifier()), lamp);
 }

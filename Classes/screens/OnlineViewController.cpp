@@ -10,10 +10,9 @@
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"
+#include "screens/ScreensLog.h"
 #include "screens/SettingsLook.h"
 #include "screens/TableView.h"
-
-Q_LOGGING_CATEGORY(lcAccount, "velmo.screens")
 
 namespace {
 struct Field {
@@ -128,7 +127,7 @@ void OnlineViewController::textFieldDidEndEditing(const QString& placeholder, co
             m_storedPassword = text;
         } else {
             // Never fall back to the plain settings: tell the user the password was not kept.
-            qCWarning(lcAccount) << "password not stored:" << result.error;
+            qCWarning(lcScreens) << "password not stored:" << result.error;
             AlertPresenter::current().showAlert(QStringLiteral("Password Not Saved"), result.error,
                                                 QStringLiteral("OK"));
         }

@@ -52,6 +52,7 @@
 #include "screens/PhotoView.h"
 #include "screens/PhoneViewController.h"
 #include "screens/PrivacySettingsViewController.h"
+#include "screens/ScreensLog.h"
 #include "screens/SettingsViewController.h"
 #include "screens/SnapshotRow.h"
 #include "screens/TabBarController.h"
@@ -63,8 +64,6 @@
 
 #include "SiteHome.h"
 #include "SiteReports.h"
-
-Q_LOGGING_CATEGORY(lcTour, "velmo.screens")
 
 static void initDemoResources() {
     // The demo homes live in this static library: register them before the first read.
@@ -92,7 +91,7 @@ bool save(QWidget* widget, const QString& path) {
     picture.setText(QStringLiteral("Sites"), ScreenshotTour::siteNames().join(QStringLiteral(", ")));
     picture.setText(QStringLiteral("Status"), XMPPManager::sharedManager()->connectionStatus());
     if (!picture.save(path)) {
-        qCWarning(lcTour) << "cannot write" << path;
+        qCWarning(lcScreens) << "cannot write" << path;
         return false;
     }
     return true;
@@ -151,7 +150,7 @@ QList<ReportReplay::Payload> demoHistory(const QString& from, const QString& fix
     SiteHome home;
     QString error;
     if (!home.loadFile(fixture, &error)) {
-        qCWarning(lcTour) << "demo history not read:" << error;
+        qCWarning(lcScreens) << "demo history not read:" << error;
         return payloads;
     }
     const QDate today = QDate::currentDate();
@@ -634,11 +633,11 @@ QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step
     window->show();
     for (const Step& step : steps) {
         if (step.needsOpenGL && offscreen) {
-            qCInfo(lcTour) << "skipping" << step.file << "(needs OpenGL)";
+            qCInfo(lcScreens) << "skipping" << step.file << "(needs OpenGL)";
             continue;
         }
         if (step.tab < 0 || step.tab >= tabs->viewControllers().size()) {
-            qCWarning(lcTour) << "no tab" << step.tab << "for" << step.file;
+            qCWarning(lcScreens) << "no tab" << step.tab << "for" << step.file;
             continue;
         }
         window->dismissOverlays();
@@ -657,7 +656,7 @@ QStringList ScreenshotTour::runSteps(ApplicationWindow* window, const QList<Step
         if (step.waitFor) {
             const QString absent = waitUntil(step.waitFor, patienceMs);
             if (!absent.isEmpty()) {
-                qCWarning(lcTour).noquote() << step.file << "taken without" << absent;
+                qCWarning(lcScreens).noquote() << step.file << "taken without" << absent;
                 if (missing)
                     *missing << QStringLiteral("%1: %2 never came").arg(step.file, absent);
             }
@@ -690,7 +689,7 @@ bool ScreenshotTour::loadDemoHome() {
         QString error;
         const auto payload = ReportReplay::readPayload(QString::fromLatin1(site.jid), QString::fromLatin1(site.file), &error);
         if (!payload) {
-            qCWarning(lcTour) << "demo home not read:" << error;
+            qCWarning(lcScreens) << "demo home not read:" << error;
             return false;
         }
         roster << ReportProcessor::bareJid(payload->from);
@@ -700,7 +699,7 @@ bool ScreenshotTour::loadDemoHome() {
     ReportReplay replay(roster, payloads);
     QString error;
     if (!replay.run(&error)) {
-        qCWarning(lcTour) << "demo home not read:" << error;
+        qCWarning(lcScreens) << "demo home not read:" << error;
         return false;
     }
     XMPPManager::sharedManager()->setConnected(true);

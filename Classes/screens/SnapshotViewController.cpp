@@ -1,8 +1,7 @@
 #include "screens/SnapshotViewController.h"
 
 #include "app/NotificationNames.h"
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/Snapshot.h"
 #include "screens/FavoriteStar.h"
@@ -35,7 +34,7 @@ void SnapshotViewController::setSnapshot(const std::shared_ptr<Snapshot>& snapsh
 
 void SnapshotViewController::activate() {
     if (m_snapshot)
-        XMPPManager::sharedManager()->sendCommandForSnapshot(ScriptCommand::activateSnapshot(m_snapshot->identifier()),
+        ApplicationModel::siteCommands().sendCommandForSnapshot(ScriptCommand::activateSnapshot(m_snapshot->identifier()),
                                                              m_snapshot);
 }
 

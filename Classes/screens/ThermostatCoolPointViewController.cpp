@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/LeadingNumber.h"
 #include "model/Thermostat.h"
 #include "platform/AlertPresenter.h"
@@ -66,7 +66,7 @@ QVariant ThermostatCoolPointViewController::point(const Thermostat& thermostat) 
 void ThermostatCoolPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat,
                                                   int degrees) {
     thermostat->setObjectForKey(degrees, QStringLiteral("thermostat_cool_point"));
-    XMPPManager::sharedManager()->sendCommandForDevice(
+    ApplicationModel::siteCommands().sendCommandForDevice(
         ScriptCommand::setCoolPointForThermostat(degrees, thermostat->identifier()), thermostat);
 }
 

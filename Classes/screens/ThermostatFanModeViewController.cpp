@@ -1,7 +1,7 @@
 #include "screens/ThermostatFanModeViewController.h"
 
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/Thermostat.h"
 #include "screens/NavigationController.h"
 
@@ -25,7 +25,7 @@ void ThermostatFanModeViewController::choose(const QString& option) {
     chosen->setObjectForKey(on ? 1 : 0, QStringLiteral("thermostat_fan_active"));
     const QString command = on ? ScriptCommand::activateFanForThermostat(chosen->identifier())
                                : ScriptCommand::deactivateFanForThermostat(chosen->identifier());
-    XMPPManager::sharedManager()->sendCommandForDevice(command, chosen);
+    ApplicationModel::siteCommands().sendCommandForDevice(command, chosen);
     if (navigationController())
         navigationController()->popViewController(true);
 }

@@ -1,7 +1,7 @@
 #include "screens/ThermostatHeatPointViewController.h"
 
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/Thermostat.h"
 
 QVariant ThermostatHeatPointViewController::point(const Thermostat& thermostat) const {
@@ -11,6 +11,6 @@ QVariant ThermostatHeatPointViewController::point(const Thermostat& thermostat) 
 void ThermostatHeatPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat,
                                                   int degrees) {
     thermostat->setObjectForKey(degrees, QStringLiteral("thermostat_heat_point"));
-    XMPPManager::sharedManager()->sendCommandForDevice(
+    ApplicationModel::siteCommands().sendCommandForDevice(
         ScriptCommand::setHeatPointForThermostat(degrees, thermostat->identifier()), thermostat);
 }

@@ -1,7 +1,7 @@
 #include "screens/ThermostatModeViewController.h"
 
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/Thermostat.h"
 #include "screens/NavigationController.h"
 
@@ -41,7 +41,7 @@ void ThermostatModeViewController::choose(const QString& option) {
     chosen->setObjectForKey(option, QStringLiteral("thermostat_mode"));
     if (navigationController())
         navigationController()->popViewController(true);
-    XMPPManager::sharedManager()->sendCommandForDevice(
+    ApplicationModel::siteCommands().sendCommandForDevice(
         ScriptCommand::setModeForThermostat(option, chosen->identifier()), chosen);
 }
 

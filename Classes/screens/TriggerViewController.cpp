@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/NotificationNames.h"
-#include "link/ScriptCommand.h"
-#include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
+#include "model/ApplicationModel.h"
 #include "model/Trigger.h"
 #include "platform/DateFormatter.h"
 #include "screens/FavoriteStar.h"
@@ -44,7 +44,7 @@ void TriggerViewController::setTrigger(const std::shared_ptr<Trigger>& trigger) 
 
 void TriggerViewController::fire() {
     if (m_trigger)
-        XMPPManager::sharedManager()->sendCommandForTrigger(ScriptCommand::fireTrigger(m_trigger->identifier()),
+        ApplicationModel::siteCommands().sendCommandForTrigger(ScriptCommand::fireTrigger(m_trigger->identifier()),
                                                             m_trigger);
 }
 

@@ -11,9 +11,8 @@
 #include "platform/UrlOpener.h"
 #include "screens/ActionSheetPresenter.h"
 #include "platform/ModuleLoader.h"
+#include "screens/ScreensLog.h"
 #include "screens/WebViewFactory.h"
-
-Q_LOGGING_CATEGORY(lcWeb, "velmo.screens")
 
 WebViewController::WebViewController(QObject* parent)
     : ViewController(parent) {}
@@ -62,7 +61,7 @@ void WebViewController::pageLoadStarted() {
 void WebViewController::pageLoadFinished(bool ok) {
     // A failed load shows nothing more than the page the engine shows.
     if (!ok)
-        qCInfo(lcWeb) << "page did not load";
+        qCInfo(lcScreens) << "page did not load";
     setLoading(false);
 }
 
@@ -84,7 +83,7 @@ QString WebViewController::pageTitle() {
 void WebViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     if (!canOpenUrlString(m_urlString))
-        qCWarning(lcWeb) << "not opening a page that is not an http or https address";
+        qCWarning(lcScreens) << "not opening a page that is not an http or https address";
     else if (QWidget* web = webView())
         web->setProperty("url", QUrl(m_urlString.trimmed(), QUrl::StrictMode));
     BarButtonItem action;

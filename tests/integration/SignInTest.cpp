@@ -16,7 +16,7 @@
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
 #include "link/QXmppClientAdapter.h"
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"

@@ -20,7 +20,7 @@
 #include "TestPeer.h"
 #include "TestService.h"
 #include "app/SettingsKeys.h"
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"

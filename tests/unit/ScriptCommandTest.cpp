@@ -10,7 +10,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 #include "platform/XmlDocument.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/FetchSiteInformationMessage.h"
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 
 TEST(VelmoMessageTest, EnvelopesHaveTheTemplateShape) {

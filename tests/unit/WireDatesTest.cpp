@@ -5,7 +5,7 @@
 #include <unicode/locid.h>
 
 #include "link/ReportProcessor.h"
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/VelmoMessage.h"
 #include "link/XMPPManager.h"
 #include "model/Camera.h"

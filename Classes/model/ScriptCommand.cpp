@@ -1,4 +1,4 @@
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 
 QString ScriptCommand::luaEscaped(const QString& text) {
     QString escaped;

@@ -1,5 +1,5 @@
-// The connection manager's own logic behind the fake XMPP client. These live with the keychain
-// tests because go() reads the password from the real credential store.
+// The connection manager's own logic behind the fake XMPP client, with the account's password in
+// a credential store of the test's own (the keychain itself is tested under tests/keychain).
 #include <functional>
 
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@
 #include "app/NotificationNames.h"
 #include "app/SettingsKeys.h"
 #include "link/RequestPacer.h"
-#include "link/ScriptCommand.h"
+#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 #include "link/XMPPManager.h"
 #include "model/Device.h"
@@ -45,14 +45,34 @@ Request requestOf(const XmlDocument& iq) {
 Request requestOf(const QByteArray& xml) {
     return requestOf(XmlDocument::parse(xml));
 }
+
+// Keeps the items in memory instead of the system keychain.
+class MemoryCredentialStore : public CredentialStore {
+public:
+    Result read(const QString& key) const override {
+        Result result;
+        if (const auto item = m_items.constFind(key); item != m_items.constEnd())
+            result.value = item.value();
+        return result;
+    }
+    Result write(const QString& key, const QString& value) const override {
+        m_items.insert(key, value);
+        return {};
+    }
+    Result remove(const QString& key) const override {
+        m_items.remove(key);
+        return {};
+    }
+
+private:
+    mutable QHash<QString, QString> m_items;
+};
 } // namespace
 
 class XMPPManagerTest : public TestEnvironment {
 protected:
     void SetUp() override {
         TestEnvironment::SetUp();
-        CredentialStore::standard().setServiceName(
-            QStringLiteral("Velmo Remote test %1").arg(dataDirectory()));
         XMPPManager::resetSharedForTesting();
         XMPPManager::setClientFactory([this] {
             auto client = std::make_unique<FakeXmppClient>();
@@ -72,6 +92,7 @@ protected:
             ++credentialRequests;
         });
         manager = XMPPManager::sharedManager();
+        manager->setStores(&credentials, SettingsStore::standard());
         XMPPManager::Service service;
         service.domain = QStringLiteral("velmo.test");
         manager->setService(service);
@@ -79,7 +100,6 @@ protected:
 
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
-        CredentialStore::standard().removePassword();
         XMPPManager::resetSharedForTesting();
         XMPPManager::setClientFactory({});
         NetworkActivityIndicator::shared()->setVisible(false);
@@ -89,7 +109,7 @@ protected:
     void storeAccount(const QString& user = QStringLiteral("alice"),
                       const QString& password = QStringLiteral("pw")) {
         SettingsStore::standard()->setStringForKey(user, SettingsKeys::username);
-        ASSERT_TRUE(CredentialStore::standard().writePassword(password).ok());
+        ASSERT_TRUE(credentials.writePassword(password).ok());
     }
 
     void go() {
@@ -127,6 +147,7 @@ protected:
     }
     static std::shared_ptr<Device> device(const QString& identifier) { return record<Device>("d", identifier); }
 
+    MemoryCredentialStore credentials;
     XMPPManager* manager = nullptr;
     FakeXmppClient* fake = nullptr;
     UserInterfaceRecorder alerts;
@@ -157,7 +178,7 @@ TEST_P(XMPPManagerCredentialsTest, GoAsksForCredentialsHalfASecondLaterAndDoesNo
     if (param.user)
         SettingsStore::standard()->setStringForKey(*param.user, SettingsKeys::username);
     if (param.password)
-        ASSERT_TRUE(CredentialStore::standard().writePassword(*param.password).ok());
+        ASSERT_TRUE(credentials.writePassword(*param.password).ok());
     go();
 
     ASSERT_EQ(alerts.alerts.size(), 1);
@@ -257,7 +278,7 @@ TEST_F(XMPPManagerTest, GoWithoutCredentialsAfterALiveSessionShowsItDisconnected
     manager->setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
     manager->setStatusDetails(QStringLiteral("Ready for use..."));
     ASSERT_TRUE(manager->connected());
-    ASSERT_TRUE(CredentialStore::standard().writePassword(QString()).ok());
+    ASSERT_TRUE(credentials.writePassword(QString()).ok());
     NetworkActivityIndicator::shared()->setVisible(true);
     xmppUpdates = 0;
     go();

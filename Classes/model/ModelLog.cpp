@@ -1,0 +1,5 @@
+#include "model/ModelLog.h"
+
+Q_LOGGING_CATEGORY(lcCamera, "velmo.model.camera")
+Q_LOGGING_CATEGORY(lcLocation, "velmo.model.location")
+Q_LOGGING_CATEGORY(lcSound, "velmo.model.sound")

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+class Device;
+class Snapshot;
+class Trigger;
+
+// How the model and the screens reach the sites: a script for the site of a device, snapshot or
+// trigger, a script for every site, or a device's history. The connection manager implements it
+// and decides where each request goes; the model only says what to send.
+class SiteCommandSender {
+public:
+    // Whether a queued request may be merged with an identical one (same target, same script)
+    // that is still waiting. User commands never are; repeated history and list requests are.
+    enum class Merge { Never, WithIdenticalWaiting };
+
+    // Days of history a device's history request asks for, today included.
+    static constexpr int historyDays = 10;
+
+    virtual ~SiteCommandSender() = default;
+
+    // Without a device the phone itself stands in.
+    virtual void sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device,
+                                      Merge merge = Merge::Never) = 0;
+    virtual void sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot) = 0;
+    virtual void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger) = 0;
+    virtual void broadcastCommand(const QString& script) = 0;
+    // Asks the device's site for its events of the last historyDays days.
+    virtual void fetchEventsForDevice(const std::shared_ptr<Device>& device) = 0;
+};
