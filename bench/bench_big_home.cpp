@@ -29,7 +29,7 @@
 #include <QTimer>
 
 #include "BenchService.h"
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"

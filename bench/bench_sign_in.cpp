@@ -21,7 +21,7 @@
 #include <qxmpp/QXmppRosterManager.h>
 
 #include "BenchService.h"
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "platform/CredentialStore.h"

@@ -8,7 +8,7 @@
 #include <QCommandLineParser>
 
 #include "BuildConfig.h"
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/LocationManager.h"
 #include "platform/CredentialStore.h"

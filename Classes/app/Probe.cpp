@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"

@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "link/LinkLog.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"

@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "BuildConfig.h"
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
-#include "app/SharedInstance.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SharedInstance.h"
 #include "link/FetchSiteInformationMessage.h"
 #include "link/LinkLog.h"
 #include "link/QXmppClientAdapter.h"

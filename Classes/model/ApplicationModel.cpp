@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/NotificationNames.h"
-#include "app/SharedInstance.h"
+#include "platform/NotificationNames.h"
+#include "platform/SharedInstance.h"
 #include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
 

@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ModelLog.h"
 #include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"

@@ -1,6 +1,6 @@
 #include "model/Controller.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/LeadingNumber.h"
 #include "platform/NotificationCenter.h"
 #include "platform/XmlDocument.h"

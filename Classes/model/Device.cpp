@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QUuid>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApertureSensor.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"

@@ -1,7 +1,7 @@
 #include "model/FavoritesManager.h"
 
-#include "app/SettingsKeys.h"
-#include "app/SharedInstance.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SharedInstance.h"
 #include "platform/SettingsStore.h"
 
 FavoritesManager* FavoritesManager::sharedManager() {

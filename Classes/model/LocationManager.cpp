@@ -2,8 +2,8 @@
 
 #include <QLoggingCategory>
 
-#include "app/SettingsKeys.h"
-#include "app/SharedInstance.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SharedInstance.h"
 #include "model/ModelLog.h"
 #include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"

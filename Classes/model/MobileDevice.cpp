@@ -1,6 +1,6 @@
 #include "model/MobileDevice.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/LeadingNumber.h"

@@ -1,6 +1,6 @@
 #include "model/Snapshot.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "platform/HtmlEntityDecoder.h"
 #include "platform/NotificationCenter.h"

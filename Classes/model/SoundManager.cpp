@@ -4,7 +4,7 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
-#include "app/SharedInstance.h"
+#include "platform/SharedInstance.h"
 #include "model/ModelLog.h"
 #include "model/SoundPlayerFactory.h"
 #include "platform/ModuleLoader.h"

@@ -1,6 +1,6 @@
 #include "model/Trigger.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "platform/DateFormatter.h"
 #include "platform/HtmlEntityDecoder.h"

@@ -5,7 +5,7 @@
 
 #include <qt5keychain/keychain.h>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/PlatformLog.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "screens/AllDevicesViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/DeviceRow.h"
 

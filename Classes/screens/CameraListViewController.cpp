@@ -1,6 +1,6 @@
 #include "screens/CameraListViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "platform/DateFormatter.h"
 #include "screens/CameraPhoto.h"
 #include "screens/FavoriteStar.h"

@@ -1,6 +1,6 @@
 #include "screens/CategoryViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/SnapshotRow.h"
 

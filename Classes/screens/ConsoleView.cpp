@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"

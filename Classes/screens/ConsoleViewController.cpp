@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "BuildConfig.h"
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/LocationManager.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"

@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Appliance.h"
 #include "model/Camera.h"

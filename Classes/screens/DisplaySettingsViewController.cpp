@@ -1,6 +1,6 @@
 #include "screens/DisplaySettingsViewController.h"
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/AlertPresenter.h"
 #include "platform/SettingsStore.h"
 #include "screens/SettingsLook.h"

@@ -1,6 +1,6 @@
 #include "screens/HomeObjectsViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "screens/DeviceRow.h"
 #include "screens/SnapshotRow.h"
 #include "screens/TriggerRow.h"

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/MobileDevice.h"
 #include "platform/NotificationCenter.h"

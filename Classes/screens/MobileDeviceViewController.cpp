@@ -1,6 +1,6 @@
 #include "screens/MobileDeviceViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/MobileDevice.h"
 #include "model/PhoneNumberFormatter.h"
 #include "platform/Dialler.h"

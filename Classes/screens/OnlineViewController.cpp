@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"

@@ -1,6 +1,6 @@
 #include "screens/OptionsViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 
 OptionsViewController::OptionsViewController(const QString& title, const QStringList& options, Details details,
                                              Details image, Screen screen, QObject* parent)

@@ -1,6 +1,6 @@
 #include "screens/PhoneViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/Phone.h"
 #include "model/PhoneNumberFormatter.h"
 #include "platform/AddressBook.h"

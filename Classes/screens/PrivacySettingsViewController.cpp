@@ -1,6 +1,6 @@
 #include "screens/PrivacySettingsViewController.h"
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "model/LocationManager.h"

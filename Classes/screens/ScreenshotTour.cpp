@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/ReportProcessor.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"

@@ -1,6 +1,6 @@
 #include "screens/SnapshotViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/Snapshot.h"

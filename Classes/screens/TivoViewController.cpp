@@ -1,6 +1,6 @@
 #include "screens/TivoViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/Tivo.h"
 #include "screens/FavoriteStar.h"
 #include "screens/TivoEntryRow.h"

@@ -1,6 +1,6 @@
 #include "screens/TriggerTypeViewController.h"
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/TriggerRow.h"
 

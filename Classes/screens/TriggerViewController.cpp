@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/Trigger.h"

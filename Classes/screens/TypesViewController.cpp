@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "screens/DeviceRow.h"
 #include "screens/TypeViewController.h"

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "TimedXmppClient.h"
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"

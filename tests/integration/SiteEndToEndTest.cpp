@@ -19,7 +19,7 @@
 #include "SiteProcess.h"
 #include "TestPeer.h"
 #include "TestService.h"
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"

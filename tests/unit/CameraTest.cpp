@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApertureSensor.h"
 #include "model/Appliance.h"
 #include "model/Chime.h"

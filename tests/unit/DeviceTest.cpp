@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Appliance.h"
 #include "model/Controller.h"

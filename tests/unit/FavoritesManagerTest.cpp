@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "model/FavoritesManager.h"
 #include "platform/SettingsStore.h"
 #include "support/TestEnvironment.h"

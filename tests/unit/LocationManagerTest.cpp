@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "model/LocationManager.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NmeaReplaySource.h"

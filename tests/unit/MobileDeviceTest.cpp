@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "link/XMPPManager.h"
 #include "model/MobileDevice.h"
 #include "platform/NotificationCenter.h"

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"

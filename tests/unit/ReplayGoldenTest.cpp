@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "platform/SettingsStore.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/SharedInstance.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 struct Service {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Location.h"
 #include "model/Site.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "link/RequestPacer.h"
 #include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"

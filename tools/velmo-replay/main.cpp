@@ -14,7 +14,7 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "platform/SettingsStore.h"
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/SettingsStore.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "support/screens/ScreenTest.h"
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
 #include "screens/ApplicationWindow.h"

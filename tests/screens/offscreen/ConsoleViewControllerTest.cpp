@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"

@@ -4,7 +4,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "support/screens/ScreenTest.h"
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
 #include "screens/ConsoleView.h"

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "support/screens/ScreenTest.h"
-#include "app/NotificationNames.h"
-#include "app/SettingsKeys.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "model/Appliance.h"
 #include "model/Lamp.h"
 #include "model/Thermostat.h"

@@ -1,7 +1,7 @@
 // The Favorites tab and a site's overview: three sections of devices, snapshots and triggers, a
 // mark set or taken off on an object's screen showing when the favourites come back, and the
 // rows opening the objects' screens.
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "model/Lamp.h"

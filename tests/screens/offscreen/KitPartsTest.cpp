@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"

@@ -1,5 +1,5 @@
 // The list-screen base of the browse screens, and observing notifications while visible.
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "platform/NotificationCenter.h"
 #include "screens/ListViewController.h"
 #include "screens/TableView.h"

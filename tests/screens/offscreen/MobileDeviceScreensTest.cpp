@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "support/screens/ScreenTest.h"
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/MobileDevice.h"
 #include "platform/DeviceInfo.h"

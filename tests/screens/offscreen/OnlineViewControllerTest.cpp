@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 #include "screens/NavigationController.h"

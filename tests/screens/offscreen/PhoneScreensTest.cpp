@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "support/screens/ScreenTest.h"
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "model/Phone.h"
 #include "platform/AddressBook.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "app/SettingsKeys.h"
+#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "support/ModelFixtures.h"

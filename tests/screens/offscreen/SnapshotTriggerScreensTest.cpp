@@ -1,7 +1,7 @@
 // The Snapshots and Triggers tabs: the snapshot root's options, the lists by category and site,
 // the snapshot and trigger screens with their rows, commands sent to the object's own site, and
 // the trigger lists reloading whenever they appear.
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Lamp.h"
 #include "platform/NotificationCenter.h"

@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "app/NotificationNames.h"
+#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "model/Tivo.h"
 #include "platform/NotificationCenter.h"
