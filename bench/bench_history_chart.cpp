@@ -20,10 +20,10 @@
 #include "model/Device.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
-#include "screens/DeviceGraphWidgetView.h"
-#include "screens/DeviceViewController.h"
-#include "screens/NavigationController.h"
-#include "screens/PresenceTimeline.h"
+#include "screens/devices/DeviceGraphWidgetView.h"
+#include "screens/devices/DeviceViewController.h"
+#include "ui/NavigationController.h"
+#include "screens/devices/PresenceTimeline.h"
 
 namespace {
 constexpr int chartDays = 11;

@@ -13,9 +13,9 @@
 #include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
-#include "screens/NavigationController.h"
-#include "screens/TableView.h"
-#include "screens/TableViewController.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewController.h"
 
 namespace {
 DeviceList makeDevices(int count) {

@@ -4,9 +4,9 @@
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "platform/AlertPresenter.h"
-#include "screens/ApplicationWindow.h"
-#include "screens/MainInterface.h"
-#include "screens/TabBarController.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "screens/shell/MainInterface.h"
+#include "ui/TabBarController.h"
 
 Velmo_RemoteAppDelegate::Velmo_RemoteAppDelegate()
     : m_window(MainInterface::load())

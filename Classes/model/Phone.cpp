@@ -36,5 +36,5 @@ QString Phone::description() const {
     if (!containsKey(QStringLiteral("caller_name")))
         return QStringLiteral("No Phone Calls");
     return QStringLiteral("%1, %2").arg(
-        callerName(), PhoneNumberFormatter().formatWithLocale(number(), QStringLiteral("us")));
+        callerName(), PhoneNumberFormatter::shown(number()));
 }

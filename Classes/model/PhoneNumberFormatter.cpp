@@ -89,3 +89,7 @@ QString PhoneNumberFormatter::formatWithLocale(const QString& text, const QStrin
     }
     return digits;
 }
+
+QString PhoneNumberFormatter::shown(const QString& number) {
+    return PhoneNumberFormatter().formatWithLocale(number, QStringLiteral("us"));
+}

@@ -14,4 +14,6 @@ public:
     // The number in the first template of the locale that uses all of its characters; the stripped
     // number when none does; the text unchanged for a locale without templates.
     QString formatWithLocale(const QString& text, const QString& locale) const;
+    // A number as the screens show it: written the US way, as the phone line and the phones are.
+    static QString shown(const QString& number);
 };

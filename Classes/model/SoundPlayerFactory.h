@@ -6,7 +6,7 @@ class QByteArray;
 class QObject;
 class QUrl;
 
-// What the sound module (Classes/sound, loaded with the first sound by ModuleLoader) offers:
+// What the sound module (Classes/modules/sound, loaded with the first sound by ModuleLoader) offers:
 // players made with Qt Multimedia, so that the application links no multimedia code and a launch
 // does not load Qt Multimedia, GStreamer or PulseAudio. A player is driven through its slot and
 // signals: play() starts it; started() says it is playing (the data decoded and going to the audio

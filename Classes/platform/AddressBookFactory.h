@@ -5,7 +5,7 @@
 class AddressBook;
 class QString;
 
-// What the address book module (Classes/contacts, loaded with the first use of the address book by
+// What the address book module (Classes/modules/contacts, loaded with the first use of the address book by
 // ModuleLoader) offers: the book kept in a vCard file, read and written with KDE's KContacts, so
 // that a launch does not load KContacts and the KDE libraries behind it.
 class AddressBookFactory {

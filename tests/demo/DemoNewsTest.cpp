@@ -8,9 +8,9 @@
 
 #include "link/XMPPManager.h"
 #include "platform/NetworkActivityIndicator.h"
-#include "screens/ConsoleViewController.h"
-#include "screens/NavigationController.h"
-#include "screens/WebViewController.h"
+#include "screens/console/ConsoleViewController.h"
+#include "ui/NavigationController.h"
+#include "screens/console/WebViewController.h"
 #include "support/TestEnvironment.h"
 
 namespace {

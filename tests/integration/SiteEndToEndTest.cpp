@@ -36,12 +36,12 @@
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
-#include "screens/ApplianceControllerView.h"
-#include "screens/CameraListViewController.h"
-#include "screens/DeviceViewController.h"
-#include "screens/NavigationController.h"
-#include "screens/SliderControl.h"
-#include "screens/SnapshotViewController.h"
+#include "screens/devices/ApplianceControllerView.h"
+#include "screens/devices/camera/CameraListViewController.h"
+#include "screens/devices/DeviceViewController.h"
+#include "ui/NavigationController.h"
+#include "ui/SliderControl.h"
+#include "screens/browse/SnapshotViewController.h"
 #include "support/TestEnvironment.h"
 
 namespace {

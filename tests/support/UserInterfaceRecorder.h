@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "platform/AlertPresenter.h"
-#include "screens/ActionSheetPresenter.h"
+#include "ui/ActionSheetPresenter.h"
 
 // Records what the application would show or hand to the system instead of doing it: alerts,
 // action sheets (give it to a navigation stack as its sheet presenter) and the addresses handed to

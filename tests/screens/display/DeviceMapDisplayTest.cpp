@@ -9,9 +9,9 @@
 
 #include "model/ApplicationModel.h"
 #include "model/MobileDevice.h"
-#include "screens/MapView.h"
-#include "screens/MobileDeviceLocationViewController.h"
-#include "screens/TableViewController.h"
+#include "screens/devices/phone/MapView.h"
+#include "screens/devices/phone/MobileDeviceLocationViewController.h"
+#include "ui/TableViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"

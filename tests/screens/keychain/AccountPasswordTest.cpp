@@ -10,10 +10,10 @@
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/SettingsStore.h"
-#include "screens/ViewController.h"
-#include "screens/NavigationController.h"
-#include "screens/OnlineViewController.h"
-#include "screens/TableView.h"
+#include "ui/ViewController.h"
+#include "ui/NavigationController.h"
+#include "screens/settings/OnlineViewController.h"
+#include "ui/TableView.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {

@@ -11,17 +11,18 @@
 #include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "platform/SettingsStore.h"
-#include "screens/ApplicationWindow.h"
-#include "screens/Artwork.h"
-#include "screens/NavigationBar.h"
-#include "screens/MainInterface.h"
-#include "screens/NavigationController.h"
-#include "screens/OnlineViewController.h"
-#include "screens/ScreenshotTour.h"
-#include "screens/SettingsViewController.h"
-#include "screens/StatusBarView.h"
-#include "screens/TabBarController.h"
-#include "screens/TableView.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "ui/Artwork.h"
+#include "ui/NavigationBar.h"
+#include "screens/shell/MainInterface.h"
+#include "ui/NavigationController.h"
+#include "screens/settings/OnlineViewController.h"
+#include "tour/DemoHome.h"
+#include "tour/ScreenshotTour.h"
+#include "screens/settings/SettingsViewController.h"
+#include "screens/shell/StatusBarView.h"
+#include "ui/TabBarController.h"
+#include "ui/TableView.h"
 
 namespace {
 struct Found {
@@ -282,7 +283,7 @@ TEST_F(AccessibilityTest, TabReachesTheTabsRightMovesAndSpaceShowsTheTab) {
 
 TEST_F(AccessibilityTest, SnapshotTriggerAndFavoriteTabsCanBeReadAndOperated) {
     ApplicationModel::resetSharedForTesting();
-    ASSERT_TRUE(ScreenshotTour::loadDemoHome());
+    ASSERT_TRUE(DemoHome::load());
     TabBarController* tabs = window->tabBarController();
     for (const char* title : {"Console", "Devices", "Snapshots", "Triggers", "Favorites"})
         EXPECT_TRUE(find(QAccessible::PageTab, QString::fromLatin1(title))) << title;

@@ -7,7 +7,7 @@
 #include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
-#include "screens/ConsoleView.h"
+#include "screens/console/ConsoleView.h"
 
 #include <QAccessible>
 

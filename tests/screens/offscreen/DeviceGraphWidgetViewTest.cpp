@@ -8,9 +8,9 @@
 #include "support/screens/ScreenTest.h"
 #include "model/PowerMeterSensor.h"
 #include "model/Thermostat.h"
-#include "screens/DeviceGraphWidgetView.h"
-#include "screens/DeviceViewController.h"
-#include "screens/PresenceTimeline.h"
+#include "screens/devices/DeviceGraphWidgetView.h"
+#include "screens/devices/DeviceViewController.h"
+#include "screens/devices/PresenceTimeline.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
 

@@ -3,13 +3,13 @@
 
 #include "support/screens/ScreenTest.h"
 #include "app/Velmo_RemoteAppDelegate.h"
-#include "screens/AlertView.h"
-#include "screens/ApplicationWindow.h"
-#include "screens/MainInterface.h"
-#include "screens/NavigationController.h"
-#include "screens/OnlineViewController.h"
-#include "screens/StatusBarView.h"
-#include "screens/TabBarController.h"
+#include "ui/AlertView.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "screens/shell/MainInterface.h"
+#include "ui/NavigationController.h"
+#include "screens/settings/OnlineViewController.h"
+#include "screens/shell/StatusBarView.h"
+#include "ui/TabBarController.h"
 
 namespace {
 class LaunchTest : public ScreenTest {};

@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "support/screens/ScreenTest.h"
-#include "screens/NavigationController.h"
-#include "screens/TableView.h"
-#include "screens/TableViewController.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewController.h"
 
 namespace {
 // A long plain list that counts what the table asks of it; every tenth row has a switch.

@@ -1,8 +1,8 @@
 // The list-screen base of the browse screens, and observing notifications while visible.
 #include "platform/NotificationNames.h"
 #include "platform/NotificationCenter.h"
-#include "screens/ListViewController.h"
-#include "screens/TableView.h"
+#include "screens/common/ListViewController.h"
+#include "ui/TableView.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {

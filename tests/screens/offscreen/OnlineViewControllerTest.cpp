@@ -7,9 +7,9 @@
 #include "platform/SettingsKeys.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
-#include "screens/NavigationController.h"
-#include "screens/OnlineViewController.h"
-#include "screens/TableView.h"
+#include "ui/NavigationController.h"
+#include "screens/settings/OnlineViewController.h"
+#include "ui/TableView.h"
 #include "support/screens/ScreenTest.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
-#include "screens/ScreenshotTour.h"
+#include "tour/DemoHome.h"
+#include "tour/ScreenshotTour.h"
 #include "support/LogRecorder.h"
 #include "support/screens/ScreenTest.h"
 
@@ -15,7 +16,7 @@ class ScreenshotTourTest : public ScreenTest {};
 } // namespace
 
 TEST_F(ScreenshotTourTest, DemoHomeIsReadAsItsSitesReportIt) {
-    ASSERT_TRUE(ScreenshotTour::loadDemoHome());
+    ASSERT_TRUE(DemoHome::load());
     ApplicationModel* model = ApplicationModel::sharedModel();
     QStringList sites;
     for (const auto& site : model->connectedSites())
@@ -38,7 +39,7 @@ TEST_F(ScreenshotTourTest, DemoHomeIsReadAsItsSitesReportIt) {
 TEST_F(ScreenshotTourTest, OffscreenTourSavesEveryStepItCanDrawWithNoArtworkMissing) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    LogRecorder log("velmo.screens");
+    LogRecorder log("velmo.ui");
     const QStringList written = ScreenshotTour::run(folder.path());
 
     QStringList expected;

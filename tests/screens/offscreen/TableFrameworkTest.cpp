@@ -5,11 +5,11 @@
 #include <QTest>
 
 #include "support/screens/ScreenTest.h"
-#include "screens/NavigationBar.h"
-#include "screens/NavigationController.h"
-#include "screens/TabBarController.h"
-#include "screens/TableView.h"
-#include "screens/TableViewController.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewController.h"
 
 namespace {
 // A screen that records what the stack and the table tell it.

@@ -5,7 +5,7 @@
 
 #include <QPainterPath>
 
-#include "screens/TangentArc.h"
+#include "ui/TangentArc.h"
 
 namespace {
 

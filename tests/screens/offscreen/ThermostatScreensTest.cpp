@@ -6,12 +6,12 @@
 
 #include "support/screens/ScreenTest.h"
 #include "model/Thermostat.h"
-#include "screens/NavigationController.h"
-#include "screens/PickerView.h"
-#include "screens/ThermostatCoolPointViewController.h"
-#include "screens/ThermostatFanModeViewController.h"
-#include "screens/ThermostatHeatPointViewController.h"
-#include "screens/ThermostatModeViewController.h"
+#include "ui/NavigationController.h"
+#include "ui/PickerView.h"
+#include "screens/devices/thermostat/ThermostatCoolPointViewController.h"
+#include "screens/devices/thermostat/ThermostatFanModeViewController.h"
+#include "screens/devices/thermostat/ThermostatHeatPointViewController.h"
+#include "screens/devices/thermostat/ThermostatModeViewController.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
 

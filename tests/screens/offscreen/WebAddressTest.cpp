@@ -1,7 +1,7 @@
 // Feed links are outside input: only http and https addresses are opened.
 #include <gtest/gtest.h>
 
-#include "screens/WebViewController.h"
+#include "screens/console/WebViewController.h"
 
 TEST(WebAddressTest, OnlyHttpAndHttpsAddressesOpen) {
     struct Case {

@@ -5,7 +5,7 @@
 #include "support/screens/ScreenTest.h"
 #include "app/Velmo_RemoteAppDelegate.h"
 #include "app/WindowKeeper.h"
-#include "screens/ApplicationWindow.h"
+#include "screens/shell/ApplicationWindow.h"
 #include "support/FakeSiteLink.h"
 #include "support/FakeXmppClient.h"
 #include "support/LogRecorder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/TableViewController.h"
+#include "ui/TableViewController.h"
 
 // A table screen with no rows: the bottom of a stack that a test pushes its own screens onto.
 class EmptyTableScreen : public TableViewController {

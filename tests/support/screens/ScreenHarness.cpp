@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "screens/NavigationBar.h"
+#include "ui/NavigationBar.h"
 #include "support/FakeSiteLink.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "screens/IndexPath.h"
-#include "screens/NavigationController.h"
-#include "screens/TableViewController.h"
+#include "ui/IndexPath.h"
+#include "ui/NavigationController.h"
+#include "ui/TableViewController.h"
 #include "support/UserInterfaceRecorder.h"
 
 class FakeSiteLink;

@@ -6,7 +6,7 @@
 
 #include "link/XMPPManager.h"
 #include "platform/NetworkActivityIndicator.h"
-#include "screens/ConsoleViewController.h"
+#include "screens/console/ConsoleViewController.h"
 #include "support/TestEnvironment.h"
 #include "support/screens/ScreenHarness.h"
 

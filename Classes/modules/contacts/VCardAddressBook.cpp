@@ -1,0 +1,124 @@
+#include "modules/contacts/VCardAddressBook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <KContacts/Addressee>
+#include <KContacts/PhoneNumber>
+#include <KContacts/VCardConverter>
+
+#include "platform/CacheFile.h"
+#include "platform/PlatformLog.h"
+
+namespace {
+// Whether `bytes` hold whole vCards and nothing else: outside a card only blank lines, every card
+// ended. `cards` counts the outermost ones (a version 2.1 card may hold another).
+bool holdsWholeCards(const QByteArray& bytes, int* cards) {
+    int depth = 0;
+    *cards = 0;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (const QByteArray& rawLine : lines) {
+        const QByteArray line = rawLine.trimmed().toUpper();
+        if (line == "BEGIN:VCARD") {
+            if (depth++ == 0)
+                ++*cards;
+        } else if (depth > 0 && line == "END:VCARD") {
+            --depth;
+        } else if (depth == 0 && !line.isEmpty()) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+// What a book's file holds.
+struct Book {
+    KContacts::Addressee::List entries; // what KContacts could read of it
+    QString damage; // empty when writing the entries back loses nothing
+};
+
+// The book at `path`: nobody and writable when there is no file yet. A file that is there but
+// could not be read whole, or that holds more than KContacts read (it skips what it cannot parse:
+// text that is no card, a card cut short), would be lost by a rewrite and is damaged.
+Book readBook(const QString& path) {
+    QByteArray bytes;
+    QString error;
+    switch (CacheFile::readFollowingLink(path, AddressBook::maximumFileSize, &bytes, &error)) {
+    case CacheFile::ReadOutcome::Missing:
+        return {};
+    case CacheFile::ReadOutcome::Refused:
+        qCWarning(lcPlatform) << "address book not read:" << path << error;
+        return {{}, error};
+    case CacheFile::ReadOutcome::Read:
+        break;
+    }
+    Book book{KContacts::VCardConverter().parseVCards(bytes), QString()};
+    int cards = 0;
+    if (!holdsWholeCards(bytes, &cards))
+        book.damage = QStringLiteral("not a vCard file, or a card is cut short");
+    else if (book.entries.size() != cards)
+        book.damage = QStringLiteral("%1 of its %2 cards could be read").arg(book.entries.size()).arg(cards);
+    return book;
+}
+
+// A new number is a mobile one unless its label says home or work.
+KContacts::PhoneNumber::Type typeForLabel(const QString& label) {
+    if (label.compare(QLatin1String("home"), Qt::CaseInsensitive) == 0)
+        return KContacts::PhoneNumber::Home;
+    if (label.compare(QLatin1String("work"), Qt::CaseInsensitive) == 0)
+        return KContacts::PhoneNumber::Work;
+    return KContacts::PhoneNumber::Cell;
+}
+} // namespace
+
+VCardAddressBook::VCardAddressBook(const QString& filePath)
+    : m_filePath(filePath) {
+    // A writer killed before it committed leaves the book as it was, and on a file system without
+    // unnamed temporary files also its temporary beside it.
+    const QFileInfo file(m_filePath);
+    CacheFile::removeStaleTemporaries(file.absolutePath(), QRegularExpression::escape(file.fileName()));
+}
+
+QList<AddressBook::Person> VCardAddressBook::people() const {
+    QList<Person> people;
+    const KContacts::Addressee::List entries = readBook(m_filePath).entries;
+    for (const KContacts::Addressee& entry : entries) {
+        Person person;
+        person.identifier = entry.uid();
+        person.name = entry.realName();
+        const KContacts::PhoneNumber::List numbers = entry.phoneNumbers();
+        for (const KContacts::PhoneNumber& number : numbers)
+            person.phoneNumbers.append({number.typeLabel(), number.number()});
+        people.append(person);
+    }
+    return people;
+}
+
+bool VCardAddressBook::addPerson(const Person& person) {
+    // A book that is there but could not be read whole is left exactly as it is.
+    Book book = readBook(m_filePath);
+    if (!book.damage.isEmpty()) {
+        qCWarning(lcPlatform) << "address book not written:" << m_filePath << book.damage;
+        return false;
+    }
+    KContacts::Addressee entry;
+    entry.setNameFromString(person.name);
+    entry.setFormattedName(person.name);
+    for (const PhoneNumber& number : person.phoneNumbers) {
+        if (number.number.isEmpty())
+            continue;
+        KContacts::PhoneNumber stored(number.number, typeForLabel(number.label));
+        entry.insertPhoneNumber(stored);
+    }
+    book.entries.append(entry);
+
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QString error;
+    if (!CacheFile::saveAtomically(m_filePath, KContacts::VCardConverter().createVCards(book.entries), &error)) {
+        qCWarning(lcPlatform) << "address book not written:" << m_filePath << error;
+        return false;
+    }
+    return true;
+}

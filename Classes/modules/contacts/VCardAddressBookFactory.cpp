@@ -1,0 +1,7 @@
+#include "modules/contacts/VCardAddressBookFactory.h"
+
+#include "modules/contacts/VCardAddressBook.h"
+
+AddressBook* VCardAddressBookFactory::openAddressBook(const QString& filePath) {
+    return new VCardAddressBook(filePath);
+}

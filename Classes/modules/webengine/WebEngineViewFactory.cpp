@@ -1,0 +1,7 @@
+#include "modules/webengine/WebEngineViewFactory.h"
+
+#include <QWebEngineView>
+
+QWidget* WebEngineViewFactory::createWebView(QWidget* parent) {
+    return new QWebEngineView(parent);
+}

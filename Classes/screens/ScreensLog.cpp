@@ -1,3 +1,0 @@
-#include "screens/ScreensLog.h"
-
-Q_LOGGING_CATEGORY(lcScreens, "velmo.screens")

@@ -1,0 +1,60 @@
+#include "screens/settings/PrivacySettingsViewController.h"
+
+#include "platform/SettingsKeys.h"
+#include "model/ApplicationModel.h"
+#include "model/Camera.h"
+#include "model/LocationManager.h"
+#include "platform/SettingsStore.h"
+#include "screens/common/SettingsLook.h"
+
+PrivacySettingsViewController::PrivacySettingsViewController(QObject* parent)
+    : TableViewController(TableStyle::Grouped, parent) {
+    setTitle(QStringLiteral("Privacy Settings"));
+}
+
+int PrivacySettingsViewController::numberOfRowsInSection(int) const {
+    return 1;
+}
+
+TableCell PrivacySettingsViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
+    TableCell cell;
+    if (indexPath.section == 0) {
+        auto* self = const_cast<PrivacySettingsViewController*>(this);
+        cell.text = QStringLiteral("Report Location:");
+        cell.selectionStyle = TableCell::SelectionStyle::None;
+        TableCell::Switch toggle;
+        toggle.on = LocationManager::sharedManager()->reportsLocation();
+        toggle.changed = [self](bool on) { self->reportLocationChanged(on); };
+        cell.toggle = toggle;
+    } else {
+        cell.text = QStringLiteral("Clear Camera Caches");
+        cell.textAlignment = Qt::AlignHCenter;
+    }
+    return cell;
+}
+
+void PrivacySettingsViewController::viewWillAppear(bool animated) {
+    TableViewController::viewWillAppear(animated);
+    setTitle(QStringLiteral("Privacy Settings"));
+    SettingsLook::apply(this);
+    reloadData();
+}
+
+void PrivacySettingsViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
+    if (indexPath.section == 1)
+        clearCameraCaches();
+    deselectRowAtIndexPath(indexPath, true);
+}
+
+void PrivacySettingsViewController::reportLocationChanged(bool on) {
+    SettingsStore::standard()->setBoolForKey(on, SettingsKeys::reportLocation);
+    SettingsStore::standard()->synchronize();
+}
+
+void PrivacySettingsViewController::clearCameraCaches() {
+    const auto devices = ApplicationModel::sharedModel()->allDevices();
+    for (const auto& device : devices) {
+        if (auto camera = std::dynamic_pointer_cast<Camera>(device))
+            camera->clearPhotos();
+    }
+}

@@ -1,0 +1,3 @@
+#include "tour/TourLog.h"
+
+Q_LOGGING_CATEGORY(lcTour, "velmo.tour")

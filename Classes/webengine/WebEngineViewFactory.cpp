@@ -1,7 +1,0 @@
-#include "webengine/WebEngineViewFactory.h"
-
-#include <QWebEngineView>
-
-QWidget* WebEngineViewFactory::createWebView(QWidget* parent) {
-    return new QWebEngineView(parent);
-}
