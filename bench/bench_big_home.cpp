@@ -29,33 +29,33 @@
 #include <QTimer>
 
 #include "BenchService.h"
-#include "platform/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "platform/CredentialStore.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/browse/AllDevicesViewController.h"
 #include "screens/browse/AllSnapshotsViewController.h"
-#include "screens/shell/ApplicationWindow.h"
 #include "screens/browse/CategoriesViewController.h"
 #include "screens/browse/CategoryViewController.h"
-#include "screens/devices/DeviceViewController.h"
 #include "screens/browse/FavoritesViewController.h"
 #include "screens/browse/FullSiteViewController.h"
 #include "screens/browse/LocationViewController.h"
 #include "screens/browse/LocationsViewController.h"
-#include "screens/shell/MainInterface.h"
-#include "ui/NavigationController.h"
 #include "screens/browse/PlatformViewController.h"
 #include "screens/browse/PlatformsViewController.h"
-#include "ui/TabBarController.h"
-#include "ui/TableView.h"
 #include "screens/browse/TriggerTypeViewController.h"
 #include "screens/browse/TriggersViewController.h"
 #include "screens/browse/TypeViewController.h"
 #include "screens/browse/TypesViewController.h"
+#include "screens/devices/DeviceViewController.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "screens/shell/MainInterface.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/TableView.h"
 
 namespace {
 // ---- memory ----
@@ -206,8 +206,7 @@ void memoryWalk(const BenchService& target, QTemporaryDir& settings) {
         ++lists;
         if (round == 1)
             std::printf("lists opened and painted per round: %d\n", lists);
-        sample(round == 1 ? "every browse list opened (site overview on top)"
-                          : "every browse list opened again");
+        sample(round == 1 ? "every browse list opened (site overview on top)" : "every browse list opened again");
 
         // Ten device screens with their charts, each pushed over the last.
         tabs->setSelectedIndex(1);
@@ -311,9 +310,8 @@ void registerReloads() {
         {"Type",
          [model] {
              auto* screen = new TypeViewController;
-             screen->setType(largest(model()->allTypes(), [model](const QString& type) {
-                 return model()->devicesWithType(type).size();
-             }));
+             screen->setType(largest(model()->allTypes(),
+                                     [model](const QString& type) { return model()->devicesWithType(type).size(); }));
              return screen;
          }},
         {"Platforms", [] { return new PlatformsViewController; }},
@@ -339,9 +337,8 @@ void registerReloads() {
         {"TriggerType",
          [model] {
              auto* screen = new TriggerTypeViewController;
-             screen->setType(largest(model()->triggerTypes(), [model](const QString& type) {
-                 return model()->triggersForType(type).size();
-             }));
+             screen->setType(largest(model()->triggerTypes(),
+                                     [model](const QString& type) { return model()->triggersForType(type).size(); }));
              return screen;
          }},
         {"Favorites", [] { return new FavoritesViewController; }},

@@ -22,8 +22,8 @@
 #include "platform/XmlDocument.h"
 #include "screens/devices/DeviceGraphWidgetView.h"
 #include "screens/devices/DeviceViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/devices/PresenceTimeline.h"
+#include "ui/NavigationController.h"
 
 namespace {
 constexpr int chartDays = 11;

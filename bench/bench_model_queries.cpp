@@ -21,12 +21,11 @@ const DeviceList& fillStore() {
         return added;
     ApplicationModel* model = ApplicationModel::sharedModel();
     for (int i = 0; i < 2000; ++i) {
-        const QByteArray xml =
-            QStringLiteral("<d t=\"Lamp\" i=\"dev-%1\" n=\"Device %2\" l=\"Room %3\" lv=\"1\"/>")
-                .arg(i)
-                .arg((i * 7919) % 2000)
-                .arg(i % 50)
-                .toUtf8();
+        const QByteArray xml = QStringLiteral("<d t=\"Lamp\" i=\"dev-%1\" n=\"Device %2\" l=\"Room %3\" lv=\"1\"/>")
+                                   .arg(i)
+                                   .arg((i * 7919) % 2000)
+                                   .arg(i % 50)
+                                   .toUtf8();
         const XmlDocument element = XmlDocument::parse(xml);
         auto device = Device::deviceForXmlElement(element.root());
         device->setSite(QStringLiteral("Home"));

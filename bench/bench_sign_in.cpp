@@ -21,16 +21,15 @@
 #include <qxmpp/QXmppRosterManager.h>
 
 #include "BenchService.h"
-#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "platform/CredentialStore.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace {
 // Runs the event loop until `done` or ten seconds.
-template <typename Done>
-bool runUntil(Done done) {
+template <typename Done> bool runUntil(Done done) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -63,17 +62,15 @@ void BM_ProtocolFloor(benchmark::State& state) {
         configuration.setAutoReconnectionEnabled(false);
         bool rosterReceived = false;
         bool answered = false;
-        QObject::connect(client.findExtension<QXmppRosterManager>(), &QXmppRosterManager::rosterReceived,
-                         [&] {
-                             rosterReceived = true;
-                             const QByteArray request =
-                                 QStringLiteral("<iq type='get' id='floor-1' to='%1'><query xmlns='velmo:script' "
-                                                "language='lua'>velmo:sendEnvironmentToJid(\"%2\")</query></iq>")
-                                     .arg(target.site, client.configuration().jid())
-                                     .toUtf8();
-                             if (auto* stream = client.findChild<QXmppOutgoingClient*>())
-                                 stream->sendData(request);
-                         });
+        QObject::connect(client.findExtension<QXmppRosterManager>(), &QXmppRosterManager::rosterReceived, [&] {
+            rosterReceived = true;
+            const QByteArray request = QStringLiteral("<iq type='get' id='floor-1' to='%1'><query xmlns='velmo:script' "
+                                                      "language='lua'>velmo:sendEnvironmentToJid(\"%2\")</query></iq>")
+                                           .arg(target.site, client.configuration().jid())
+                                           .toUtf8();
+            if (auto* stream = client.findChild<QXmppOutgoingClient*>())
+                stream->sendData(request);
+        });
         QObject::connect(&client, &QXmppClient::iqReceived, [&](const QXmppIq& iq) {
             if (iq.from() == target.site)
                 answered = true;

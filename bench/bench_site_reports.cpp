@@ -42,9 +42,8 @@ void freshLink() {
 }
 
 QByteArray siteInformation(int devices, int snapshots, int triggers) {
-    static const char* kinds[] = {
-        "Lamp",         "Appliance", "Thermostat",         "Motion Sensor", "Aperture Sensor",
-        "Power Sensor", "Lock",      "Power Meter Sensor", "Controller",    "Chime"};
+    static const char* kinds[] = {"Lamp",         "Appliance", "Thermostat",         "Motion Sensor", "Aperture Sensor",
+                                  "Power Sensor", "Lock",      "Power Meter Sensor", "Controller",    "Chime"};
     QByteArray xml = "<site-information name=\"Home\"><ds>";
     for (int i = 0; i < devices; ++i) {
         xml += QStringLiteral("<d t=\"%1\" i=\"dev-%2\" n=\"Device %3 &amp;amp; co\" a=\"A%4\" l=\"Room %5\" "
@@ -60,9 +59,8 @@ QByteArray siteInformation(int devices, int snapshots, int triggers) {
     }
     xml += "</ds><ss>";
     for (int i = 0; i < snapshots; ++i) {
-        xml += QStringLiteral(
-                   "<s i=\"snap-%1\" n=\"Scene %1\" c=\"Category %2\" d=\"\"><d i=\"dev-%1\" n=\"Device\" "
-                   "d=\"On\"/><d i=\"dev-%3\" n=\"Other\" d=\"Off\"/></s>")
+        xml += QStringLiteral("<s i=\"snap-%1\" n=\"Scene %1\" c=\"Category %2\" d=\"\"><d i=\"dev-%1\" n=\"Device\" "
+                              "d=\"On\"/><d i=\"dev-%3\" n=\"Other\" d=\"Off\"/></s>")
                    .arg(i)
                    .arg(i % 8)
                    .arg(i + 1)
@@ -184,12 +182,7 @@ static void BM_EventList_Process(benchmark::State& state) {
     process(state, events(int(state.range(0)), false), false, addLamp);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_EventList_Process)
-    ->Arg(12500)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_EventList_Process)->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Histories as sites send them, an event every 30 or 60 minutes.
 static void BM_EventList_ProcessSparse(benchmark::State& state) {

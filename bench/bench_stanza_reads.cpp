@@ -86,9 +86,7 @@ public:
                 this);
             if (mode == Mode::Claimed)
                 gate->setClaim([](const StanzaBoundaryScanner::Stanza& stanza) { return stanza.name == "iq"; },
-                               [this](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) {
-                                   parse(bytes);
-                               });
+                               [this](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) { parse(bytes); });
         }
     }
     ~ReceivingStream() override { setSocket(nullptr); }

@@ -14,8 +14,8 @@
 
 #include <lua.hpp>
 
-#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
+#include "model/ScriptCommand.h"
 #include "platform/XmlDocument.h"
 
 namespace {

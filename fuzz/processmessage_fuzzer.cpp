@@ -3,12 +3,13 @@
 //    by event reports for its devices), each handed to XMPPManager::processMessageFrom in order,
 //    and the sequence twice (a second report meets the state the first one left);
 //  - as the service delivers it: the input as the body of an IQ from the site, in an XMPP stream
-//    that reaches the link through the real read gate (StanzaReadGate with its stanza scanner), once in one read and once split into reads of arbitrary sizes (drawn from
-//    the input, so findings reproduce). Stanzas the gate takes out for the link go the way the
-//    client adapter sends them (parse, last child, the manager's delegate call); what it passes
-//    on to the XMPP library's reader is read here as that reader's stanzas would be delivered.
+//    that reaches the link through the real read gate (StanzaReadGate with its stanza scanner), once in one read and
+//    once split into reads of arbitrary sizes (drawn from the input, so findings reproduce). Stanzas the gate takes out
+//    for the link go the way the client adapter sends them (parse, last child, the manager's delegate call); what it
+//    passes on to the XMPP library's reader is read here as that reader's stanzas would be delivered.
 // The gate must hand every byte on exactly once and in order (up to a stanza it refuses, which
-// ends the session), and pass reads to the reader only where they end between stanzas. Each input starts from an empty home model.
+// ends the session), and pass reads to the reader only where they end between stanzas. Each input starts from an empty
+// home model.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -102,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     manager->processMessageFrom(nullptr, site);
 
-    const QByteArray body = "<iq type='set' id='r1' from='" + site.toUtf8() + "' to='" + ownJid.toUtf8() +
-                            "'>" + bytes + "</iq>";
+    const QByteArray body =
+        "<iq type='set' id='r1' from='" + site.toUtf8() + "' to='" + ownJid.toUtf8() + "'>" + bytes + "</iq>";
     stream(body, {int(body.size())});
     // Reads mostly short (a byte to a few bytes: characters and tags cut anywhere), some longer.
     std::minstd_rand random(qHash(bytes));

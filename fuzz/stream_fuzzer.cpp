@@ -97,13 +97,13 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
     qsizetype at = 0;
     std::size_t piece = 0;
     while (at < sent.size() && socket && socket->state() == QAbstractSocket::ConnectedState && !refused) {
-        const qsizetype size = at == 0 ? streamHeader.size()
+        const qsizetype size = at == 0                 ? streamHeader.size()
                                : piece < pieces.size() ? qsizetype(pieces[piece++])
                                                        : sent.size() - at;
         const qsizetype length = qMin(size, sent.size() - at);
         for (qsizetype written = 0; written < length;) {
-            const ssize_t now = ::send(service, sent.constData() + at + written, size_t(length - written),
-                                       MSG_DONTWAIT | MSG_NOSIGNAL);
+            const ssize_t now =
+                ::send(service, sent.constData() + at + written, size_t(length - written), MSG_DONTWAIT | MSG_NOSIGNAL);
             if (now <= 0)
                 break; // the pair is full: the client reads what is there first
             written += now;

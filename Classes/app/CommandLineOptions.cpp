@@ -8,11 +8,11 @@
 #include <QCommandLineParser>
 
 #include "BuildConfig.h"
-#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "model/LocationManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/NmeaReplaySource.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -52,22 +52,20 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
     const QCommandLineOption domainOption(QStringLiteral("service-domain"),
-                                          QStringLiteral("XMPP domain of the accounts."),
-                                          QStringLiteral("DOMAIN"));
+                                          QStringLiteral("XMPP domain of the accounts."), QStringLiteral("DOMAIN"));
     const QCommandLineOption hostOption(QStringLiteral("service-host"),
                                         QStringLiteral("Host to connect to (default: the domain)."),
                                         QStringLiteral("HOST"));
     const QCommandLineOption portOption(QStringLiteral("service-port"),
-                                        QStringLiteral("XMPP client port (default: 5222)."),
-                                        QStringLiteral("PORT"));
-    const QCommandLineOption caOption(
-        QStringLiteral("ca-file"), QStringLiteral("CA bundle (PEM) that must sign the service certificate."),
-        QStringLiteral("FILE"));
+                                        QStringLiteral("XMPP client port (default: 5222)."), QStringLiteral("PORT"));
+    const QCommandLineOption caOption(QStringLiteral("ca-file"),
+                                      QStringLiteral("CA bundle (PEM) that must sign the service certificate."),
+                                      QStringLiteral("FILE"));
     const QCommandLineOption newsOption(QStringLiteral("news-url"), QStringLiteral("News feed address."),
                                         QStringLiteral("URL"));
     const QCommandLineOption settingsDirOption(
-        QStringLiteral("settings-dir"),
-        QStringLiteral("Keep settings and data in DIR instead of the user's folder."), QStringLiteral("DIR"));
+        QStringLiteral("settings-dir"), QStringLiteral("Keep settings and data in DIR instead of the user's folder."),
+        QStringLiteral("DIR"));
     const QCommandLineOption usernameOption(QStringLiteral("username"),
                                             QStringLiteral("Store NAME as the account's user name first."),
                                             QStringLiteral("NAME"));
@@ -92,9 +90,9 @@ bool CommandLineOptions::parse(int argc, char** argv) {
     const QCommandLineOption firstPaintOption(
         QStringLiteral("quit-after-first-paint"),
         QStringLiteral("Quit as soon as the window has been painted once (to time the launch)."));
-    const QCommandLineOption nmeaOption(
-        QStringLiteral("nmea-file"),
-        QStringLiteral("Replay the NMEA track in FILE as this phone's position."), QStringLiteral("FILE"));
+    const QCommandLineOption nmeaOption(QStringLiteral("nmea-file"),
+                                        QStringLiteral("Replay the NMEA track in FILE as this phone's position."),
+                                        QStringLiteral("FILE"));
     const std::vector<OptionEntry> entries{
         {"", help},
         {"", version},
@@ -115,8 +113,8 @@ bool CommandLineOptions::parse(int argc, char** argv) {
 
     QCommandLineParser parser;
     QString group;
-    m_help = QStringLiteral("Usage: %1 [options]\nVelmo Remote: watch and control your home.\n\n")
-                 .arg(programName(argv));
+    m_help =
+        QStringLiteral("Usage: %1 [options]\nVelmo Remote: watch and control your home.\n\n").arg(programName(argv));
     for (const OptionEntry& entry : entries) {
         parser.addOption(entry.option);
         if (group != QLatin1String(entry.group)) {

@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "platform/NotificationNames.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 
 Probe::Probe(int seconds)
     : m_seconds(seconds) {
@@ -17,8 +17,7 @@ Probe::Probe(int seconds)
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(this, NotificationNames::xmppUpdated, [this](const auto&) { onXmppUpdated(); });
     // Asked for credentials: missing, or refused by the service.
-    center.addObserver(this, NotificationNames::fetchCredentials,
-                       [this](const auto&) { finish(SignInFailed); });
+    center.addObserver(this, NotificationNames::fetchCredentials, [this](const auto&) { finish(SignInFailed); });
 }
 
 Probe::~Probe() {

@@ -51,8 +51,8 @@ int WindowKeeper::drainQueue() const {
     const auto waiting = manager->pendingIqs().size();
     if (waiting == 0)
         return 0;
-    qCInfo(lcApp, "Closing with %d queued command(s); waiting up to %lld ms for them to be sent.",
-           int(waiting), static_cast<long long>(m_drainLimit.count()));
+    qCInfo(lcApp, "Closing with %d queued command(s); waiting up to %lld ms for them to be sent.", int(waiting),
+           static_cast<long long>(m_drainLimit.count()));
     // The queue keeps its own pace; this only keeps the event loop turning for it.
     const QDeadlineTimer deadline(m_drainLimit);
     QEventLoop loop;

@@ -6,13 +6,13 @@
 #include "BuildConfig.h"
 #include "app/CommandLineOptions.h"
 #include "app/FirstPaintQuitter.h"
-#include "tour/LiveScreenshotTour.h"
 #include "app/Probe.h"
 #include "app/Velmo_RemoteAppDelegate.h"
-#include "screens/shell/ApplicationWindow.h"
 #include "screens/console/ConsoleViewController.h"
-#include "tour/ScreenshotTour.h"
 #include "screens/console/WebViewController.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "tour/LiveScreenshotTour.h"
+#include "tour/ScreenshotTour.h"
 
 namespace {
 void nameApplication() {

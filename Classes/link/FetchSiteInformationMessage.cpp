@@ -1,7 +1,7 @@
 #include "link/FetchSiteInformationMessage.h"
 
-#include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
 
 XmlDocument FetchSiteInformationMessage::iq() {
     return iqForJid(XMPPManager::sharedManager()->myJid());

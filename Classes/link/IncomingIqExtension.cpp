@@ -15,8 +15,8 @@ bool isFullJid(const QString& jid) {
 IncomingIqExtension::IncomingIqExtension(Hooks hooks)
     : m_hooks(std::move(hooks)) {}
 
-bool IncomingIqExtension::isSiteIq(const QString& from, const QString& ownJid, const QString& type,
-                                   const QString& id, const QString& payloadNamespace,
+bool IncomingIqExtension::isSiteIq(const QString& from, const QString& ownJid, const QString& type, const QString& id,
+                                   const QString& payloadNamespace,
                                    const std::function<bool(const QString&)>& isOwnRequest) {
     if (!isFullJid(from) || from == ownJid)
         return false;
@@ -33,9 +33,9 @@ bool IncomingIqExtension::handleStanza(const QDomElement& stanza) {
         return false;
     const QString from = stanza.attribute(QStringLiteral("from"));
     const QDomElement payload = stanza.lastChildElement();
-    if (!isSiteIq(from, m_hooks.ownJid ? m_hooks.ownJid() : QString(),
-                  stanza.attribute(QStringLiteral("type")), stanza.attribute(QStringLiteral("id")),
-                  payload.isNull() ? QString() : payload.namespaceURI(), m_hooks.isOwnRequest))
+    if (!isSiteIq(from, m_hooks.ownJid ? m_hooks.ownJid() : QString(), stanza.attribute(QStringLiteral("type")),
+                  stanza.attribute(QStringLiteral("id")), payload.isNull() ? QString() : payload.namespaceURI(),
+                  m_hooks.isOwnRequest))
         return false;
     // Answers to a script request are dropped above; a site's report is claimed here so QXmpp
     // neither hands it on nor answers it with an error.

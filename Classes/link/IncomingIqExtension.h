@@ -25,8 +25,7 @@ public:
 
     // The rule on its own, for tests.
     static bool isSiteIq(const QString& from, const QString& ownJid, const QString& type, const QString& id,
-                         const QString& payloadNamespace,
-                         const std::function<bool(const QString&)>& isOwnRequest);
+                         const QString& payloadNamespace, const std::function<bool(const QString&)>& isOwnRequest);
 
 private:
     Hooks m_hooks;

@@ -77,8 +77,7 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
         authorities = QSslCertificate::fromPath(settings.caFile, QSsl::Pem);
         if (authorities.isEmpty()) {
             // Never fall back to the system store when a CA was configured.
-            failLater(QStringLiteral("no certificate authority could be read from %1").arg(settings.caFile),
-                      false);
+            failLater(QStringLiteral("no certificate authority could be read from %1").arg(settings.caFile), false);
             return;
         }
     }
@@ -164,20 +163,17 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     connect(client, &QXmppClient::disconnected, this, &QXmppClientAdapter::onDisconnected);
     connect(client, &QXmppClient::error, this, [this](QXmppClient::Error error) { onError(int(error)); });
     if (auto* rosterManager = client->findExtension<QXmppRosterManager>()) {
-        connect(rosterManager, &QXmppRosterManager::rosterReceived, this,
-                &QXmppClientAdapter::onRosterChanged);
-        connect(rosterManager, &QXmppRosterManager::presenceChanged, this,
-                &QXmppClientAdapter::onRosterChanged);
+        connect(rosterManager, &QXmppRosterManager::rosterReceived, this, &QXmppClientAdapter::onRosterChanged);
+        connect(rosterManager, &QXmppRosterManager::presenceChanged, this, &QXmppClientAdapter::onRosterChanged);
         connect(rosterManager, &QXmppRosterManager::itemAdded, this, &QXmppClientAdapter::onRosterChanged);
         connect(rosterManager, &QXmppRosterManager::itemChanged, this, &QXmppClientAdapter::onRosterChanged);
         connect(rosterManager, &QXmppRosterManager::itemRemoved, this, &QXmppClientAdapter::onRosterChanged);
         // Subscription requests are accepted from addresses already in the roster only.
-        connect(rosterManager, &QXmppRosterManager::subscriptionReceived, this,
-                [this](const QString& bareJid) {
-                    auto* manager = m_client ? m_client->findExtension<QXmppRosterManager>() : nullptr;
-                    if (manager && manager->getRosterBareJids().contains(bareJid))
-                        manager->acceptSubscription(bareJid);
-                });
+        connect(rosterManager, &QXmppRosterManager::subscriptionReceived, this, [this](const QString& bareJid) {
+            auto* manager = m_client ? m_client->findExtension<QXmppRosterManager>() : nullptr;
+            if (manager && manager->getRosterBareJids().contains(bareJid))
+                manager->acceptSubscription(bareJid);
+        });
     }
 
     client->connectToServer(configuration);
@@ -366,8 +362,7 @@ void QXmppClientAdapter::sendElement(xmlNodePtr stanza) {
     // The service wants an id on every IQ; nothing in the application reads it.
     const QString id = QStringLiteral("velmo-%1-%2").arg(m_idPrefix).arg(++m_nextId);
     const QByteArray idText = id.toUtf8();
-    xmlSetProp(stanza, reinterpret_cast<const xmlChar*>("id"),
-               reinterpret_cast<const xmlChar*>(idText.constData()));
+    xmlSetProp(stanza, reinterpret_cast<const xmlChar*>("id"), reinterpret_cast<const xmlChar*>(idText.constData()));
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlNodeDump(buffer, stanza->doc, stanza, 0, 0);
     const QByteArray data(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));

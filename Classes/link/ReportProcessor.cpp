@@ -2,8 +2,6 @@
 
 #include <QLoggingCategory>
 
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "link/LinkLog.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
@@ -11,10 +9,12 @@
 #include "model/MobileDevice.h"
 #include "model/SoundManager.h"
 #include "model/Tivo.h"
-#include "platform/DeviceInfo.h"
 #include "platform/DateFormatter.h"
+#include "platform/DeviceInfo.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
 
@@ -88,9 +88,7 @@ QDateTime parseEventDate(const QString& text) {
     bool fixedShape = text.size() > secondsAt + 2 && !text[secondsAt + 2].isDigit();
     for (int i = 0; fixedShape && shape[i]; ++i)
         fixedShape = shape[i] == 'd' ? isDigit(text[i]) : text[i] == QLatin1Char(shape[i]);
-    auto twoDigits = [&text](int at) {
-        return (text[at].unicode() - u'0') * 10 + (text[at + 1].unicode() - u'0');
-    };
+    auto twoDigits = [&text](int at) { return (text[at].unicode() - u'0') * 10 + (text[at + 1].unicode() - u'0'); };
     const int minutes = fixedShape ? twoDigits(minutesAt) : 0;
     const int seconds = fixedShape ? twoDigits(secondsAt) : 0;
     if (!fixedShape || minutes > 59 || seconds > 59)
@@ -161,8 +159,8 @@ bool ReportProcessor::mayClaim(const QString& identifier, const QString& from) {
     // Another account's site naming it: a site of the roster reporting, or sending for, the
     // objects of another home (whose commands would then go to it).
     if (m_manager.firstRefusalFor(identifier)) {
-        qCWarning(lcLink) << "ignored" << from << "speaking for" << loggedIdentifier(identifier)
-                          << "which belongs to" << *route;
+        qCWarning(lcLink) << "ignored" << from << "speaking for" << loggedIdentifier(identifier) << "which belongs to"
+                          << *route;
     }
     return false;
 }
@@ -294,8 +292,7 @@ std::shared_ptr<Camera> ReportProcessor::cameraFor(const xmlNode* payload, const
     const std::optional<QString> identifier = XmlDocument::attribute(payload, "camera");
     if (!identifier || !owns(*identifier, from))
         return nullptr;
-    return std::dynamic_pointer_cast<Camera>(
-        ApplicationModel::sharedModel()->deviceForIdentifier(*identifier));
+    return std::dynamic_pointer_cast<Camera>(ApplicationModel::sharedModel()->deviceForIdentifier(*identifier));
 }
 
 void ReportProcessor::processPhotoList(const xmlNode* payload, const QString& from) {
@@ -328,10 +325,10 @@ void ReportProcessor::processPhoto(const xmlNode* payload, const QString& from) 
 
 void ReportProcessor::processRecordings(const xmlNode* payload, const QString& from) {
     const std::optional<QString> identifier = XmlDocument::attribute(payload, "recorder");
-    const auto recorder = identifier && owns(*identifier, from)
-                              ? std::dynamic_pointer_cast<Tivo>(
-                                    ApplicationModel::sharedModel()->deviceForIdentifier(*identifier))
-                              : nullptr;
+    const auto recorder =
+        identifier && owns(*identifier, from)
+            ? std::dynamic_pointer_cast<Tivo>(ApplicationModel::sharedModel()->deviceForIdentifier(*identifier))
+            : nullptr;
     if (recorder) {
         recorder->clearShows();
         for (const xmlNodePtr recording : XmlDocument::childElements(payload, "recording"))
@@ -356,8 +353,8 @@ ShowRecord ReportProcessor::dictForRecording(const xmlNode* element) {
         show.insert(QStringLiteral("children"), children);
         return show;
     }
-    for (const char* name : {"station", "title", "episode", "episode_number", "high_definition", "synopsis",
-                             "rating", "duration"}) {
+    for (const char* name :
+         {"station", "title", "episode", "episode_number", "high_definition", "synopsis", "rating", "duration"}) {
         if (const auto value = XmlDocument::attribute(element, name))
             show.insert(QString::fromLatin1(name), *value);
     }

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QUrl>
 #include <QJsonArray>
+#include <QUrl>
 #include <QVariant>
 
 #include "link/OfflineXmppClient.h"
@@ -43,8 +43,7 @@ QJsonValue dateValue(const QDateTime& date) {
 }
 
 QJsonValue jsonValue(const QVariant& value) {
-    if (value.canConvert<std::shared_ptr<Location>>() &&
-        value.userType() == qMetaTypeId<std::shared_ptr<Location>>()) {
+    if (value.canConvert<std::shared_ptr<Location>>() && value.userType() == qMetaTypeId<std::shared_ptr<Location>>()) {
         const auto location = value.value<std::shared_ptr<Location>>();
         return location ? QJsonValue(QStringLiteral("Location ") + location->name()) : QJsonValue::Null;
     }
@@ -94,15 +93,15 @@ void describeKind(const Device& device, QJsonObject& object) {
         QJsonArray photos;
         for (const PhotoRecord& photo : camera->storedPhotos()) {
             const QImage thumbnail = photo.value(QStringLiteral("uiimage")).value<QImage>();
-            photos.append(QJsonObject{
-                {QStringLiteral("id"), photo.value(QStringLiteral("id")).toString()},
-                {QStringLiteral("date"), dateValue(photo.value(QStringLiteral("date")).toDateTime())},
-                // The cache folder differs from run to run: the file's name says enough.
-                {QStringLiteral("file"),
-                 QFileInfo(QUrl(photo.value(QStringLiteral("url")).toString()).toLocalFile()).fileName()},
-                {QStringLiteral("thumbnail"),
-                 thumbnail.isNull() ? QJsonValue::Null
-                                    : QJsonValue(QJsonArray{thumbnail.width(), thumbnail.height()})}});
+            photos.append(
+                QJsonObject{{QStringLiteral("id"), photo.value(QStringLiteral("id")).toString()},
+                            {QStringLiteral("date"), dateValue(photo.value(QStringLiteral("date")).toDateTime())},
+                            // The cache folder differs from run to run: the file's name says enough.
+                            {QStringLiteral("file"),
+                             QFileInfo(QUrl(photo.value(QStringLiteral("url")).toString()).toLocalFile()).fileName()},
+                            {QStringLiteral("thumbnail"),
+                             thumbnail.isNull() ? QJsonValue::Null
+                                                : QJsonValue(QJsonArray{thumbnail.width(), thumbnail.height()})}});
         }
         object.insert(QStringLiteral("photos"), photos);
         const auto& pending = camera->pendingPhotos();
@@ -179,9 +178,8 @@ std::optional<ReportReplay::Payload> ReportReplay::readPayload(const QString& fr
     const qint64 size = input.size();
     if (size > XmlDocument::defaultSizeLimit) {
         if (error)
-            *error = QStringLiteral("cannot read %1: larger than %2 bytes")
-                         .arg(file)
-                         .arg(XmlDocument::defaultSizeLimit);
+            *error =
+                QStringLiteral("cannot read %1: larger than %2 bytes").arg(file).arg(XmlDocument::defaultSizeLimit);
         return std::nullopt;
     }
     Payload payload{from, file, input.readAll()};
@@ -239,16 +237,15 @@ QJsonObject ReportReplay::describeModel() {
         QJsonArray names;
         for (const auto& device : model->devicesForLocation(location))
             names.append(device->name());
-        locations.append(
-            QJsonObject{{QStringLiteral("name"), location->name()}, {QStringLiteral("devices"), names}});
+        locations.append(QJsonObject{{QStringLiteral("name"), location->name()}, {QStringLiteral("devices"), names}});
     }
 
     QJsonArray sites;
     for (const auto& site : model->connectedSites()) {
-        sites.append(QJsonObject{
-            {QStringLiteral("name"), site->name().isNull() ? QJsonValue::Null : QJsonValue(site->name())},
-            {QStringLiteral("deviceCountDescription"), site->deviceCountDescription()},
-            {QStringLiteral("networkDescription"), site->networkDescription()}});
+        sites.append(
+            QJsonObject{{QStringLiteral("name"), site->name().isNull() ? QJsonValue::Null : QJsonValue(site->name())},
+                        {QStringLiteral("deviceCountDescription"), site->deviceCountDescription()},
+                        {QStringLiteral("networkDescription"), site->networkDescription()}});
     }
 
     XMPPManager* manager = XMPPManager::sharedManager();
@@ -260,9 +257,9 @@ QJsonObject ReportReplay::describeModel() {
     QJsonArray requests;
     for (const XmlDocument& iq : manager->pendingIqs()) {
         const xmlNodePtr root = iq.root();
-        requests.append(QJsonObject{
-            {QStringLiteral("to"), XmlDocument::attribute(root, "to").value_or(QString())},
-            {QStringLiteral("script"), XmlDocument::textContent(XmlDocument::lastChildElement(root))}});
+        requests.append(
+            QJsonObject{{QStringLiteral("to"), XmlDocument::attribute(root, "to").value_or(QString())},
+                        {QStringLiteral("script"), XmlDocument::textContent(XmlDocument::lastChildElement(root))}});
     }
 
     return QJsonObject{{QStringLiteral("devices"), devices},

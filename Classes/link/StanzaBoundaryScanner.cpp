@@ -20,7 +20,7 @@ xmlSAXHandler elementHandlers(startElementNsSAX2Func start, endElementNsSAX2Func
     handlers.startElementNs = start;
     handlers.endElementNs = end;
     handlers.characters = characters; // CDATA sections come here too, as there is no handler of their own
-    handlers.serror = ignoreError; // errors are read from the context, never printed
+    handlers.serror = ignoreError;    // errors are read from the context, never printed
     return handlers;
 }
 } // namespace
@@ -98,8 +98,8 @@ bool StanzaBoundaryScanner::betweenStanzas() const {
 }
 
 void StanzaBoundaryScanner::startElement(void* context, const unsigned char* localName, const unsigned char*,
-                                         const unsigned char* uri, int, const unsigned char**, int attributeCount,
-                                         int, const unsigned char** attributes) {
+                                         const unsigned char* uri, int, const unsigned char**, int attributeCount, int,
+                                         const unsigned char** attributes) {
     auto* self = static_cast<StanzaBoundaryScanner*>(context);
     const bool header = std::strcmp(reinterpret_cast<const char*>(localName), "stream") == 0 && uri &&
                         std::strcmp(reinterpret_cast<const char*>(uri), streamsNamespace) == 0;

@@ -69,13 +69,13 @@ private:
     bool betweenStanzas() const;
 
     _xmlParserCtxt* m_parser = nullptr;
-    int m_depth = 0;              // 0 outside a stream, 1 between stanzas, more inside one
-    bool m_sawHeader = false;     // a stream header has been read since the reset
+    int m_depth = 0;          // 0 outside a stream, 1 between stanzas, more inside one
+    bool m_sawHeader = false; // a stream header has been read since the reset
     bool m_unreadable = false;
     bool m_tooDeep = false;
-    qint64 m_read = 0;            // bytes handed to the parser since the reset
-    qint64 m_trailingSpace = 0;   // how many of them, at the end, are whitespace
+    qint64 m_read = 0;          // bytes handed to the parser since the reset
+    qint64 m_trailingSpace = 0; // how many of them, at the end, are whitespace
     qint64 m_lastBoundary = 0;
-    Stanza m_current;             // the stanza being read
+    Stanza m_current; // the stanza being read
     std::vector<Stanza> m_completed;
 };

@@ -48,7 +48,8 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
         between = m_scanner.read(m_unread.constData() + restart, available - restart);
     }
     if (m_scanner.tooDeep())
-        m_refusal = QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth);
+        m_refusal =
+            QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth);
     else if (m_scanner.unreadable())
         m_refusal = QStringLiteral("bytes that are not a readable XMPP stream");
     return between && m_refusal.isEmpty();
@@ -107,8 +108,9 @@ void StanzaReadGate::onReadyRead() {
             largest = qMax(largest, stanza.end - stanza.begin);
         if (largest > m_maximumStanzaSize) {
             refuse(QStringLiteral("a stanza of more than %1 (%2 bytes read)")
-                       .arg(m_maximumStanzaSize % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(m_maximumStanzaSize >> 20)
-                                                                 : QStringLiteral("%1 bytes").arg(m_maximumStanzaSize))
+                       .arg(m_maximumStanzaSize % (1 << 20) == 0
+                                ? QStringLiteral("%1 MiB").arg(m_maximumStanzaSize >> 20)
+                                : QStringLiteral("%1 bytes").arg(m_maximumStanzaSize))
                        .arg(largest));
             return;
         }

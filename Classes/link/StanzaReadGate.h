@@ -56,8 +56,8 @@ private:
     Claim m_claims;
     Deliver m_deliver;
     StanzaBoundaryScanner m_scanner;
-    QByteArray m_unread;   // copy of the device's unread bytes, reused from read to read
-    qint64 m_scanned = 0;  // how many of the device's unread bytes the scanner has read
+    QByteArray m_unread;      // copy of the device's unread bytes, reused from read to read
+    qint64 m_scanned = 0;     // how many of the device's unread bytes the scanner has read
     qint64 m_scannerBase = 0; // the scanner's count of bytes read at the first unread byte
     qint64 m_maximumStanzaSize = defaultMaximumStanzaSize;
     bool m_refused = false;

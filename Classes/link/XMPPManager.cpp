@@ -5,18 +5,15 @@
 #include <QTimer>
 
 #include "BuildConfig.h"
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
-#include "platform/SharedInstance.h"
 #include "link/FetchSiteInformationMessage.h"
 #include "link/LinkLog.h"
 #include "link/QXmppClientAdapter.h"
-#include "link/RequestPacer.h"
 #include "link/ReportProcessor.h"
-#include "model/ScriptCommand.h"
+#include "link/RequestPacer.h"
 #include "link/ScriptMessage.h"
 #include "model/ApplicationModel.h"
 #include "model/Device.h"
+#include "model/ScriptCommand.h"
 #include "model/Snapshot.h"
 #include "model/Trigger.h"
 #include "platform/AlertPresenter.h"
@@ -25,7 +22,10 @@
 #include "platform/DeviceInfo.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 XMPPManager::ClientFactory& clientFactory() {
@@ -63,9 +63,9 @@ void XMPPManager::setClientFactory(ClientFactory factory) {
 }
 
 XMPPManager::XMPPManager(const CredentialStore* credentials, SettingsStore* settings)
-    : m_credentials(credentials),
-      m_settings(settings),
-      m_connectionStatus(QStringLiteral("Initializing...")) {
+    : m_credentials(credentials)
+    , m_settings(settings)
+    , m_connectionStatus(QStringLiteral("Initializing...")) {
     m_service.domain = QString::fromUtf8(BuildConfig::serviceDomain);
     m_service.host = QString::fromUtf8(BuildConfig::serviceHost);
     m_service.port = quint16(BuildConfig::servicePort);
@@ -113,8 +113,7 @@ void XMPPManager::go() {
     if (closedSession)
         m_client->disconnectFromService();
 
-    const QString username =
-        settings()->stringForKey(SettingsKeys::username).value_or(QString());
+    const QString username = settings()->stringForKey(SettingsKeys::username).value_or(QString());
     const QString password = credentials().readPassword().value.value_or(QString());
     if (username.isEmpty() || password.isEmpty()) {
         AlertPresenter::current().showAlert(QStringLiteral("Credentials Required"),
@@ -168,8 +167,7 @@ QString XMPPManager::myJid() const {
 
 void XMPPManager::sendStatus() {
     // The location reporter's reportsLocation is this setting.
-    const bool reportsLocation =
-        settings()->boolForKey(SettingsKeys::reportLocation).value_or(false);
+    const bool reportsLocation = settings()->boolForKey(SettingsKeys::reportLocation).value_or(false);
     broadcastCommand(ScriptCommand::updateMobileDeviceStatus(DeviceInfo::current().uniqueIdentifier(),
                                                              reportsLocation ? QStringLiteral("Online")
                                                                              : QStringLiteral("Private")));
@@ -223,8 +221,7 @@ void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
         }
     }
     const QByteArray target = to.toUtf8();
-    xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"),
-               reinterpret_cast<const xmlChar*>(target.constData()));
+    xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"), reinterpret_cast<const xmlChar*>(target.constData()));
     m_pendingIqs.push_back(std::move(iq));
     m_pendingMergeKeys.push_back(mergeKey);
     qCDebug(lcLinkQueue) << "requests waiting:" << m_pendingIqs.size();
@@ -242,14 +239,12 @@ void XMPPManager::sendNextIq() {
         m_client->sendElement(iq.root());
 }
 
-void XMPPManager::sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device,
-                                       Merge merge) {
+void XMPPManager::sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device, Merge merge) {
     // Without a device the phone itself stands in; its identifier is never in the routing map.
     const QString identifier = device ? device->identifier() : DeviceInfo::current().uniqueIdentifier();
     setActivity(true);
     const auto site = m_siteJidMap.constFind(identifier);
-    const QStringList targets =
-        site != m_siteJidMap.constEnd() ? QStringList{site.value()} : rosterResources();
+    const QStringList targets = site != m_siteJidMap.constEnd() ? QStringList{site.value()} : rosterResources();
     for (const QString& target : targets)
         sendIqTo(ScriptMessage::iqForDeviceScript(device, script), target, merge);
     setActivity(false);
@@ -298,9 +293,9 @@ void XMPPManager::fetchEventsForDevice(const std::shared_ptr<Device>& device) {
         const QDateTime day(today.addDays(-back), QTime(12, 0));
         // A device whose site never answers is asked again on every read of its empty history;
         // identical requests still waiting are not queued twice.
-        sendCommandForDevice(ScriptCommand::sendEventsForDeviceToJidForDateString(device->identifier(), own,
-                                                                                  dayFormat.format(day)),
-                             device, Merge::WithIdenticalWaiting);
+        sendCommandForDevice(
+            ScriptCommand::sendEventsForDeviceToJidForDateString(device->identifier(), own, dayFormat.format(day)),
+            device, Merge::WithIdenticalWaiting);
     }
     // Stays on until the next report arrives.
     setActivity(true);
@@ -349,11 +344,10 @@ void XMPPManager::xmppClientAuthenticated() {
 
 void XMPPManager::xmppClientNotAuthenticated(const QString& error) {
     qCWarning(lcLink).noquote() << "not authenticated:" << error;
-    showStatus(QStringLiteral("Unable to login to service."),
-               QStringLiteral("Please verify your account details."), false);
+    showStatus(QStringLiteral("Unable to login to service."), QStringLiteral("Please verify your account details."),
+               false);
     AlertPresenter::current().showAlert(QStringLiteral("Invalid Account"),
-                                        QStringLiteral("Please check your login information."),
-                                        QStringLiteral("OK"));
+                                        QStringLiteral("Please check your login information."), QStringLiteral("OK"));
     scheduleFetchCredentials();
 }
 
@@ -365,8 +359,7 @@ void XMPPManager::xmppClientRosterUpdated() {
     m_connected = true;
     postXmppUpdated();
 
-    const QList<XmppClient::RosterContact> roster =
-        m_client ? m_client->roster() : QList<XmppClient::RosterContact>();
+    const QList<XmppClient::RosterContact> roster = m_client ? m_client->roster() : QList<XmppClient::RosterContact>();
     // A resource that went unavailable during the session and comes back (a site whose service
     // restarted) no longer knows this phone: it is asked and told again like a new one.
     QSet<QString> available;
@@ -388,8 +381,8 @@ void XMPPManager::xmppClientRosterUpdated() {
             broadcastCommand(ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
                 phone.uniqueIdentifier(), phone.name(), QString(), QStringLiteral("iOS"), phone.model(),
                 QStringLiteral("Velmo Remote %1").arg(phone.bundleVersion())));
-            broadcastCommand(ScriptCommand::updateMobileDeviceCaller(phone.uniqueIdentifier(),
-                                                                     QStringLiteral("Unavailable")));
+            broadcastCommand(
+                ScriptCommand::updateMobileDeviceCaller(phone.uniqueIdentifier(), QStringLiteral("Unavailable")));
             sendStatus();
             if (!m_statusTimer) {
                 m_statusTimer = new QTimer(this);

@@ -1,8 +1,8 @@
 #include "model/Appliance.h"
 
-#include "platform/NotificationNames.h"
 #include "model/LeadingNumber.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 
 Appliance::Appliance(const xmlNode* element)

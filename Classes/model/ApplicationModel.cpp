@@ -5,17 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/NotificationNames.h"
-#include "platform/SharedInstance.h"
 #include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 // Appends `record`, first taking out the one held under its identifier: one snapshot or trigger
 // per identifier. A record without an identifier replaces nothing and is never replaced.
-template <typename Record>
-void replaceOrAppend(QList<std::shared_ptr<Record>>& records, QSet<QString>& identifiers,
-                     const std::shared_ptr<Record>& record) {
+template <typename Record> void replaceOrAppend(QList<std::shared_ptr<Record>>& records, QSet<QString>& identifiers,
+                                                const std::shared_ptr<Record>& record) {
     if (record->hasIdentifier()) {
         const QString identifier = record->identifier();
         if (identifiers.contains(identifier)) {
@@ -258,26 +257,23 @@ DeviceList ApplicationModel::devicesForSite(const QString& site) const {
         return {};
     return keptFor(m_answers.devicesForSite, site, [&] {
         return sortedBy(
-            filtered(m_devices,
-                     [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
+            filtered(m_devices, [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
             deviceName);
     });
 }
 
 DeviceList ApplicationModel::devicesForLocation(const std::shared_ptr<Location>& location) {
     if (!location) {
-        return sortedBy(filtered(m_devices,
-                                 [](const Device& device) {
-                                     return !device.containsKey(QStringLiteral("device_location"));
-                                 }),
-                        deviceName);
+        return sortedBy(
+            filtered(m_devices,
+                     [](const Device& device) { return !device.containsKey(QStringLiteral("device_location")); }),
+            deviceName);
     }
     if (location->hasDevices())
         return location->devices();
     // The very same location object, not one with an equal name.
     const DeviceList devices = sortedBy(
-        filtered(m_devices, [&location](const Device& device) { return device.location() == location; }),
-        deviceName);
+        filtered(m_devices, [&location](const Device& device) { return device.location() == location; }), deviceName);
     location->setDevices(devices);
     return devices;
 }
@@ -291,8 +287,7 @@ std::shared_ptr<Device> ApplicationModel::deviceForIdentifier(const QString& ide
 }
 
 DeviceList ApplicationModel::devicesForIdentifier(const QString& identifier) const {
-    return filtered(m_devices,
-                    [&identifier](const Device& device) { return device.identifier() == identifier; });
+    return filtered(m_devices, [&identifier](const Device& device) { return device.identifier() == identifier; });
 }
 
 QStringList ApplicationModel::allTypes() const {
@@ -323,14 +318,14 @@ DeviceGroups ApplicationModel::devicesByPlatform() const {
     return kept(m_answers.devicesByPlatform, [this] {
         return groupedDevices(m_devices, [](const Device& device) {
             return device.containsKey(QStringLiteral("device_platform")) ? std::optional<QString>(device.platform())
-                                                                        : std::nullopt;
+                                                                         : std::nullopt;
         });
     });
 }
 
 const LocationList& ApplicationModel::locations() {
-    m_locations = sortedBy(
-        m_locations, [](const Location& location) { return location.stringForKey(QStringLiteral("name")); });
+    m_locations =
+        sortedBy(m_locations, [](const Location& location) { return location.stringForKey(QStringLiteral("name")); });
     return m_locations;
 }
 
@@ -429,8 +424,7 @@ SiteList ApplicationModel::connectedSites() const {
     return sortedBy(m_sites, [](const Site& site) { return site.name(); });
 }
 
-std::shared_ptr<Site> ApplicationModel::heldSite(const std::optional<QString>& name,
-                                                 const QString& jid) const {
+std::shared_ptr<Site> ApplicationModel::heldSite(const std::optional<QString>& name, const QString& jid) const {
     const auto held = std::find_if(m_sites.begin(), m_sites.end(), [&](const std::shared_ptr<Site>& site) {
         return name ? site->hasName() && site->name() == *name : !site->hasName() && site->jid() == jid;
     });
@@ -440,8 +434,7 @@ std::shared_ptr<Site> ApplicationModel::heldSite(const std::optional<QString>& n
 const ApplicationModel::Favorites& ApplicationModel::favorites() const {
     const quint64 revision = FavoritesManager::sharedManager()->revision();
     if (!m_favorites || m_favorites->revision != revision) {
-        m_favorites = Favorites{revision,
-                                filtered(m_devices, [](const Device& device) { return device.favorite(); }),
+        m_favorites = Favorites{revision, filtered(m_devices, [](const Device& device) { return device.favorite(); }),
                                 filtered(m_snapshots, [](const Snapshot& snapshot) { return snapshot.favorite(); }),
                                 filtered(m_triggers, [](const Trigger& trigger) { return trigger.favorite(); })};
     }

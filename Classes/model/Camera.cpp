@@ -14,14 +14,14 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/NotificationNames.h"
+#include "model/ApplicationModel.h"
 #include "model/ModelLog.h"
 #include "model/ScriptCommand.h"
-#include "model/ApplicationModel.h"
 #include "platform/CacheFile.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/SafeFileName.h"
 #include "platform/SettingsStore.h"
 
@@ -94,8 +94,7 @@ QImage thumbnail(QByteArray bytes, int height) {
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() ||
-        qint64(size.width()) * size.height() > maximumThumbnailSourcePixels)
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > maximumThumbnailSourcePixels)
         return {};
     const double scale = double(height) / size.height();
     reader.setScaledSize(QSize(std::max(1, qRound(size.width() * scale)), height));
@@ -132,13 +131,11 @@ QString Camera::photoPath() const {
 }
 
 QString Camera::imageFilePath(const QString& photoIdentifier) const {
-    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) +
-           QStringLiteral(".jpg");
+    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".jpg");
 }
 
 QString Camera::recordFilePath(const QString& photoIdentifier) const {
-    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) +
-           QStringLiteral(".data");
+    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".data");
 }
 
 bool Camera::isCached(const QString& photoIdentifier) const {
@@ -235,8 +232,7 @@ void Camera::scheduleFetch() {
         // The pacing is a promise to the site: a coarse timer may fire up to 5% early.
         m_loadPhotos->setTimerType(Qt::PreciseTimer);
         m_loadPhotos->setInterval(fetchIntervalMs);
-        QObject::connect(m_loadPhotos.get(), &QTimer::timeout, m_loadPhotos.get(),
-                         [this] { fetchNextPhoto(); });
+        QObject::connect(m_loadPhotos.get(), &QTimer::timeout, m_loadPhotos.get(), [this] { fetchNextPhoto(); });
     }
     if (!m_loadPhotos->isActive())
         m_loadPhotos->start();
@@ -256,9 +252,9 @@ void Camera::fetchNextPhoto() {
     const QString photo = m_pendingPhotos->constLast();
     if (!isCached(photo)) {
         const QSize screen = DeviceInfo::current().screenSize();
-        ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::fetchPhotoForCameraWidthHeight(
-                                            photo, identifier(), screen.width(), screen.height()),
-                                        self());
+        ApplicationModel::siteCommands().sendCommandForDevice(
+            ScriptCommand::fetchPhotoForCameraWidthHeight(photo, identifier(), screen.width(), screen.height()),
+            self());
     }
     // Not waited for and not repeated: a photo whose answer never comes is asked for again only
     // when a later list names it again.
@@ -270,8 +266,7 @@ void Camera::fetchNextPhoto() {
 void Camera::addPhoto(const PhotoRecord& photo) {
     const QByteArray data = photo.value(dataKey).toByteArray();
     if (data.size() > maximumPhotoBytes) {
-        qCWarning(lcCamera) << "photo" << photo.value(idKey).toString() << "too large:" << data.size()
-                            << "bytes";
+        qCWarning(lcCamera) << "photo" << photo.value(idKey).toString() << "too large:" << data.size() << "bytes";
         return;
     }
     PhotoRecord record = photo;
@@ -281,8 +276,8 @@ void Camera::addPhoto(const PhotoRecord& photo) {
     // for this run.
     const bool saved = writeAtomically(imagePath, data);
 
-    const QDateTime date = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm:ss z"))
-                               .parse(record.value(dateKey).toString());
+    const QDateTime date =
+        DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm:ss z")).parse(record.value(dateKey).toString());
     if (date.isValid())
         record.insert(dateKey, date);
     else
@@ -305,7 +300,7 @@ void Camera::addPhoto(const PhotoRecord& photo) {
 
 void Camera::fetchPhotoList() {
     ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::fetchPhotoListForCamera(identifier()), self(),
-                                    SiteCommandSender::Merge::WithIdenticalWaiting);
+                                                          SiteCommandSender::Merge::WithIdenticalWaiting);
 }
 
 void Camera::captureImage() {
@@ -323,7 +318,8 @@ void Camera::clearPhotos() {
 QByteArray Camera::imageData(const PhotoRecord& photo) {
     if (photo.contains(dataKey))
         return photo.value(dataKey).toByteArray();
-    return CacheFile::read(QUrl(photo.value(urlKey).toString()).toLocalFile(), maximumPhotoBytes).value_or(QByteArray());
+    return CacheFile::read(QUrl(photo.value(urlKey).toString()).toLocalFile(), maximumPhotoBytes)
+        .value_or(QByteArray());
 }
 
 QString Camera::description() const {

@@ -1,8 +1,8 @@
 #include "model/Controller.h"
 
-#include "platform/NotificationNames.h"
 #include "model/LeadingNumber.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 
 Controller::Controller(const xmlNode* element)

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QUuid>
 
-#include "platform/NotificationNames.h"
 #include "model/ApertureSensor.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
@@ -15,9 +14,9 @@
 #include "model/Chime.h"
 #include "model/Controller.h"
 #include "model/FavoritesManager.h"
-#include "model/LeadingNumber.h"
 #include "model/House.h"
 #include "model/Lamp.h"
+#include "model/LeadingNumber.h"
 #include "model/Location.h"
 #include "model/Lock.h"
 #include "model/MobileDevice.h"
@@ -29,6 +28,7 @@
 #include "model/Tivo.h"
 #include "platform/HtmlEntityDecoder.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -95,8 +95,7 @@ Device::Device(const xmlNode* element)
     if (const auto address = decodedAttribute(element, "a"))
         setObjectForKey(*address, QStringLiteral("device_address"));
     if (const auto location = decodedAttribute(element, "l")) {
-        const std::shared_ptr<Location> place =
-            ApplicationModel::sharedModel()->locationForNameCreate(*location, true);
+        const std::shared_ptr<Location> place = ApplicationModel::sharedModel()->locationForNameCreate(*location, true);
         setObjectForKey(QVariant::fromValue(place), QStringLiteral("device_location"));
     }
     if (const auto model = decodedAttribute(element, "m"))

@@ -1,8 +1,8 @@
 #include "model/FavoritesManager.h"
 
 #include "platform/SettingsKeys.h"
-#include "platform/SharedInstance.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedInstance.h"
 
 FavoritesManager* FavoritesManager::sharedManager() {
     return SharedInstance<FavoritesManager>::get();
@@ -37,7 +37,6 @@ void FavoritesManager::setFavoriteIdentifier(bool favorite, const QString& ident
     m_revision = nextRevision();
 
     SettingsStore* settings = SettingsStore::standard();
-    settings->setStringListForKey(QStringList(m_favorites.cbegin(), m_favorites.cend()),
-                                  SettingsKeys::favorites);
+    settings->setStringListForKey(QStringList(m_favorites.cbegin(), m_favorites.cend()), SettingsKeys::favorites);
     settings->synchronize();
 }

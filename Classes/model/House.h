@@ -8,8 +8,6 @@ public:
     using Device::Device;
 
     QString type() const override { return QStringLiteral("House"); }
-    QString description() const override {
-        return QStringLiteral("X10 devices in the '%1' housecode").arg(address());
-    }
+    QString description() const override { return QStringLiteral("X10 devices in the '%1' housecode").arg(address()); }
     QString shortDescription() const override { return QStringLiteral("X10 House '%1'").arg(address()); }
 };

@@ -76,8 +76,7 @@ double LeadingNumber::real(QStringView text) {
         // Too large saturates to infinity, too small to zero, as strtod does.
         const bool negative = number.startsWith('-');
         const qsizetype exponent = number.indexOf('e');
-        const bool tiny =
-            exponent >= 0 && number.size() > exponent + 1 && number.at(int(exponent) + 1) == '-';
+        const bool tiny = exponent >= 0 && number.size() > exponent + 1 && number.at(int(exponent) + 1) == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         return negative ? -value : value;
     }

@@ -2,13 +2,13 @@
 
 #include <QLoggingCategory>
 
-#include "platform/SettingsKeys.h"
-#include "platform/SharedInstance.h"
+#include "model/ApplicationModel.h"
 #include "model/ModelLog.h"
 #include "model/ScriptCommand.h"
-#include "model/ApplicationModel.h"
 #include "platform/DeviceInfo.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 LocationManager::PositionSourceFactory& positionSourceFactory() {
@@ -59,8 +59,7 @@ void LocationManager::applySetting() {
 
 void LocationManager::startClient() {
     const auto& factory = positionSourceFactory();
-    QGeoPositionInfoSource* client =
-        factory ? factory(this) : QGeoPositionInfoSource::createDefaultSource(this);
+    QGeoPositionInfoSource* client = factory ? factory(this) : QGeoPositionInfoSource::createDefaultSource(this);
     if (!client) {
         // No location service on this machine: the sites hear of it as of any other failure.
         qCWarning(lcLocation) << "no position source available";
@@ -69,8 +68,7 @@ void LocationManager::startClient() {
     }
     m_locationManager = client;
     m_lastDelivered.reset();
-    connect(client, &QGeoPositionInfoSource::positionUpdated, this,
-            &LocationManager::locationClientDelivered);
+    connect(client, &QGeoPositionInfoSource::positionUpdated, this, &LocationManager::locationClientDelivered);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     connect(client, &QGeoPositionInfoSource::errorOccurred, this, &LocationManager::didFailWithError);
 #else

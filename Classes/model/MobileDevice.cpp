@@ -1,10 +1,10 @@
 #include "model/MobileDevice.h"
 
-#include "platform/NotificationNames.h"
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/LeadingNumber.h"
+#include "model/ScriptCommand.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 
 MobileDevice::MobileDevice(const xmlNode* element)
@@ -39,7 +39,8 @@ double MobileDevice::longitude() {
 }
 
 void MobileDevice::beacon() {
-    ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::beaconMobileDevice(identifier()), weak_from_this().lock());
+    ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::beaconMobileDevice(identifier()),
+                                                          weak_from_this().lock());
 }
 
 QColor MobileDevice::color() const {
@@ -65,8 +66,7 @@ void MobileDevice::addEvent(const EventRecord& event) {
     if (event.contains(QStringLiteral("caller")))
         setObjectForKey(event.value(QStringLiteral("caller")).toString(), QStringLiteral("last_caller"));
     if (event.contains(QStringLiteral("latitude")))
-        setObjectForKey(LeadingNumber::realValue(event.value(QStringLiteral("latitude"))),
-                        QStringLiteral("latitude"));
+        setObjectForKey(LeadingNumber::realValue(event.value(QStringLiteral("latitude"))), QStringLiteral("latitude"));
     if (event.contains(QStringLiteral("longitude")))
         setObjectForKey(LeadingNumber::realValue(event.value(QStringLiteral("longitude"))),
                         QStringLiteral("longitude"));

@@ -35,6 +35,5 @@ EventList Phone::calls() {
 QString Phone::description() const {
     if (!containsKey(QStringLiteral("caller_name")))
         return QStringLiteral("No Phone Calls");
-    return QStringLiteral("%1, %2").arg(
-        callerName(), PhoneNumberFormatter::shown(number()));
+    return QStringLiteral("%1, %2").arg(callerName(), PhoneNumberFormatter::shown(number()));
 }

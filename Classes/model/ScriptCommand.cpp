@@ -132,21 +132,20 @@ QString ScriptCommand::fireTrigger(const QString& trigger) {
 
 QString ScriptCommand::sendEventsForDeviceToJidForDateString(const QString& device, const QString& jid,
                                                              const QString& day) {
-    return format("velmo:sendEventsForDevice_toJid_forDateString(\"%@\", \"%@\", \"%@\")",
-                  {device, jid, day});
+    return format("velmo:sendEventsForDevice_toJid_forDateString(\"%@\", \"%@\", \"%@\")", {device, jid, day});
 }
 
 QString ScriptCommand::sendEnvironmentToJid(const QString& jid) {
     return format("velmo:sendEnvironmentToJid(\"%@\")", {jid});
 }
 
-QString ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
-    const QString& phone, const QString& name, const QString& address, const QString& platform,
-    const QString& model, const QString& version) {
-    return format(
-        "velmo:updateMobileDevice_name_address_platform_model_version(\"%@\", \"%@\", \"%@\", \"%@\", "
-        "\"%@\", \"%@\")",
-        {phone, name, address, platform, model, version});
+QString ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(const QString& phone, const QString& name,
+                                                                         const QString& address,
+                                                                         const QString& platform, const QString& model,
+                                                                         const QString& version) {
+    return format("velmo:updateMobileDevice_name_address_platform_model_version(\"%@\", \"%@\", \"%@\", \"%@\", "
+                  "\"%@\", \"%@\")",
+                  {phone, name, address, platform, model, version});
 }
 
 QString ScriptCommand::updateMobileDeviceCaller(const QString& phone, const QString& caller) {
@@ -157,8 +156,7 @@ QString ScriptCommand::updateMobileDeviceStatus(const QString& phone, const QStr
     return format("velmo:updateMobileDevice_status(\"%@\", \"%@\")", {phone, status});
 }
 
-QString ScriptCommand::updateLatitudeLongitudeForDevice(double latitude, double longitude,
-                                                        const QString& phone) {
+QString ScriptCommand::updateLatitudeLongitudeForDevice(double latitude, double longitude, const QString& phone) {
     return format("velmo:updateLatitude_longitude_forDevice(%f, %f, \"%@\")", {latitude, longitude, phone});
 }
 
@@ -180,8 +178,7 @@ QString ScriptCommand::fetchPhotoListForCamera(const QString& camera) {
 
 QString ScriptCommand::fetchPhotoForCameraWidthHeight(const QString& photo, const QString& camera, int width,
                                                       int height) {
-    return format("velmo:fetchPhoto_forCamera_width_height(\"%@\", \"%@\", %d, %d)",
-                  {photo, camera, width, height});
+    return format("velmo:fetchPhoto_forCamera_width_height(\"%@\", \"%@\", %d, %d)", {photo, camera, width, height});
 }
 
 QString ScriptCommand::fetchRecordingsForTivo(const QString& recorder) {

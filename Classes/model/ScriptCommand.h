@@ -36,13 +36,11 @@ public:
     static QString deactivateFanForThermostat(const QString& thermostat);
     static QString activateSnapshot(const QString& snapshot);
     static QString fireTrigger(const QString& trigger);
-    static QString sendEventsForDeviceToJidForDateString(const QString& device, const QString& jid,
-                                                         const QString& day);
+    static QString sendEventsForDeviceToJidForDateString(const QString& device, const QString& jid, const QString& day);
     static QString sendEnvironmentToJid(const QString& jid);
-    static QString
-    updateMobileDeviceNameAddressPlatformModelVersion(const QString& phone, const QString& name,
-                                                      const QString& address, const QString& platform,
-                                                      const QString& model, const QString& version);
+    static QString updateMobileDeviceNameAddressPlatformModelVersion(const QString& phone, const QString& name,
+                                                                     const QString& address, const QString& platform,
+                                                                     const QString& model, const QString& version);
     static QString updateMobileDeviceCaller(const QString& phone, const QString& caller);
     static QString updateMobileDeviceStatus(const QString& phone, const QString& status);
     static QString updateLatitudeLongitudeForDevice(double latitude, double longitude, const QString& phone);
@@ -50,7 +48,6 @@ public:
     static QString beaconMobileDevice(const QString& mobileDevice);
     static QString captureImageWithCamera(const QString& camera);
     static QString fetchPhotoListForCamera(const QString& camera);
-    static QString fetchPhotoForCameraWidthHeight(const QString& photo, const QString& camera, int width,
-                                                  int height);
+    static QString fetchPhotoForCameraWidthHeight(const QString& photo, const QString& camera, int width, int height);
     static QString fetchRecordingsForTivo(const QString& recorder);
 };

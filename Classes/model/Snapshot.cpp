@@ -1,9 +1,9 @@
 #include "model/Snapshot.h"
 
-#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "platform/HtmlEntityDecoder.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 
 std::shared_ptr<Snapshot> Snapshot::snapshotForXmlElement(const xmlNode* element) {

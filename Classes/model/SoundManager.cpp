@@ -4,10 +4,10 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
-#include "platform/SharedInstance.h"
 #include "model/ModelLog.h"
 #include "model/SoundPlayerFactory.h"
 #include "platform/ModuleLoader.h"
+#include "platform/SharedInstance.h"
 
 namespace {
 // The sound a player plays, kept on the player.

@@ -1,7 +1,7 @@
 #include "model/Tivo.h"
 
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
+#include "model/ScriptCommand.h"
 
 namespace {
 int countOne(const ShowRecord& show) {
@@ -33,7 +33,7 @@ void Tivo::fetchShows() const {
     // one request waiting in the queue is enough.
     const auto self = std::const_pointer_cast<Device>(weak_from_this().lock());
     ApplicationModel::siteCommands().sendCommandForDevice(ScriptCommand::fetchRecordingsForTivo(identifier()), self,
-                                    SiteCommandSender::Merge::WithIdenticalWaiting);
+                                                          SiteCommandSender::Merge::WithIdenticalWaiting);
 }
 
 QString Tivo::description() const {

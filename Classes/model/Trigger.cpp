@@ -1,10 +1,10 @@
 #include "model/Trigger.h"
 
-#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "platform/DateFormatter.h"
 #include "platform/HtmlEntityDecoder.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -41,8 +41,7 @@ Trigger::Trigger(const xmlNode* element)
     if (const auto type = decodedAttribute(element, "ty"))
         setObjectForKey(*type, QStringLiteral("trigger_type"));
     const auto description = decodedAttribute(element, "d");
-    setObjectForKey(description && !description->isEmpty() ? *description
-                                                           : QStringLiteral("Unknown/No Conditions"),
+    setObjectForKey(description && !description->isEmpty() ? *description : QStringLiteral("Unknown/No Conditions"),
                     QStringLiteral("trigger_description"));
 }
 

@@ -12,7 +12,7 @@
 class AddressBook {
 public:
     struct PhoneNumber {
-        QString label; // "Home", "Work", "Mobile", ...; may be empty
+        QString label;  // "Home", "Work", "Mobile", ...; may be empty
         QString number; // as stored, with whatever punctuation the user typed
     };
     struct Person {

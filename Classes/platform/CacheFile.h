@@ -17,7 +17,7 @@ public:
 
     // What readFollowingLink found at a name.
     enum class ReadOutcome {
-        Read, // the whole file
+        Read,    // the whole file
         Missing, // nothing at the name, or a link to nothing: a file that may be created
         Refused, // something that was not read whole: not a regular file, too large, unreadable
     };

@@ -5,8 +5,8 @@
 
 #include <qt5keychain/keychain.h>
 
-#include "platform/SettingsKeys.h"
 #include "platform/PlatformLog.h"
+#include "platform/SettingsKeys.h"
 
 namespace {
 // What a finished job found. A job that read something carries its text.
@@ -18,8 +18,7 @@ CredentialStore::Result resultOf(const QKeychain::Job& job) {
     case QKeychain::EntryNotFound:
         break; // absent is not an error
     case QKeychain::NoBackendAvailable:
-        result.error =
-            QStringLiteral("No keychain is available to keep the password (%1).").arg(job.errorString());
+        result.error = QStringLiteral("No keychain is available to keep the password (%1).").arg(job.errorString());
         break;
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
@@ -76,11 +75,11 @@ void CredentialStore::readPasswordLater(QObject* context, std::function<void(con
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     // Some back ends finish from within start(); the answer still comes from the event loop.
-    QObject::connect(
-        job, &QKeychain::Job::finished, context, [context, done = std::move(done)](QKeychain::Job* finished) {
-            QMetaObject::invokeMethod(
-                context, [done, result = resultOf(*finished)] { done(result); }, Qt::QueuedConnection);
-        });
+    QObject::connect(job, &QKeychain::Job::finished, context,
+                     [context, done = std::move(done)](QKeychain::Job* finished) {
+                         QMetaObject::invokeMethod(
+                             context, [done, result = resultOf(*finished)] { done(result); }, Qt::QueuedConnection);
+                     });
     job->start();
 }
 

@@ -29,7 +29,8 @@ QStringList ModuleLoader::moduleDirectories() {
     // environment would let whoever sets the variable choose the code an installed application runs.
     QStringList directories;
     const QDir program(QCoreApplication::applicationDirPath());
-    directories << program.filePath(QStringLiteral("../%1/velmo-remote").arg(QLatin1String(BuildConfig::libraryDirectory)))
+    directories << program.filePath(
+                       QStringLiteral("../%1/velmo-remote").arg(QLatin1String(BuildConfig::libraryDirectory)))
                 << program.filePath(QStringLiteral("../lib/velmo-remote"));
     directories.removeDuplicates();
     return directories;
@@ -50,7 +51,8 @@ QObject* ModuleLoader::instance(const QString& moduleName) {
         reasons << loader.errorString();
     }
     if (!root)
-        qCWarning(lcPlatform).noquote() << "the module" << moduleName << "cannot be loaded:" << reasons.join(QStringLiteral("; "));
+        qCWarning(lcPlatform).noquote() << "the module" << moduleName
+                                        << "cannot be loaded:" << reasons.join(QStringLiteral("; "));
     loaded.insert(moduleName, root);
     return root;
 }

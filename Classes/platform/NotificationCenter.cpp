@@ -16,8 +16,7 @@ void NotificationCenter::removeObserver(const void* observer) {
 }
 
 void NotificationCenter::removeObserver(const void* observer, const QString& name) {
-    std::erase_if(m_registrations,
-                  [&](const Registration& r) { return r.observer == observer && r.name == name; });
+    std::erase_if(m_registrations, [&](const Registration& r) { return r.observer == observer && r.name == name; });
 }
 
 void NotificationCenter::postNotification(const QString& name, const void* object) {

@@ -4,8 +4,7 @@
 #include <QCryptographicHash>
 
 bool SafeFileName::isOrdinary(const QString& identifier) {
-    if (identifier.isEmpty() || identifier.startsWith(QLatin1Char('.')) ||
-        identifier.startsWith(QLatin1Char('~')))
+    if (identifier.isEmpty() || identifier.startsWith(QLatin1Char('.')) || identifier.startsWith(QLatin1Char('~')))
         return false;
     const QByteArray utf8 = identifier.toUtf8();
     // Unpaired surrogates would not survive the trip to a UTF-8 file name.

@@ -35,8 +35,8 @@ bool SettingsStore::checkStorageDirectory() {
     QTemporaryFile probe(directory + QStringLiteral("/.write-check-XXXXXX"));
     if (probe.open())
         return true;
-    qCWarning(lcSettings).noquote() << "settings folder cannot be written:" << directory << "-"
-                                    << probe.errorString() << "- settings changed in this run will not be kept";
+    qCWarning(lcSettings).noquote() << "settings folder cannot be written:" << directory << "-" << probe.errorString()
+                                    << "- settings changed in this run will not be kept";
     return false;
 }
 
@@ -121,8 +121,7 @@ bool SettingsStore::synchronize() {
     case QSettings::NoError:
         return true;
     case QSettings::AccessError:
-        qCWarning(lcSettings).noquote()
-            << "settings not saved:" << filePath() << "or its folder cannot be written";
+        qCWarning(lcSettings).noquote() << "settings not saved:" << filePath() << "or its folder cannot be written";
         return false;
     case QSettings::FormatError:
         qCWarning(lcSettings).noquote() << "settings not saved:" << filePath() << "is malformed";

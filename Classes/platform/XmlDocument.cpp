@@ -29,19 +29,16 @@ XmlDocument parseWithLimit(const QByteArray& xml, QString* error, qsizetype size
             *error = QStringLiteral("out of memory");
         return {};
     }
-    xmlDocPtr document =
-        xmlCtxtReadMemory(context, xml.constData(), int(xml.size()), nullptr, "UTF-8", safeOptions);
+    xmlDocPtr document = xmlCtxtReadMemory(context, xml.constData(), int(xml.size()), nullptr, "UTF-8", safeOptions);
     if (!document && error) {
         const xmlError* last = xmlCtxtGetLastError(context);
-        *error = last && last->message ? QString::fromUtf8(last->message).trimmed()
-                                       : QStringLiteral("not well-formed");
+        *error = last && last->message ? QString::fromUtf8(last->message).trimmed() : QStringLiteral("not well-formed");
     }
     xmlFreeParserCtxt(context);
     // Entity references left in the tree would still be expanded by libxml2's content getters,
     // so a document that declares entities of its own is refused outright. Predefined entities
     // and character references are not affected.
-    if (document && document->intSubset &&
-        (document->intSubset->entities || document->intSubset->pentities)) {
+    if (document && document->intSubset && (document->intSubset->entities || document->intSubset->pentities)) {
         xmlFreeDoc(document);
         document = nullptr;
         if (error)

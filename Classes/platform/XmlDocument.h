@@ -17,8 +17,7 @@ public:
     static constexpr qsizetype defaultSizeLimit = 32 * 1024 * 1024;
 
     // A whole document. Empty (isNull) when the text is not well-formed or too large.
-    static XmlDocument parse(const QByteArray& xml, QString* error = nullptr,
-                             qsizetype sizeLimit = defaultSizeLimit);
+    static XmlDocument parse(const QByteArray& xml, QString* error = nullptr, qsizetype sizeLimit = defaultSizeLimit);
     // Any sequence of elements and text, as if it stood inside one wrapping element; the root()
     // of the result is that wrapper and its children are the fragment's nodes.
     static XmlDocument parseFragment(const QByteArray& xml, QString* error = nullptr,

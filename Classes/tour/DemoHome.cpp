@@ -69,7 +69,8 @@ QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Pa
             QFile image(QStringLiteral(":/demo/") + XmlDocument::attribute(photo, "file").value_or(QString()));
             if (!image.open(QIODevice::ReadOnly))
                 continue;
-            const QDateTime taken = now.addSecs(-std::max<qint64>(0, SiteDates::duration(XmlDocument::attribute(photo, "ago").value_or(QString()))));
+            const QDateTime taken = now.addSecs(
+                -std::max<qint64>(0, SiteDates::duration(XmlDocument::attribute(photo, "ago").value_or(QString()))));
             const QString report = QStringLiteral("<photo camera=\"%1\" id=\"%2\" date=\"%3\">%4</photo>")
                                        .arg(camera.toHtmlEscaped(),
                                             XmlDocument::attribute(photo, "id").value_or(QString()).toHtmlEscaped(),
@@ -96,7 +97,8 @@ bool DemoHome::load() {
     QList<ReportReplay::Payload> payloads;
     for (const DemoSite& site : sites) {
         QString error;
-        const auto payload = ReportReplay::readPayload(QString::fromLatin1(site.jid), QString::fromLatin1(site.file), &error);
+        const auto payload =
+            ReportReplay::readPayload(QString::fromLatin1(site.jid), QString::fromLatin1(site.file), &error);
         if (!payload) {
             qCWarning(lcTour) << "demo home not read:" << error;
             return false;

@@ -3,8 +3,8 @@
 #include <QLoggingCategory>
 
 #include "link/XMPPManager.h"
-#include "tour/TourLog.h"
 #include "tour/ScreenshotTour.h"
+#include "tour/TourLog.h"
 
 namespace {
 // The status of a phone whose sites have answered.

@@ -10,59 +10,57 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/SettingsKeys.h"
 #include "link/ReportProcessor.h"
+#include "link/ReportReplay.h"
+#include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "model/Device.h"
 #include "model/Phone.h"
-#include "model/Tivo.h"
 #include "model/Site.h"
-#include "link/ReportReplay.h"
-#include "link/XMPPManager.h"
-#include "platform/XmlDocument.h"
+#include "model/Tivo.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
-#include "screens/settings/AboutTableViewController.h"
-#include "ui/ActionSheetView.h"
-#include "screens/shell/ApplicationWindow.h"
-#include "screens/devices/camera/CameraListViewController.h"
+#include "screens/browse/SnapshotRow.h"
+#include "screens/browse/TriggerRow.h"
 #include "screens/console/ConsoleView.h"
 #include "screens/console/ConsoleViewController.h"
-#include "screens/devices/phone/ContactCardViewController.h"
+#include "screens/console/WebViewController.h"
 #include "screens/devices/DeviceControllerView.h"
 #include "screens/devices/DeviceViewController.h"
-#include "screens/settings/DisplaySettingsViewController.h"
-#include "screens/shell/MainInterface.h"
+#include "screens/devices/camera/CameraListViewController.h"
+#include "screens/devices/camera/OnePhotoViewController.h"
+#include "screens/devices/phone/ContactCardViewController.h"
 #include "screens/devices/phone/MapView.h"
 #include "screens/devices/phone/MobileDeviceLocationViewController.h"
-#include "ui/NavigationController.h"
-#include "screens/devices/camera/OnePhotoViewController.h"
-#include "screens/settings/OnlineViewController.h"
-#include "ui/PhotoView.h"
 #include "screens/devices/phone/PhoneViewController.h"
+#include "screens/devices/thermostat/ThermostatViewController.h"
+#include "screens/settings/AboutTableViewController.h"
+#include "screens/settings/DisplaySettingsViewController.h"
+#include "screens/settings/OnlineViewController.h"
 #include "screens/settings/PrivacySettingsViewController.h"
+#include "screens/settings/SettingsViewController.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "screens/shell/MainInterface.h"
 #include "tour/DemoHome.h"
 #include "tour/TourLog.h"
-#include "screens/settings/SettingsViewController.h"
-#include "screens/browse/SnapshotRow.h"
+#include "ui/ActionSheetView.h"
+#include "ui/NavigationController.h"
+#include "ui/PhotoView.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewController.h"
-#include "screens/devices/thermostat/ThermostatViewController.h"
-#include "screens/browse/TriggerRow.h"
-#include "screens/console/WebViewController.h"
-
 
 namespace {
 // Lets layouts, animations and deferred deletions settle.
@@ -108,7 +106,8 @@ Setup openFirstNewsItem(bool withActions) {
         MainInterface::console(window)->selectRowAtIndexPath({newsSection, 1});
         finishTransition(navigation);
         if (auto* web = qobject_cast<WebViewController*>(navigation->topViewController())) {
-            ScreenshotTour::waitUntil([web] { return web->isLoading() ? QStringLiteral("the page") : QString(); }, 15000);
+            ScreenshotTour::waitUntil([web] { return web->isLoading() ? QStringLiteral("the page") : QString(); },
+                                      15000);
             settle(500); // the page's first frames
             if (withActions)
                 web->webActions();
@@ -447,10 +446,10 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     const int triggers = 3;
     steps.append({QStringLiteral("38-triggers"), triggers, {}, {}});
     steps.append({QStringLiteral("39-trigger-type"), triggers, {}, touchRows({3})});
-    steps.append({QStringLiteral("40-trigger"), triggers, triggerScreen(QStringLiteral("home-trigger-coffee")),
-                  starred()});
-    steps.append({QStringLiteral("41-trigger-never-fired"), triggers,
-                  triggerScreen(QStringLiteral("home-trigger-door")), {}});
+    steps.append(
+        {QStringLiteral("40-trigger"), triggers, triggerScreen(QStringLiteral("home-trigger-coffee")), starred()});
+    steps.append(
+        {QStringLiteral("41-trigger-never-fired"), triggers, triggerScreen(QStringLiteral("home-trigger-door")), {}});
     const int favorites = 4;
     const auto marked = [] {
         markFavorites({QStringLiteral("home-lamp-floor"), QStringLiteral("home-thermostat"),
@@ -459,7 +458,9 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     };
     steps.append({QStringLiteral("42-favorites"), favorites, marked, {}});
     steps.append({QStringLiteral("43-full-site"), console, {}, consoleSiteRow(QStringLiteral("Home"))});
-    steps.append({QStringLiteral("44-full-site-end"), console, {},
+    steps.append({QStringLiteral("44-full-site-end"),
+                  console,
+                  {},
                   [](ApplicationWindow* window, ViewController* top) -> QWidget* {
                       consoleSiteRow(QStringLiteral("Home"))(window, top);
                       scrollToEnd(window->tabBarController()->selectedViewController()->topViewController());
@@ -512,8 +513,8 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     const QString porch = QStringLiteral("home-camera-porch");
     const auto porchCamera = deviceScreen(porch);
     steps.append({QStringLiteral("60-camera-list"), devices, porchCamera, {}, false, photosOf(porch)});
-    steps.append(afterArrival(QStringLiteral("61-camera-photo"), devices, porchCamera, photosOf(porch),
-                              openNewestPhoto(false)));
+    steps.append(
+        afterArrival(QStringLiteral("61-camera-photo"), devices, porchCamera, photosOf(porch), openNewestPhoto(false)));
     steps.append(afterArrival(QStringLiteral("62-camera-photo-zoomed"), devices, porchCamera, photosOf(porch),
                               openNewestPhoto(true)));
     const QString garden = QStringLiteral("home-camera-garden");
@@ -521,9 +522,10 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     const QString tivo = QStringLiteral("home-tivo");
     const auto recorder = deviceScreen(tivo);
     steps.append({QStringLiteral("64-recorder"), devices, recorder, {}, false, recordingsOf(tivo)});
-    steps.append(afterArrival(QStringLiteral("65-recorder-folder"), devices, recorder, recordingsOf(tivo), touchRows({2})));
     steps.append(
-        afterArrival(QStringLiteral("66-recorder-subfolder"), devices, recorder, recordingsOf(tivo), touchRows({2, 2})));
+        afterArrival(QStringLiteral("65-recorder-folder"), devices, recorder, recordingsOf(tivo), touchRows({2})));
+    steps.append(afterArrival(QStringLiteral("66-recorder-subfolder"), devices, recorder, recordingsOf(tivo),
+                              touchRows({2, 2})));
     steps.append(
         afterArrival(QStringLiteral("67-recording-details"), devices, recorder, recordingsOf(tivo), touchRows({1})));
     steps.append(afterArrival(QStringLiteral("68-recording-no-synopsis"), devices, recorder, recordingsOf(tivo),

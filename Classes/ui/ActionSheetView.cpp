@@ -42,8 +42,7 @@ ActionSheetView::ActionSheetView(const ActionSheet& sheet, QWidget* window)
         title->setText(sheet.title);
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
-        title->setStyleSheet(
-            QStringLiteral("background: transparent; color: white; font: 14px 'Helvetica';"));
+        title->setStyleSheet(QStringLiteral("background: transparent; color: white; font: 14px 'Helvetica';"));
         layout->addWidget(title);
     }
     auto addButton = [this, layout](const QString& title, ButtonKind kind) {

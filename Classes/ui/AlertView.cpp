@@ -50,10 +50,10 @@ AlertView::AlertView(const QString& title, const QString& message, const QString
     layout->addWidget(plainLabel(title, QStringLiteral("color: white; font: bold 17px 'Helvetica';"), m_box));
     layout->addWidget(plainLabel(message, QStringLiteral("color: white; font: 15px 'Helvetica';"), m_box));
     layout->addSpacing(6);
-    m_button->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid #1b2a4e; border-radius: 8px; min-height: 40px; color: white;"
-        " font: bold 17px 'Helvetica'; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 #8b9cc0, stop:0.5 #4d6391, stop:0.51 #3c5283, stop:1 #425a8e); }"));
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid #1b2a4e; border-radius: 8px; min-height: 40px; color: white;"
+                       " font: bold 17px 'Helvetica'; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       " stop:0 #8b9cc0, stop:0.5 #4d6391, stop:0.51 #3c5283, stop:1 #425a8e); }"));
     layout->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, &AlertView::dismiss);
     const int boxWidth = qMin(284, width() - 20);

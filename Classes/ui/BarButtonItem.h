@@ -29,7 +29,5 @@ struct BarButtonItem {
         return systemItem == SystemItem::Action ? QStringLiteral("Action") : imageName;
     }
 
-    bool showsTitle() const {
-        return !title.isEmpty() && imageName.isEmpty() && systemItem == SystemItem::None;
-    }
+    bool showsTitle() const { return !title.isEmpty() && imageName.isEmpty() && systemItem == SystemItem::None; }
 };

@@ -149,9 +149,8 @@ void NavigationBar::paintEvent(QPaintEvent*) {
             // The standard action symbol: a box with an arrow leaving it.
             const QPointF c = r.center();
             painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(
-                QPolygonF(QVector<QPointF>{c + QPointF(-3, -3), c + QPointF(-8, -3), c + QPointF(-8, 9),
-                                           c + QPointF(8, 9), c + QPointF(8, 4)}));
+            painter.drawPolyline(QPolygonF(QVector<QPointF>{c + QPointF(-3, -3), c + QPointF(-8, -3),
+                                                            c + QPointF(-8, 9), c + QPointF(8, 9), c + QPointF(8, 4)}));
             painter.drawLine(c + QPointF(-3, 5), c + QPointF(7, -7));
             painter.drawPolyline(
                 QPolygonF(QVector<QPointF>{c + QPointF(0, -7), c + QPointF(7, -7), c + QPointF(7, 0)}));
@@ -159,10 +158,8 @@ void NavigationBar::paintEvent(QPaintEvent*) {
             const QImage image = Artwork::image(m_rightItem->imageName);
             if (!image.isNull()) {
                 QSizeF size = image.size();
-                size.scale(qMin<qreal>(size.width(), 22), qMin<qreal>(size.height(), 22),
-                           Qt::KeepAspectRatio);
-                painter.drawImage(QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size),
-                                  image);
+                size.scale(qMin<qreal>(size.width(), 22), qMin<qreal>(size.height(), 22), Qt::KeepAspectRatio);
+                painter.drawImage(QRectF(r.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
             }
         }
         rightEdge = r.left();

@@ -21,8 +21,7 @@ NavigationController::NavigationController(ViewController* rootViewController, Q
     QWidget* view = rootViewController->view();
     view->setParent(m_content);
     view->show();
-    connect(rootViewController, &ViewController::navigationItemChanged, this,
-            &NavigationController::updateBar);
+    connect(rootViewController, &ViewController::navigationItemChanged, this, &NavigationController::updateBar);
     updateBar();
 }
 
@@ -129,12 +128,11 @@ void NavigationController::transition(ViewController* from, ViewController* to, 
     out->setEasingCurve(QEasingCurve::OutCubic);
     out->setEndValue(area.topLeft() + QPoint(forward ? -width / 2 : width, 0));
     group->addAnimation(out);
-    connect(group, &QParallelAnimationGroup::finished, this,
-            [finish, toView = QPointer<QWidget>(toView), area] {
-                if (toView)
-                    toView->move(area.topLeft());
-                finish();
-            });
+    connect(group, &QParallelAnimationGroup::finished, this, [finish, toView = QPointer<QWidget>(toView), area] {
+        if (toView)
+            toView->move(area.topLeft());
+        finish();
+    });
     m_animation = group;
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -228,8 +228,7 @@ void PickerView::paintEvent(QPaintEvent*) {
     QPainterPath bandPath;
     bandPath.addRoundedRect(band, 4, 4);
     painter.fillPath(bandPath, QColor(0x9a, 0xb4, 0xe8, 90));
-    painter.setPen(
-        QPen(hasFocus() ? QColor(0x2c, 0x9c, 0xf0) : QColor(0x6a, 0x7a, 0x9a), hasFocus() ? 2 : 1));
+    painter.setPen(QPen(hasFocus() ? QColor(0x2c, 0x9c, 0xf0) : QColor(0x6a, 0x7a, 0x9a), hasFocus() ? 2 : 1));
     painter.drawPath(bandPath);
     painter.setPen(QPen(QColor(0x3a, 0x3a, 0x3a), 1));
     painter.setBrush(Qt::NoBrush);

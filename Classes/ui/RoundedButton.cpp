@@ -24,8 +24,7 @@ void RoundedButton::paintEvent(QPaintEvent*) {
     } else {
         painter.fillPath(shape, Qt::white);
     }
-    painter.setPen(
-        QPen(hasFocus() ? QColor(0x2c, 0x9c, 0xf0) : QColor(0x8a, 0x8a, 0x8a), hasFocus() ? 2 : 1));
+    painter.setPen(QPen(hasFocus() ? QColor(0x2c, 0x9c, 0xf0) : QColor(0x8a, 0x8a, 0x8a), hasFocus() ? 2 : 1));
     painter.drawPath(shape);
 
     QFont font(QStringLiteral("Helvetica"));

@@ -135,8 +135,7 @@ void SliderControl::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal middle = height() / 2.0;
     const QPointF thumb =
-        thumbCenter(0) +
-        QPointF(trackWidth() * (m_shownValue - m_minimum) / qMax(1, m_maximum - m_minimum), 0);
+        thumbCenter(0) + QPointF(trackWidth() * (m_shownValue - m_minimum) / qMax(1, m_maximum - m_minimum), 0);
     const QRectF track(trackLeft(), middle - 4.5, trackWidth(), 9);
 
     // Filled part blue up to the thumb, the rest white.
@@ -158,7 +157,6 @@ void SliderControl::paintEvent(QPaintEvent*) {
     shine.setColorAt(0, Qt::white);
     shine.setColorAt(1, QColor(0xb8, 0xb8, 0xb8));
     painter.setBrush(shine);
-    painter.setPen(
-        QPen(hasFocus() ? QColor(0x2c, 0x9c, 0xf0) : QColor(0x6a, 0x6a, 0x6a), hasFocus() ? 2 : 1));
+    painter.setPen(QPen(hasFocus() ? QColor(0x2c, 0x9c, 0xf0) : QColor(0x6a, 0x6a, 0x6a), hasFocus() ? 2 : 1));
     painter.drawEllipse(knob.adjusted(0.5, 0.5, -0.5, -0.5));
 }

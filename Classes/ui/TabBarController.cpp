@@ -5,8 +5,8 @@
 #include <QPainter>
 
 #include "ui/Artwork.h"
-#include "ui/accessibility/DrawnChildrenAccessible.h"
 #include "ui/NavigationController.h"
+#include "ui/accessibility/DrawnChildrenAccessible.h"
 
 TabBarController::TabBarController(QWidget* parent)
     : QWidget(parent) {
@@ -193,12 +193,11 @@ void TabBarController::paintEvent(QPaintEvent*) {
             tint.drawImage(0, 0, icon);
             tint.end();
             const QSizeF size = QSizeF(icon.size()).scaled(30, 30, Qt::KeepAspectRatio);
-            painter.drawImage(
-                QRectF(r.center().x() - size.width() / 2, r.top() + 3, size.width(), size.height()), tinted);
+            painter.drawImage(QRectF(r.center().x() - size.width() / 2, r.top() + 3, size.width(), size.height()),
+                              tinted);
         }
         painter.setPen(selected ? Qt::white : QColor(0x99, 0x99, 0x99));
-        painter.drawText(QRect(r.left(), r.bottom() - 14, r.width(), 12), Qt::AlignCenter,
-                         m_tabs.at(i)->tabTitle());
+        painter.drawText(QRect(r.left(), r.bottom() - 14, r.width(), 12), Qt::AlignCenter, m_tabs.at(i)->tabTitle());
         if (m_keyboardFocusShown && hasFocus() && i == m_focusedTab) {
             // Where the keyboard is.
             painter.setPen(QPen(Artwork::keyboardFocusColor(), 2));

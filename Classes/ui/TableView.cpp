@@ -11,11 +11,11 @@
 #include <QScrollBar>
 
 #include "ui/Artwork.h"
-#include "ui/accessibility/ScreenAccessibility.h"
 #include "ui/SwitchControl.h"
 #include "ui/TableContentView.h"
 #include "ui/TableViewController.h"
 #include "ui/TangentArc.h"
+#include "ui/accessibility/ScreenAccessibility.h"
 
 namespace {
 constexpr qreal groupedMargin = 10;
@@ -264,8 +264,8 @@ std::pair<size_t, size_t> TableView::rowRange(qreal top, qreal bottom) const {
     // Rows are laid out top to bottom without overlap.
     const auto first = std::partition_point(m_rows.begin(), m_rows.end(),
                                             [top](const RowLayout& row) { return row.frame.bottom() <= top; });
-    const auto last = std::partition_point(first, m_rows.end(),
-                                           [bottom](const RowLayout& row) { return row.frame.top() < bottom; });
+    const auto last =
+        std::partition_point(first, m_rows.end(), [bottom](const RowLayout& row) { return row.frame.top() < bottom; });
     return {size_t(first - m_rows.begin()), size_t(last - m_rows.begin())};
 }
 
@@ -399,11 +399,9 @@ void TableView::paintContent(QPainter& painter, const QRect& exposed) {
         if (grouped) {
             painter.setFont(helvetica(17, true));
             painter.setPen(QColor(255, 255, 255, 160));
-            painter.drawText(header.frame.adjusted(9, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             header.title);
+            painter.drawText(header.frame.adjusted(9, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, header.title);
             painter.setPen(headerText);
-            painter.drawText(header.frame.adjusted(9, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             header.title);
+            painter.drawText(header.frame.adjusted(9, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, header.title);
         } else {
             QLinearGradient fill(header.frame.topLeft(), header.frame.bottomLeft());
             fill.setColorAt(0, QColor(0x90, 0x9f, 0xac));
@@ -411,8 +409,7 @@ void TableView::paintContent(QPainter& painter, const QRect& exposed) {
             painter.fillRect(header.frame, fill);
             painter.setFont(helvetica(17, true));
             painter.setPen(Qt::white);
-            painter.drawText(header.frame.adjusted(10, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             header.title);
+            painter.drawText(header.frame.adjusted(10, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, header.title);
         }
     }
     // Only the rows in the exposed strip are asked for their cells.
@@ -463,13 +460,11 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
         painter.drawPath(outline);
         if (!row.lastInSection) {
             painter.setPen(QPen(groupBorder, 1));
-            painter.drawLine(QPointF(frame.left() + 0.5, frame.bottom()),
-                             QPointF(frame.right() - 0.5, frame.bottom()));
+            painter.drawLine(QPointF(frame.left() + 0.5, frame.bottom()), QPointF(frame.right() - 0.5, frame.bottom()));
         }
     } else {
         painter.setPen(QPen(separator, 1));
-        painter.drawLine(QPointF(frame.left(), frame.bottom() - 0.5),
-                         QPointF(frame.right(), frame.bottom() - 0.5));
+        painter.drawLine(QPointF(frame.left(), frame.bottom() - 0.5), QPointF(frame.right(), frame.bottom() - 0.5));
     }
     painter.restore();
 
@@ -478,16 +473,15 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
     const QRectF content = contentRect(row, cell);
     qreal textLeft = content.left() + 10;
 
-    const QImage image = !cell.image.isNull()
-                             ? cell.image
-                             : (cell.imageName.isEmpty() ? QImage() : Artwork::image(cell.imageName));
+    const QImage image =
+        !cell.image.isNull() ? cell.image : (cell.imageName.isEmpty() ? QImage() : Artwork::image(cell.imageName));
     if (!image.isNull()) {
         QSizeF size = image.size();
         const qreal maxSide = qMax<qreal>(8, frame.height() - 6);
         if (size.height() > maxSide || size.width() > maxSide)
             size.scale(maxSide, maxSide, Qt::KeepAspectRatio);
-        const QRectF target(content.left() + 8, frame.top() + (frame.height() - size.height()) / 2,
-                            size.width(), size.height());
+        const QRectF target(content.left() + 8, frame.top() + (frame.height() - size.height()) / 2, size.width(),
+                            size.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, image);
         textLeft = target.right() + 10;
@@ -536,8 +530,7 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
                          QFontMetricsF(valueFont).elidedText(cell.detail, Qt::ElideRight, valueWidth));
     } else if (cell.style != TableCell::Style::Subtitle || cell.detail.isEmpty()) {
         // Short rows (section titles) get a font that fits them.
-        const qreal size =
-            qMin<qreal>(cell.style == TableCell::Style::Subtitle ? 16 : 17, frame.height() * 0.55);
+        const qreal size = qMin<qreal>(cell.style == TableCell::Style::Subtitle ? 16 : 17, frame.height() * 0.55);
         const QFont font = helvetica(size, true);
         painter.setFont(font);
         painter.setPen(textColor);
@@ -555,8 +548,7 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
         const qreal top = frame.top() + (frame.height() - total) / 2;
         painter.setFont(textFont);
         painter.setPen(textColor);
-        painter.drawText(QRectF(textLeft, top, textWidth, textMetrics.height()),
-                         int(horizontal | Qt::AlignVCenter),
+        painter.drawText(QRectF(textLeft, top, textWidth, textMetrics.height()), int(horizontal | Qt::AlignVCenter),
                          textMetrics.elidedText(cell.text, Qt::ElideRight, textWidth));
         painter.setFont(detailFont);
         painter.setPen(detailColor);
@@ -567,17 +559,15 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
 
     if (cell.hasCheckmark()) {
         const QPointF c(frame.right() - 15, frame.center().y());
-        painter.setPen(QPen(selected ? QColor(Qt::white) : value1Blue, 2.5, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
-        painter.drawPolyline(
-            QPolygonF(QVector<QPointF>{c + QPointF(-6, 0), c + QPointF(-2, 5), c + QPointF(6, -6)}));
+        painter.setPen(
+            QPen(selected ? QColor(Qt::white) : value1Blue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF(QVector<QPointF>{c + QPointF(-6, 0), c + QPointF(-2, 5), c + QPointF(6, -6)}));
     }
     if (cell.hasDisclosureIndicator()) {
         const QPointF tip(frame.right() - 13, frame.center().y());
-        painter.setPen(QPen(selected ? QColor(Qt::white) : QColor(0x80, 0x80, 0x80), 3, Qt::SolidLine,
-                            Qt::SquareCap, Qt::MiterJoin));
-        painter.drawPolyline(
-            QPolygonF(QVector<QPointF>{tip + QPointF(-4.5, -4.5), tip, tip + QPointF(-4.5, 4.5)}));
+        painter.setPen(QPen(selected ? QColor(Qt::white) : QColor(0x80, 0x80, 0x80), 3, Qt::SolidLine, Qt::SquareCap,
+                            Qt::MiterJoin));
+        painter.drawPolyline(QPolygonF(QVector<QPointF>{tip + QPointF(-4.5, -4.5), tip, tip + QPointF(-4.5, 4.5)}));
     }
     painter.restore();
 

@@ -36,8 +36,8 @@ void TableViewController::layoutIfNeeded() {
 }
 
 void TableViewController::forgetSelectionIfGone() {
-    if (m_selected && (m_selected->section >= numberOfSections() ||
-                       m_selected->row >= numberOfRowsInSection(m_selected->section)))
+    if (m_selected &&
+        (m_selected->section >= numberOfSections() || m_selected->row >= numberOfRowsInSection(m_selected->section)))
         m_selected.reset();
 }
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <QtMath>
 #include <QPainterPath>
 #include <QRectF>
+#include <QtMath>
 
 namespace {
 

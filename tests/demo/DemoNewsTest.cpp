@@ -9,9 +9,9 @@
 #include "link/XMPPManager.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "screens/console/ConsoleViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/console/WebViewController.h"
 #include "support/TestEnvironment.h"
+#include "ui/NavigationController.h"
 
 namespace {
 // A loopback port that was free a moment ago.
@@ -50,9 +50,8 @@ protected:
             ADD_FAILURE() << writer.readAllStandardError().constData();
             return false;
         }
-        server.start(
-            QStringLiteral(VELMO_SERVE_EXECUTABLE),
-            {QStringLiteral("--root"), folder.path(), QStringLiteral("--port"), QString::number(port)});
+        server.start(QStringLiteral(VELMO_SERVE_EXECUTABLE),
+                     {QStringLiteral("--root"), folder.path(), QStringLiteral("--port"), QString::number(port)});
         return server.waitForReadyRead(10000) && server.readAllStandardOutput().contains("serving");
     }
 
@@ -95,7 +94,6 @@ TEST_F(DemoNewsTest, TheConsoleShowsTheDemoNewsAndOpensTheLinkedPage) {
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->urlString(), base + QStringLiteral("/welcome.html"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !web->isLoading() && web->pageTitle().contains(QLatin1String("Welcome")); },
-        30000))
+        [&] { return !web->isLoading() && web->pageTitle().contains(QLatin1String("Welcome")); }, 30000))
         << web->pageTitle().toStdString();
 }

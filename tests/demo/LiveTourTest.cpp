@@ -20,7 +20,8 @@ TEST(LiveTourTest, RunDemoPhotographsTheAppSignedInToBothDemoSites) {
     const QString errors = QString::fromUtf8(demo.readAllStandardError());
     ASSERT_EQ(demo.exitCode(), 0) << errors.toStdString();
 
-    const QStringList written = QString::fromUtf8(demo.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList written =
+        QString::fromUtf8(demo.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString console = QDir(folder.path()).filePath(QStringLiteral("01-console.png"));
     ASSERT_TRUE(written.contains(console)) << written.join(QLatin1Char(' ')).toStdString();
     // Every picture says what the phone knew when it was taken.

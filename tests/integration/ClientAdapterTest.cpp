@@ -32,9 +32,7 @@ public:
         events << QStringLiteral("authenticated");
         m_client.fetchRoster();
     }
-    void xmppClientNotAuthenticated(const QString&) override {
-        events << QStringLiteral("not authenticated");
-    }
+    void xmppClientNotAuthenticated(const QString&) override { events << QStringLiteral("not authenticated"); }
     void xmppClientDisconnected() override { events << QStringLiteral("disconnected"); }
     void xmppClientRosterUpdated() override { ++rosterUpdates; }
     void xmppClientReceivedIq(xmlNodePtr payload, const QString& from) override {
@@ -89,8 +87,7 @@ TEST_F(ClientAdapterTest, SignsInOverVerifiedTlsAndDeliversOnlySiteIqsIntact) {
 
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
-    client.connectToService(
-        phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
+    client.connectToService(phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
     ASSERT_EQ(delegate.events.value(0), QStringLiteral("connecting")) << "reported from within the call";
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
         << delegate.events.join(", ").toStdString();
@@ -124,8 +121,7 @@ TEST_F(ClientAdapterTest, SignsInOverVerifiedTlsAndDeliversOnlySiteIqsIntact) {
     // of non-ASCII names that spans many reads, then a single event.
     const QByteArray to = phoneJid.toUtf8();
     home.sendRaw("<iq type='result' id='" + home.received[0].id.toUtf8() + "' to='" + to + "'/>");
-    QByteArray report =
-        "<iq type='set' id='big' to='" + to + "'><site-information name='Wohnung M\xc3\xbcller'><ds>";
+    QByteArray report = "<iq type='set' id='big' to='" + to + "'><site-information name='Wohnung M\xc3\xbcller'><ds>";
     QStringList names;
     for (int i = 0; i < 4000; ++i) {
         const QString name =
@@ -154,8 +150,7 @@ TEST_F(ClientAdapterTest, LargeReportsOfNonAsciiNamesArriveIntact) {
     ASSERT_TRUE(home.signIn());
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
-    client.connectToService(
-        phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
+    client.connectToService(phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000));
 
     const QByteArray to = client.fullJid().toUtf8();
@@ -179,8 +174,7 @@ TEST_F(ClientAdapterTest, WrongPasswordIsNotAuthenticatedAndNothingMore) {
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
     client.connectToService(phoneSettings(service, QStringLiteral("wrong"), service.caFile));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("not authenticated")); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("not authenticated")); }, 15000))
         << delegate.events.join(", ").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isConnected(); }, 10000));
     QCoreApplication::processEvents();
@@ -193,12 +187,10 @@ TEST_F(ClientAdapterTest, EveryRefusedLoginIsNotAuthenticated) {
     for (const char* user : {"disabled", "flaky"}) {
         QXmppClientAdapter client;
         RecordingDelegate delegate(client);
-        XmppClient::ConnectionSettings settings =
-            phoneSettings(service, QStringLiteral("pw"), service.caFile);
+        XmppClient::ConnectionSettings settings = phoneSettings(service, QStringLiteral("pw"), service.caFile);
         settings.user = QString::fromLatin1(user);
         client.connectToService(settings);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !client.isConnected() && delegate.events.size() >= 3; }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isConnected() && delegate.events.size() >= 3; }, 15000))
             << user << ": " << delegate.events.join(", ").toStdString();
         QCoreApplication::processEvents();
         EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
@@ -212,12 +204,10 @@ TEST_F(ClientAdapterTest, CertificateFromAnotherAuthorityCannotConnect) {
     RecordingDelegate delegate(client);
     client.connectToService(
         phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.otherCaFile));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("could not connect")); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("could not connect")); }, 15000))
         << delegate.events.join(", ").toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !client.isConnected(); }, 10000));
-    EXPECT_EQ(delegate.events,
-              (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
 }
 
 TEST_F(ClientAdapterTest, CertificateForAnotherNameCannotConnect) {
@@ -230,8 +220,7 @@ TEST_F(ClientAdapterTest, CertificateForAnotherNameCannotConnect) {
     settings.domain = service.extraHost;
     client.connectToService(settings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.size() >= 2; }, 15000));
-    EXPECT_EQ(delegate.events,
-              (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
     EXPECT_TRUE(delegate.reasons.value(0).contains(QStringLiteral("host name"), Qt::CaseInsensitive))
         << delegate.reasons.value(0).toStdString();
 }

@@ -1,7 +1,7 @@
 // Hostile stanzas from a site, through the real Prosody and the real link: each one is handled
 // within bounds, the session survives, what the site sends next is still processed in order, and
-// the event loop keeps turning; a stanza too large to hold ends the session instead. Figures (the longest event-loop stall, resident memory)
-// are printed for docs/reliability.md; nothing here asserts on time.
+// the event loop keeps turning; a stanza too large to hold ends the session instead. Figures (the longest event-loop
+// stall, resident memory) are printed for docs/reliability.md; nothing here asserts on time.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,9 +34,7 @@ class StallWatch : public QObject {
 public:
     StallWatch() {
         m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_clock.start();
         m_timer.start();
     }
@@ -109,11 +107,13 @@ TEST_F(HostileStanzaTest, EachIsBoundedAndTheSessionGoesOn) {
     const auto lamp = HostileStanzaTest::lamp();
 
     const QList<Hostile> cases = {
-        {"1 MiB text node", [](const QString& to) -> QByteArray {
+        {"1 MiB text node",
+         [](const QString& to) -> QByteArray {
              return "<iq type='set' id='h' to='" + to.toUtf8() + "'><event s='d1'>" + QByteArray(1 << 20, 'x') +
                     "</event></iq>";
          }},
-        {"100,000 tiny IQs", [](const QString& to) -> QByteArray {
+        {"100,000 tiny IQs",
+         [](const QString& to) -> QByteArray {
              const QByteArray one = "<iq type='set' id='t' to='" + to.toUtf8() + "'><nothing/></iq>";
              return one.repeated(100000);
          }},
@@ -128,7 +128,8 @@ TEST_F(HostileStanzaTest, EachIsBoundedAndTheSessionGoesOn) {
         stanza.clear();
         // What the site says next arrives after it, and is still heard.
         const QString mark = QStringLiteral("after-%1").arg(++marker);
-        home.sendRaw(("<iq type='set' id='m' to='" + to + "'><event s='d1' lv='5' mark='" + mark + "'/></iq>").toUtf8());
+        home.sendRaw(
+            ("<iq type='set' id='m' to='" + to + "'><event s='d1' lv='5' mark='" + mark + "'/></iq>").toUtf8());
         const bool heard = QTest::qWaitFor(
             [&] {
                 const auto& events = lamp->storedEvents();
@@ -201,8 +202,9 @@ TEST_F(HostileStanzaTest, StrangersUnreadableMessageEndsTheSessionAndNothingBehi
     stranger.sendRaw("<message to='" + address + "'><" + QByteArray("n").repeated(60000) + "/></message>");
     stranger.sendRaw("<message to='" + address + "'>" + repeated("<e>", 25000) + repeated("</e>", 25000) +
                      "</message>");
-    stranger.sendRaw("<iq type='set' id='s' to='" + address +
-                     "'><site-information name='Stranger'><ds><d i='s1' n='Door' t='Lock'/></ds></site-information></iq>");
+    stranger.sendRaw(
+        "<iq type='set' id='s' to='" + address +
+        "'><site-information name='Stranger'><ds><d i='s1' n='Door' t='Lock'/></ds></site-information></iq>");
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return manager->connectionStatus() == QStringLiteral("Disconnected from service."); }, 60000))
         << "the message was not refused: " << manager->connectionStatus().toStdString();

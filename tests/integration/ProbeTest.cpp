@@ -1,7 +1,7 @@
 // velmo-remote --probe, as a user runs it from a shell.
 #include <QProcess>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@ ProbeRun runProbe(const QString& settingsDir, const QString& password, const QSt
     const TestService& service = TestService::shared();
     QProcess probe;
     probe.start(QStringLiteral(VELMO_REMOTE_EXECUTABLE),
-                {QStringLiteral("--settings-dir"), settingsDir, QStringLiteral("--service-domain"),
-                 service.domain, QStringLiteral("--service-host"), QStringLiteral("127.0.0.1"),
-                 QStringLiteral("--service-port"), QString::number(service.port), QStringLiteral("--ca-file"),
-                 caFile, QStringLiteral("--username"), QString::fromLatin1(TestService::phoneUser),
-                 QStringLiteral("--password-stdin"), QStringLiteral("--probe"), QString::number(seconds)});
+                {QStringLiteral("--settings-dir"), settingsDir, QStringLiteral("--service-domain"), service.domain,
+                 QStringLiteral("--service-host"), QStringLiteral("127.0.0.1"), QStringLiteral("--service-port"),
+                 QString::number(service.port), QStringLiteral("--ca-file"), caFile, QStringLiteral("--username"),
+                 QString::fromLatin1(TestService::phoneUser), QStringLiteral("--password-stdin"),
+                 QStringLiteral("--probe"), QString::number(seconds)});
     probe.write(password.toUtf8() + "\n");
     probe.closeWriteChannel();
     ProbeRun run;
@@ -44,14 +44,14 @@ TEST(ProbeTest, PrintsEachStatusAndExitsOneWithoutRegisteredSites) {
                   QStringLiteral("site"));
     ASSERT_TRUE(home.signIn());
     QTemporaryDir settings;
-    const ProbeRun run = runProbe(settings.path(), QString::fromLatin1(TestService::phonePassword),
-                                  TestService::shared().caFile, 3);
+    const ProbeRun run =
+        runProbe(settings.path(), QString::fromLatin1(TestService::phonePassword), TestService::shared().caFile, 3);
     EXPECT_EQ(run.exitCode, 1) << run.output.constData();
-    EXPECT_EQ(run.lines, (QStringList{QStringLiteral("status: Initializing..."),
-                                      QStringLiteral("status: Establishing connection..."),
-                                      QStringLiteral("status: Initializing connection..."),
-                                      QStringLiteral("status: Authenticating..."),
-                                      QStringLiteral("status: Discovering online sites...")}))
+    EXPECT_EQ(
+        run.lines,
+        (QStringList{QStringLiteral("status: Initializing..."), QStringLiteral("status: Establishing connection..."),
+                     QStringLiteral("status: Initializing connection..."), QStringLiteral("status: Authenticating..."),
+                     QStringLiteral("status: Discovering online sites...")}))
         << run.output.constData();
     EXPECT_FALSE(run.output.contains(TestService::phonePassword));
     // The account it stored is the one the site saw asking for its environment. The request left
@@ -62,8 +62,7 @@ TEST(ProbeTest, PrintsEachStatusAndExitsOneWithoutRegisteredSites) {
 TEST(ProbeTest, RefusedPasswordExitsTwoAtOnce) {
     ASSERT_TRUE(TestService::shared().isValid());
     QTemporaryDir settings;
-    const ProbeRun run =
-        runProbe(settings.path(), QStringLiteral("wrong-password"), TestService::shared().caFile, 60);
+    const ProbeRun run = runProbe(settings.path(), QStringLiteral("wrong-password"), TestService::shared().caFile, 60);
     EXPECT_EQ(run.exitCode, 2) << run.output.constData();
     EXPECT_TRUE(run.lines.contains(QStringLiteral("status: Unable to login to service.")));
     EXPECT_TRUE(run.output.contains("alert: Invalid Account: Please check your login information."));

@@ -4,13 +4,13 @@
 #include <QTest>
 
 #include "TimedXmppClient.h"
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace {
@@ -18,8 +18,7 @@ QStringList* capturedLog = nullptr;
 
 void captureMessages(QtMsgType, const QMessageLogContext& context, const QString& message) {
     if (capturedLog)
-        capturedLog->append(QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') +
-                            message);
+        capturedLog->append(QString::fromLatin1(context.category ? context.category : "") + QLatin1Char(' ') + message);
 }
 } // namespace
 
@@ -49,8 +48,7 @@ void SignInFixture::SetUp() {
         if (statuses.isEmpty() || statuses.last() != status)
             statuses << status;
     });
-    center.addObserver(this, NotificationNames::fetchCredentials,
-                       [this](const auto&) { ++credentialRequests; });
+    center.addObserver(this, NotificationNames::fetchCredentials, [this](const auto&) { ++credentialRequests; });
 }
 
 void SignInFixture::TearDown() {
@@ -84,8 +82,7 @@ void SignInFixture::useEndpoint(quint16 port, const QString& caFile) {
 }
 
 void SignInFixture::storeAccount(const QString& password) {
-    SettingsStore::standard()->setStringForKey(QString::fromLatin1(TestService::phoneUser),
-                                               SettingsKeys::username);
+    SettingsStore::standard()->setStringForKey(QString::fromLatin1(TestService::phoneUser), SettingsKeys::username);
     ASSERT_TRUE(CredentialStore::standard().writePassword(password).ok());
 }
 

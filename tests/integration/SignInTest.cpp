@@ -13,46 +13,42 @@
 #include "TestPeer.h"
 #include "TestService.h"
 #include "TimedXmppClient.h"
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "link/QXmppClientAdapter.h"
-#include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
+#include "model/ScriptCommand.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "support/UserInterfaceRecorder.h"
 #include "support/TestEnvironment.h"
+#include "support/UserInterfaceRecorder.h"
 
 class SignInTest : public SignInFixture {};
 
 TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
     TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
                   QStringLiteral("site"));
-    TestPeer cabin(QString::fromLatin1(TestService::cabinUser),
-                   QString::fromLatin1(TestService::cabinPassword), QStringLiteral("site"));
+    TestPeer cabin(QString::fromLatin1(TestService::cabinUser), QString::fromLatin1(TestService::cabinPassword),
+                   QStringLiteral("site"));
     ASSERT_TRUE(home.signIn());
     ASSERT_TRUE(cabin.signIn());
 
     storeAccount(QString::fromLatin1(TestService::phonePassword));
     manager->go();
     EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Initializing connection..."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 15000))
-        << statuses.join(" | ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 15000)) << statuses.join(" | ").toStdString();
     EXPECT_EQ(statuses,
-              (QStringList{QStringLiteral("Establishing connection..."),
-                           QStringLiteral("Initializing connection..."), QStringLiteral("Authenticating..."),
-                           QStringLiteral("Discovering online sites...")}));
+              (QStringList{QStringLiteral("Establishing connection..."), QStringLiteral("Initializing connection..."),
+                           QStringLiteral("Authenticating..."), QStringLiteral("Discovering online sites...")}));
     const QString phoneJid = manager->myJid();
     EXPECT_EQ(phoneJid, QStringLiteral("phone@%1/Integration Phone").arg(service.domain));
 
     // Each new resource: one environment request to it, then three broadcasts to every resource
     // of the roster as it stands then (the sites' presences may arrive one roster update apart).
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return home.received.size() >= 4 && cabin.received.size() >= 4 && manager->pendingIqs().empty();
-        },
+        [&] { return home.received.size() >= 4 && cabin.received.size() >= 4 && manager->pendingIqs().empty(); },
         30000))
         << home.received.size() << " + " << cabin.received.size();
     // Let any request still in flight arrive.
@@ -117,20 +113,18 @@ TEST_F(SignInTest, CertificateNotSignedByTheConfiguredAuthorityCannotConnect) {
 
 TEST_F(SignInTest, StoppedServiceGivesDisconnectedAndNoReconnection) {
     QTemporaryDir directory;
-    const TestService own = TestService::start(
-        directory.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a")});
+    const TestService own =
+        TestService::start(directory.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a")});
     ASSERT_TRUE(own.isValid());
     useService(own, own.caFile);
     storeAccount(QString::fromLatin1(TestService::phonePassword));
     manager->go();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 15000))
-        << statuses.join(" | ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 15000)) << statuses.join(" | ").toStdString();
 
     TestService::stop(directory.path());
     ASSERT_TRUE(waitForStatus(QStringLiteral("Disconnected from service.")));
     const int before = int(statuses.size());
     // Nothing may try again by itself.
-    EXPECT_FALSE(QTest::qWaitFor([&] { return statuses.size() > before; }, 3000))
-        << statuses.join(" | ").toStdString();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return statuses.size() > before; }, 3000)) << statuses.join(" | ").toStdString();
     EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
 }

@@ -3,12 +3,12 @@
 // the call it meant, and what the site reports arrives in the model intact.
 #include <memory>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QAccessible>
-#include <QAccessibleValueInterface>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,8 +19,6 @@
 #include "SiteProcess.h"
 #include "TestPeer.h"
 #include "TestService.h"
-#include "platform/SettingsKeys.h"
-#include "model/ScriptCommand.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
@@ -28,6 +26,7 @@
 #include "model/Device.h"
 #include "model/Lamp.h"
 #include "model/MobileDevice.h"
+#include "model/ScriptCommand.h"
 #include "model/Snapshot.h"
 #include "model/SoundManager.h"
 #include "model/Thermostat.h"
@@ -35,14 +34,15 @@
 #include "model/Trigger.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "screens/browse/SnapshotViewController.h"
 #include "screens/devices/ApplianceControllerView.h"
-#include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/DeviceViewController.h"
+#include "screens/devices/camera/CameraListViewController.h"
+#include "support/TestEnvironment.h"
 #include "ui/NavigationController.h"
 #include "ui/SliderControl.h"
-#include "screens/browse/SnapshotViewController.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 const QString homeFixture = QStringLiteral(VELMO_FIXTURES_DIR "/demo/home.xml");
@@ -74,14 +74,11 @@ protected:
     void SetUp() override {
         TestEnvironment::SetUp();
         ASSERT_TRUE(service.isValid()) << "no test service";
-        CredentialStore::standard().setServiceName(
-            QStringLiteral("Velmo Remote end-to-end %1").arg(dataDirectory()));
+        CredentialStore::standard().setServiceName(QStringLiteral("Velmo Remote end-to-end %1").arg(dataDirectory()));
         ApplicationModel::resetSharedForTesting();
         XMPPManager::resetSharedForTesting();
-        SettingsStore::standard()->setStringForKey(QString::fromLatin1(TestService::phoneUser),
-                                                   SettingsKeys::username);
-        ASSERT_TRUE(
-            CredentialStore::standard().writePassword(QString::fromLatin1(TestService::phonePassword)).ok());
+        SettingsStore::standard()->setStringForKey(QString::fromLatin1(TestService::phoneUser), SettingsKeys::username);
+        ASSERT_TRUE(CredentialStore::standard().writePassword(QString::fromLatin1(TestService::phonePassword)).ok());
         DeviceInfo& phone = DeviceInfo::current();
         phone.setUniqueIdentifier(QStringLiteral("E2E-PHONE-1"));
         phone.setName(QStringLiteral("End-to-end Phone"));
@@ -101,8 +98,8 @@ protected:
 
     SiteProcess& startSite(const char* user, const char* password, const QString& fixture,
                            const QStringList& extra = {}) {
-        sites.push_back(std::make_unique<SiteProcess>(service, QString::fromLatin1(user),
-                                                      QString::fromLatin1(password), fixture, extra));
+        sites.push_back(std::make_unique<SiteProcess>(service, QString::fromLatin1(user), QString::fromLatin1(password),
+                                                      fixture, extra));
         SiteProcess& site = *sites.back();
         EXPECT_TRUE(site.start()) << qPrintable(site.log());
         return site;
@@ -135,8 +132,7 @@ protected:
             [&] {
                 for (const QJsonObject& call :
                      site.callsOf(QStringLiteral("updateMobileDevice_name_address_platform_model_version")))
-                    if (call.value(QStringLiteral("from")).toString() ==
-                        XMPPManager::sharedManager()->myJid())
+                    if (call.value(QStringLiteral("from")).toString() == XMPPManager::sharedManager()->myJid())
                         return true;
                 return false;
             },
@@ -145,9 +141,9 @@ protected:
 
     // A second phone of the account, signed in as another contact of the sites.
     TestPeer& signInSecondPhone() {
-        peer = std::make_unique<TestPeer>(QString::fromLatin1(TestService::cabinUser),
-                                          QString::fromLatin1(TestService::cabinPassword),
-                                          QStringLiteral("second-phone"));
+        peer =
+            std::make_unique<TestPeer>(QString::fromLatin1(TestService::cabinUser),
+                                       QString::fromLatin1(TestService::cabinPassword), QStringLiteral("second-phone"));
         EXPECT_TRUE(peer->signIn());
         return *peer;
     }
@@ -166,14 +162,13 @@ TEST_F(SiteEndToEndTest, EnvironmentFillsTheModelAndTheRoutingMap) {
     // Every device of both homes, with the site's kinds.
     EXPECT_EQ(model->devicesForSite(QStringLiteral("Home")).size(), 23);
     EXPECT_EQ(model->devicesForSite(QStringLiteral("Cabin")).size(), 13);
-    for (const char* type : {"Appliance", "Lamp", "Thermostat", "Controller", "Motion Sensor", "House",
-                             "Chime", "Aperture Sensor", "Power Sensor", "Lock", "Power Meter"})
+    for (const char* type : {"Appliance", "Lamp", "Thermostat", "Controller", "Motion Sensor", "House", "Chime",
+                             "Aperture Sensor", "Power Sensor", "Lock", "Power Meter"})
         EXPECT_FALSE(model->devicesWithType(QString::fromLatin1(type)).isEmpty()) << type;
     // Names come through entity-decoded and with their non-ASCII letters.
     EXPECT_EQ(model->deviceForIdentifier(QStringLiteral("home-lamp-reading"))->name(),
               QStringLiteral("Reading Lamp & Shade"));
-    EXPECT_EQ(model->deviceForIdentifier(QStringLiteral("home-lamp-kueche"))->name(),
-              QStringLiteral("Küchenlicht"));
+    EXPECT_EQ(model->deviceForIdentifier(QStringLiteral("home-lamp-kueche"))->name(), QStringLiteral("Küchenlicht"));
     EXPECT_EQ(model->allSnapshots().size(), 7);
     EXPECT_EQ(model->allTriggers().size(), 7);
     EXPECT_TRUE(model->allCategories().contains(QStringLiteral("Entertainment")));
@@ -207,8 +202,7 @@ TEST_F(SiteEndToEndTest, AnotherAccountsSiteClaimingTheHomesObjectsRedirectsNoCo
     const QHash<QString, QString>& routes = XMPPManager::sharedManager()->siteJidMap();
     for (const char* identifier :
          {"home-lock-front", "home-coffee", "home-thermostat", "home-snap-night", "home-trigger-sunset"})
-        EXPECT_EQ(routes.value(QString::fromLatin1(identifier)).toStdString(), home.jid().toStdString())
-            << identifier;
+        EXPECT_EQ(routes.value(QString::fromLatin1(identifier)).toStdString(), home.jid().toStdString()) << identifier;
     EXPECT_EQ(routes.value(QStringLiteral("cabin-stove")).toStdString(), intruder.jid().toStdString());
     for (const char* identifier : {"home-lock-front", "home-coffee", "home-thermostat"}) {
         const auto devices = model->devicesForIdentifier(QString::fromLatin1(identifier));
@@ -224,8 +218,7 @@ TEST_F(SiteEndToEndTest, AnotherAccountsSiteClaimingTheHomesObjectsRedirectsNoCo
     manager->sendCommandForDevice(ScriptCommand::deactivateDevice(lock->identifier()), lock);
     for (const auto& snapshot : model->allSnapshots())
         if (snapshot->identifier() == QStringLiteral("home-snap-night"))
-            manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(snapshot->identifier()),
-                                            snapshot);
+            manager->sendCommandForSnapshot(ScriptCommand::activateSnapshot(snapshot->identifier()), snapshot);
     for (const auto& trigger : model->allTriggers())
         if (trigger->identifier() == QStringLiteral("home-trigger-sunset"))
             manager->sendCommandForTrigger(ScriptCommand::fireTrigger(trigger->identifier()), trigger);
@@ -237,9 +230,8 @@ TEST_F(SiteEndToEndTest, AnotherAccountsSiteClaimingTheHomesObjectsRedirectsNoCo
         },
         siteTimeout))
         << "the home's site did not get the commands";
-    EXPECT_EQ(
-        home.callsOf(QStringLiteral("deactivateDevice"))[0].value(QStringLiteral("arguments")).toArray(),
-        QJsonArray({QStringLiteral("home-lock-front")}));
+    EXPECT_EQ(home.callsOf(QStringLiteral("deactivateDevice"))[0].value(QStringLiteral("arguments")).toArray(),
+              QJsonArray({QStringLiteral("home-lock-front")}));
     for (const char* command : {"deactivateDevice", "activateSnapshot", "fireTrigger"})
         EXPECT_TRUE(intruder.callsOf(QString::fromLatin1(command)).isEmpty()) << command;
     EXPECT_TRUE(deviceAs<Thermostat>("home-thermostat")->storedEvents().isEmpty());
@@ -278,8 +270,7 @@ TEST_F(SiteEndToEndTest, RestartedSiteIsAskedAgainAndKnowsThePhoneAgain) {
     // once it has arrived that environment has been processed.
     const auto coffee = deviceAs<Appliance>("home-coffee");
     ASSERT_TRUE(coffee);
-    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::activateDevice(coffee->identifier()),
-                                                       coffee);
+    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::activateDevice(coffee->identifier()), coffee);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coffee->level().toInt() == 255; }, siteTimeout));
     EXPECT_EQ(model->allDevices().size(), devices);
     EXPECT_EQ(model->allSnapshots().size(), snapshots);
@@ -294,13 +285,11 @@ TEST_F(SiteEndToEndTest, ApplianceCommandComesBackAsAnEventThatSetsItsLevel) {
     ASSERT_TRUE(coffee);
     EXPECT_EQ(coffee->level().toInt(), 0);
 
-    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::activateDevice(coffee->identifier()),
-                                                       coffee);
+    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::activateDevice(coffee->identifier()), coffee);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coffee->level().toInt() == 255; }, siteTimeout));
     const auto calls = home.callsOf(QStringLiteral("activateDevice"));
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0].value(QStringLiteral("arguments")).toArray(),
-              QJsonArray({QStringLiteral("home-coffee")}));
+    EXPECT_EQ(calls[0].value(QStringLiteral("arguments")).toArray(), QJsonArray({QStringLiteral("home-coffee")}));
     EXPECT_EQ(calls[0].value(QStringLiteral("from")).toString(), XMPPManager::sharedManager()->myJid());
 }
 
@@ -338,8 +327,8 @@ TEST_F(SiteEndToEndTest, LampDimmedOnItsScreenReachesTheSiteAndTheSitesEventMove
 
     // The user lets go of the slider a little past the middle.
     QAccessible::queryAccessibleInterface(slider)->valueInterface()->setCurrentValue(130);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.callsOf(QStringLiteral("setLevel_forDevice")).isEmpty(); },
-                                siteTimeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !home.callsOf(QStringLiteral("setLevel_forDevice")).isEmpty(); }, siteTimeout));
     const auto calls = home.callsOf(QStringLiteral("setLevel_forDevice"));
     ASSERT_EQ(calls.size(), 1);
     const QJsonArray arguments = calls[0].value(QStringLiteral("arguments")).toArray();
@@ -349,8 +338,7 @@ TEST_F(SiteEndToEndTest, LampDimmedOnItsScreenReachesTheSiteAndTheSitesEventMove
     // Another phone dims the lamp: the site's event moves this screen's slider.
     TestPeer& other = signInSecondPhone();
     sendScript(other, home.jid(), ScriptCommand::setLevelForDevice(64 / 255.0, lamp->identifier()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slider->value() == 64; }, siteTimeout))
-        << "slider at " << slider->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slider->value() == 64; }, siteTimeout)) << "slider at " << slider->value();
     EXPECT_EQ(lamp->level().toInt(), 64);
 }
 
@@ -380,8 +368,8 @@ TEST_F(SiteEndToEndTest, SnapshotActivatedOnItsScreenSetsTheSitesDevicesAndTheir
 
     screen->selectRowAtIndexPath({SnapshotViewController::ActionsSection, 0});
     // The site applies the entries and reports each change as an event of its own.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kueche->level().toInt() == 153 && floor->level().toInt() == 102; },
-                                siteTimeout))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return kueche->level().toInt() == 153 && floor->level().toInt() == 102; }, siteTimeout))
         << "levels " << kueche->level().toInt() << ", " << floor->level().toInt();
     const auto calls = home.callsOf(QStringLiteral("activateSnapshot"));
     ASSERT_EQ(calls.size(), 1);
@@ -411,16 +399,14 @@ TEST_F(SiteEndToEndTest, ThermostatModeReachesTheSitesLuaAsExactlyThatText) {
     // Nothing else ran: the text stayed inside its literal.
     int commandsAfterSignIn = 0;
     for (const QJsonObject& call : home.calls())
-        commandsAfterSignIn +=
-            call.value(QStringLiteral("command")).toString().startsWith(QLatin1String("setMode"));
+        commandsAfterSignIn += call.value(QStringLiteral("command")).toString().startsWith(QLatin1String("setMode"));
     EXPECT_EQ(commandsAfterSignIn, 1);
 }
 
 TEST_F(SiteEndToEndTest, TenHistoryRequestsGiveTheDeviceItsEvents) {
     SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
     ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home")}));
-    const auto device =
-        ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("home-thermostat"));
+    const auto device = ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("home-thermostat"));
     ASSERT_TRUE(device);
 
     XMPPManager::sharedManager()->fetchEventsForDevice(device);
@@ -449,8 +435,7 @@ TEST_F(SiteEndToEndTest, LargeNonAsciiEnvironmentArrivesIntact) {
                   "che \xF0\x9F\x8F\xA0\"><ds>");
     for (int i = 0; i < 900; ++i)
         fixture.write(
-            QStringLiteral(
-                "<d t=\"Lamp\" i=\"big-%1\" n=\"Küche 🏠 Lampe %1 — ☃ 東京\" l=\"Küche 🏠\" lv=\"%2\"/>")
+            QStringLiteral("<d t=\"Lamp\" i=\"big-%1\" n=\"Küche 🏠 Lampe %1 — ☃ 東京\" l=\"Küche 🏠\" lv=\"%2\"/>")
                 .arg(i)
                 .arg(i % 256)
                 .toUtf8());
@@ -463,9 +448,8 @@ TEST_F(SiteEndToEndTest, LargeNonAsciiEnvironmentArrivesIntact) {
     const DeviceList lamps = ApplicationModel::sharedModel()->devicesForSite(QStringLiteral("Küche 🏠"));
     ASSERT_EQ(lamps.size(), 900);
     for (int i : {0, 1, 450, 899})
-        EXPECT_EQ(
-            ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("big-%1").arg(i))->name(),
-            QStringLiteral("Küche 🏠 Lampe %1 — ☃ 東京").arg(i));
+        EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("big-%1").arg(i))->name(),
+                  QStringLiteral("Küche 🏠 Lampe %1 — ☃ 東京").arg(i));
 }
 
 TEST_F(SiteEndToEndTest, CameraListAndPacedPhotosLandInTheDiskCache) {
@@ -500,10 +484,8 @@ TEST_F(SiteEndToEndTest, CameraListAndPacedPhotosLandInTheDiskCache) {
     EXPECT_EQ(cabin.callsOf(QStringLiteral("fetchPhotoListForCamera")).size(), 1);
     const auto fetches = cabin.callsOf(QStringLiteral("fetchPhoto_forCamera_width_height"));
     ASSERT_EQ(fetches.size(), 2);
-    EXPECT_EQ(fetches[0].value(QStringLiteral("arguments")).toArray().at(0).toString(),
-              QStringLiteral("dock-002"));
-    EXPECT_EQ(fetches[1].value(QStringLiteral("arguments")).toArray().at(0).toString(),
-              QStringLiteral("dock-001"));
+    EXPECT_EQ(fetches[0].value(QStringLiteral("arguments")).toArray().at(0).toString(), QStringLiteral("dock-002"));
+    EXPECT_EQ(fetches[1].value(QStringLiteral("arguments")).toArray().at(0).toString(), QStringLiteral("dock-001"));
     EXPECT_TRUE(camera->pendingPhotos().has_value() && camera->pendingPhotos()->isEmpty());
 }
 
@@ -536,7 +518,8 @@ TEST_F(SiteEndToEndTest, CaptureImageAddsAPhotoThatAppearsInTheOpenList) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return photoRows() == 3; }, siteTimeout));
     EXPECT_EQ(cabin.callsOf(QStringLiteral("captureImageWithCamera")).size(), 1);
     // The newest photo, first of the newest day, is the capture; its thumbnail was made.
-    const QString newest = list->photosForDateString(list->dateStrings().first()).first().value(QStringLiteral("id")).toString();
+    const QString newest =
+        list->photosForDateString(list->dateStrings().first()).first().value(QStringLiteral("id")).toString();
     EXPECT_TRUE(newest.startsWith(QStringLiteral("capture-"))) << newest.toStdString();
     EXPECT_EQ(list->cell(1, 0).image.height(), Camera::thumbnailHeight);
     EXPECT_EQ(list->cell(1, 0).detail, QStringLiteral("Cabin"));
@@ -591,12 +574,10 @@ TEST_F(SiteEndToEndTest, BeaconForThisPhonePlaysTheSoundAndOneForAnotherDoesNot)
                    otherPhone, QStringLiteral("Second Phone"), QString(), QStringLiteral("iOS"),
                    QStringLiteral("iPhone"), QStringLiteral("Velmo Remote 1.0")));
     sendScript(second, home.jid(), ScriptCommand::beaconMobileDevice(otherPhone));
-    sendScript(second, home.jid(),
-               ScriptCommand::beaconMobileDevice(DeviceInfo::current().uniqueIdentifier()));
+    sendScript(second, home.jid(), ScriptCommand::beaconMobileDevice(DeviceInfo::current().uniqueIdentifier()));
     // Counted once every player has been let go: a wrong one would have started by then.
     SoundManager* sound = SoundManager::sharedManager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 1 && sound->activePlayerCount() == 0; },
-                                siteTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 1 && sound->activePlayerCount() == 0; }, siteTimeout));
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(started[0].at(0).toString(), QStringLiteral("beacon"));
     EXPECT_EQ(home.callsOf(QStringLiteral("beaconMobileDevice")).size(), 2);
@@ -606,8 +587,7 @@ TEST_F(SiteEndToEndTest, BeaconForThisPhonePlaysTheSoundAndOneForAnotherDoesNot)
     second.sendRaw("<iq type='set' id='b1' to='" + to + "'><beacon id='" + otherPhone.toUtf8() + "'/></iq>");
     second.sendRaw("<iq type='set' id='b2' to='" + to + "'><beacon id='" +
                    DeviceInfo::current().uniqueIdentifier().toUtf8() + "'/></iq>");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 2 && sound->activePlayerCount() == 0; },
-                                siteTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 2 && sound->activePlayerCount() == 0; }, siteTimeout));
     EXPECT_EQ(started.size(), 2);
 }
 
@@ -672,8 +652,8 @@ TEST_F(SiteEndToEndTest, AnAccountOutsideTheRosterGetsNoAnswerAndRunsNothing) {
     ASSERT_TRUE(home.waitForLog(QStringLiteral("script from %1 dropped").arg(stranger.jid())))
         << qPrintable(home.log());
     sendScript(contact, home.jid(), ScriptCommand::sendEnvironmentToJid(contact.jid()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !contact.reportsNamed(QStringLiteral("site-information")).isEmpty(); }, siteTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contact.reportsNamed(QStringLiteral("site-information")).isEmpty(); },
+                                siteTimeout));
     ASSERT_TRUE(stranger.roundTrip(service.domain));
 
     for (const char* id : {"s-version", "s-disco", "s-ping", "s-script"})
@@ -695,17 +675,16 @@ TEST_F(SiteEndToEndTest, AnswersGoOnlyToTheContactThatAsked) {
 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     sendScript(contact, home.jid(), ScriptCommand::sendEnvironmentToJid(stranger.jid()));
-    sendScript(contact, home.jid(),
-               ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("home-thermostat"),
-                                                                    stranger.jid(), today));
+    sendScript(
+        contact, home.jid(),
+        ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("home-thermostat"), stranger.jid(), today));
     // An event for every address that asked for the environment.
     sendScript(contact, home.jid(), ScriptCommand::activateDevice(QStringLiteral("home-coffee")));
     sendScript(contact, home.jid(), ScriptCommand::sendEnvironmentToJid(contact.jid()));
-    sendScript(contact, home.jid(),
-               ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("home-thermostat"),
-                                                                    contact.jid(), today));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !contact.reportsNamed(QStringLiteral("es")).isEmpty(); }, siteTimeout));
+    sendScript(
+        contact, home.jid(),
+        ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("home-thermostat"), contact.jid(), today));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contact.reportsNamed(QStringLiteral("es")).isEmpty(); }, siteTimeout));
     ASSERT_TRUE(stranger.roundTrip(service.domain));
 
     EXPECT_TRUE(stranger.reports.isEmpty()) << qPrintable(stranger.reports.value(0).payload.tagName());
@@ -731,26 +710,24 @@ TEST_F(SiteEndToEndTest, APhoneIdentifierStaysWithTheAccountThatRegisteredIt) {
 
     sendScript(other, home.jid(),
                ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
-                   mine, QStringLiteral("Taken Over"), QString(), QStringLiteral("iOS"),
-                   QStringLiteral("iPhone"), QStringLiteral("Velmo Remote 9.9")));
+                   mine, QStringLiteral("Taken Over"), QString(), QStringLiteral("iOS"), QStringLiteral("iPhone"),
+                   QStringLiteral("Velmo Remote 9.9")));
     sendScript(other, home.jid(), ScriptCommand::updateLatitudeLongitudeForDevice(48.5, 9.25, mine));
     sendScript(other, home.jid(), ScriptCommand::beaconMobileDevice(mine));
     sendScript(other, home.jid(), ScriptCommand::sendEnvironmentToJid(other.jid()));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !other.reportsNamed(QStringLiteral("site-information")).isEmpty(); }, siteTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !other.reportsNamed(QStringLiteral("site-information")).isEmpty(); },
+                                siteTimeout));
 
     // The beacon still sounds on this phone, and not on the other.
     SoundManager* sound = SoundManager::sharedManager();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return started.size() >= 1 && sound->activePlayerCount() == 0; }, siteTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() >= 1 && sound->activePlayerCount() == 0; }, siteTimeout));
     EXPECT_EQ(started[0].at(0).toString(), QStringLiteral("beacon"));
     EXPECT_TRUE(other.reportsNamed(QStringLiteral("beacon")).isEmpty());
 
     // The site still describes this phone as it registered itself.
     QDomElement phone;
     const QDomElement environment = other.reportsNamed(QStringLiteral("site-information")).first().payload;
-    for (QDomElement d =
-             environment.firstChildElement(QStringLiteral("ds")).firstChildElement(QStringLiteral("d"));
+    for (QDomElement d = environment.firstChildElement(QStringLiteral("ds")).firstChildElement(QStringLiteral("d"));
          !d.isNull(); d = d.nextSiblingElement(QStringLiteral("d")))
         if (d.attribute(QStringLiteral("i")) == mine)
             phone = d;

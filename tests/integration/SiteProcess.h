@@ -12,8 +12,8 @@ class TestService;
 // (--record) so that tests can see exactly what arrived at the site.
 class SiteProcess {
 public:
-    SiteProcess(const TestService& service, const QString& user, const QString& password,
-                const QString& fixture, const QStringList& extraArguments = {});
+    SiteProcess(const TestService& service, const QString& user, const QString& password, const QString& fixture,
+                const QStringList& extraArguments = {});
     ~SiteProcess();
     SiteProcess(const SiteProcess&) = delete;
     SiteProcess& operator=(const SiteProcess&) = delete;

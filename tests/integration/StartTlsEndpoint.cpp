@@ -51,9 +51,10 @@ void StartTlsEndpoint::readClearText(QSslSocket* socket) {
     const QByteArray data = socket->readAll();
     m_clearText += data;
     if (data.contains("<stream:stream")) {
-        socket->write(streamHeader() + QByteArrayLiteral("<stream:features><starttls "
-                                                         "xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls>"
-                                                         "</stream:features>"));
+        socket->write(streamHeader() +
+                      QByteArrayLiteral("<stream:features><starttls "
+                                        "xmlns='urn:ietf:params:xml:ns:xmpp-tls'><required/></starttls>"
+                                        "</stream:features>"));
     }
     if (data.contains("<starttls")) {
         socket->write(QByteArrayLiteral("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>"));

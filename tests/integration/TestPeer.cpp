@@ -43,8 +43,7 @@ public:
             QStringLiteral("recordings")};
         const QDomElement payload = stanza.firstChildElement();
         if (stanza.tagName() != QLatin1String("iq") ||
-            stanza.attribute(QStringLiteral("type")) != QLatin1String("set") ||
-            !names.contains(payload.tagName()))
+            stanza.attribute(QStringLiteral("type")) != QLatin1String("set") || !names.contains(payload.tagName()))
             return false;
         m_into->append({stanza.attribute(QStringLiteral("from")), payload});
         return true;
@@ -61,7 +60,8 @@ public:
         : m_into(into) {}
     bool handleStanza(const QDomElement& stanza) override {
         const QString type = stanza.attribute(QStringLiteral("type"));
-        if (stanza.tagName() != QLatin1String("iq") || (type != QLatin1String("result") && type != QLatin1String("error")))
+        if (stanza.tagName() != QLatin1String("iq") ||
+            (type != QLatin1String("result") && type != QLatin1String("error")))
             return false;
         // Noted, not taken: the client's own requests (the roster's, say) still get their answers.
         m_into->append(stanza.attribute(QStringLiteral("id")));
@@ -105,8 +105,7 @@ bool TestPeer::signIn(const TestService& service) {
     configuration.setAutoReconnectionEnabled(false);
     m_client->connectToServer(configuration);
     auto* roster = m_client->findExtension<QXmppRosterManager>();
-    return QTest::qWaitFor([&] { return m_client->isConnected() && roster && roster->isRosterReceived(); },
-                           15000);
+    return QTest::qWaitFor([&] { return m_client->isConnected() && roster && roster->isRosterReceived(); }, 15000);
 }
 
 QString TestPeer::jid() const {
@@ -116,7 +115,8 @@ QString TestPeer::jid() const {
 bool TestPeer::roundTrip(const QString& to) {
     static int trips = 0;
     const QString id = QStringLiteral("round-trip-%1").arg(++trips);
-    sendRaw(QStringLiteral("<iq type='get' id='%1' to='%2'><query xmlns='jabber:iq:roster'/></iq>").arg(id, to).toUtf8());
+    sendRaw(
+        QStringLiteral("<iq type='get' id='%1' to='%2'><query xmlns='jabber:iq:roster'/></iq>").arg(id, to).toUtf8());
     return QTest::qWaitFor([&] { return answered.contains(id); }, 15000);
 }
 

@@ -48,7 +48,6 @@ TestService TestService::start(const QString& directory, const QStringList& argu
 
 void TestService::stop(const QString& directory) {
     QProcess script;
-    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"),
-                 {QStringLiteral("stop"), directory});
+    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"), {QStringLiteral("stop"), directory});
     script.waitForFinished(60000);
 }

@@ -43,8 +43,7 @@ bool enterPrivateMountNamespace() {
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return false;
         writeText("/proc/self/setgroups", "deny");
-        if (!writeText("/proc/self/uid_map", "0 " + uid + " 1") ||
-            !writeText("/proc/self/gid_map", "0 " + gid + " 1"))
+        if (!writeText("/proc/self/uid_map", "0 " + uid + " 1") || !writeText("/proc/self/gid_map", "0 " + gid + " 1"))
             return false;
     }
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -152,9 +151,8 @@ Report runOnFullDisk(const QString& folder, qint64 capacityBytes, const std::fun
         [&] {
             QString method;
             const QByteArray size = "size=" + QByteArray::number(capacityBytes);
-            if (enterPrivateMountNamespace() &&
-                ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        size.constData()) == 0) {
+            if (enterPrivateMountNamespace() && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                                                        MS_NOSUID | MS_NODEV, size.constData()) == 0) {
                 method = QStringLiteral("tmpfs of %1 KiB").arg(capacityBytes / 1024);
                 setUp();
             } else {

@@ -13,9 +13,9 @@ namespace ChildProcess {
 // How a writer was stopped: the size of its unfinished file when it was stopped, and whether it
 // then died of SIGKILL.
 struct Interrupted {
-    QString error;          // empty when the writer stopped and was killed as planned
+    QString error;            // empty when the writer stopped and was killed as planned
     qint64 partialBytes = -1; // size of the file it had open under the folder when stopped
-    QString partialName;    // that file's name as the process table shows it
+    QString partialName;      // that file's name as the process table shows it
 };
 
 // Runs `write` in a child whose file size limit is `limitBytes`: the write that crosses it raises

@@ -17,7 +17,6 @@ LogRecorder::~LogRecorder() {
 }
 
 void LogRecorder::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (active && type == active->m_type && context.category &&
-        qstrcmp(context.category, active->m_category) == 0)
+    if (active && type == active->m_type && context.category && qstrcmp(context.category, active->m_category) == 0)
         active->m_warnings.append(message);
 }

@@ -22,8 +22,7 @@ std::shared_ptr<Trigger> trigger(const char* xml) {
 }
 
 QDateTime at(const char* time) {
-    return QDateTime(QDate(2026, 12, 14),
-                     QTime::fromString(QString::fromLatin1(time), QStringLiteral("hh:mm")));
+    return QDateTime(QDate(2026, 12, 14), QTime::fromString(QString::fromLatin1(time), QStringLiteral("hh:mm")));
 }
 
 EventRecord event(const char* t, const char* v, const char* time) {

@@ -62,7 +62,8 @@ TEST_F(AddressBookTest, ReadsFoldedLinesEscapedCommasAndEveryNumber) {
 TEST_F(AddressBookTest, AddingAPersonWritesBackTheOthersUnchangedInMeaning) {
     write(foldedCard);
     const auto book = AddressBook::open(path());
-    ASSERT_TRUE(book->addPerson({QString(), QStringLiteral("Pizza & Pasta"), {{QString(), QStringLiteral("5550199")}}}));
+    ASSERT_TRUE(
+        book->addPerson({QString(), QStringLiteral("Pizza & Pasta"), {{QString(), QStringLiteral("5550199")}}}));
 
     const QList<Person> people = book->people();
     ASSERT_EQ(people.size(), 2);
@@ -113,8 +114,8 @@ TEST_F(AddressBookTest, ABookThatCannotBeReadWholeIsNeverWritten) {
         const QByteArray before = FileContents::snapshot(book);
 
         LogRecorder log("velmo.platform");
-        EXPECT_FALSE(AddressBook::open(book)->addPerson({QString(), QStringLiteral("Grandma"),
-                                                        {{QString(), QStringLiteral("2125550187")}}}));
+        EXPECT_FALSE(AddressBook::open(book)->addPerson(
+            {QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
         const QByteArray after = FileContents::snapshot(book);
         EXPECT_TRUE(after == before) << "the book changed: " << after.left(200).toStdString();
         EXPECT_EQ(FileContents::entries(folder), QStringList{QStringLiteral("contacts.vcf")});
@@ -135,7 +136,9 @@ TEST_F(AddressBookTest, AnEmptyFileBlankLinesAndALinkedBookAreWrittenWithEveryon
         QStringList names; // after adding Grandma
     } cases[] = {
         {"an empty file", QByteArray(), false, {QStringLiteral("Grandma")}},
-        {"blank lines between cards", QByteArray("\r\n") + foldedCard + "\r\n\r\n" + secondCard + "\n", false,
+        {"blank lines between cards",
+         QByteArray("\r\n") + foldedCard + "\r\n\r\n" + secondCard + "\n",
+         false,
          {QStringLiteral("Müller, Hans"), QStringLiteral("Front Desk"), QStringLiteral("Grandma")}},
         {"a link to the book", foldedCard, true, {QStringLiteral("Müller, Hans"), QStringLiteral("Grandma")}},
     };
@@ -151,8 +154,8 @@ TEST_F(AddressBookTest, AnEmptyFileBlankLinesAndALinkedBookAreWrittenWithEveryon
         if (c.linked)
             ASSERT_TRUE(QFile::link(elsewhere, path()));
 
-        ASSERT_TRUE(AddressBook::open(path())->addPerson({QString(), QStringLiteral("Grandma"),
-                                                         {{QString(), QStringLiteral("2125550187")}}}));
+        ASSERT_TRUE(AddressBook::open(path())->addPerson(
+            {QString(), QStringLiteral("Grandma"), {{QString(), QStringLiteral("2125550187")}}}));
         QStringList names;
         for (const Person& person : AddressBook::open(target)->people())
             names << person.name;
@@ -180,22 +183,23 @@ TEST_F(AddressBookTest, TheApplicationsBookLivesInItsDataFolder) {
 TEST_F(AddressBookTest, ACallMatchesAPersonWhoseNumberDigitsContainIt) {
     const QList<Person> people{
         {QStringLiteral("1"), QStringLiteral("Nobody"), {}},
-        {QStringLiteral("2"), QStringLiteral("Front Desk"),
+        {QStringLiteral("2"),
+         QStringLiteral("Front Desk"),
          {{QStringLiteral("Home"), QStringLiteral("212-555-0187")},
           {QStringLiteral("Work"), QStringLiteral("+1 (555) 123-4567")}}},
-        {QStringLiteral("3"), QStringLiteral("Second Desk"), {{QStringLiteral("Work"), QStringLiteral("555 123 4567")}}},
+        {QStringLiteral("3"),
+         QStringLiteral("Second Desk"),
+         {{QStringLiteral("Work"), QStringLiteral("555 123 4567")}}},
     };
     const struct {
         const char* number;
         const char* match; // null: nobody
     } cases[] = {
-        {"1234567", "2"},       // the last seven digits of a number stored with an area code
-        {"15551234567", "2"},   // the whole number
-        {"5551234567", "2"},    // the first match in book order wins
-        {"2125550187", "2"},
-        {"555-1234", nullptr},  // the call's number is taken as it is, not reduced to digits
-        {"9999999", nullptr},
-        {"", nullptr},          // a call without a number matches nobody
+        {"1234567", "2"},                            // the last seven digits of a number stored with an area code
+        {"15551234567", "2"},                        // the whole number
+        {"5551234567", "2"},                         // the first match in book order wins
+        {"2125550187", "2"},  {"555-1234", nullptr}, // the call's number is taken as it is, not reduced to digits
+        {"9999999", nullptr}, {"", nullptr},         // a call without a number matches nobody
     };
     for (const auto& c : cases) {
         const auto found = AddressBook::personMatchingNumber(people, QString::fromLatin1(c.number));
@@ -218,7 +222,8 @@ TEST_F(AddressBookTest, TelAddressesKeepTheNumberAsWritten) {
         {"*67#", "tel:*67%23"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Dialler::telUrl(QString::fromLatin1(c.number)).toString(QUrl::FullyEncoded), QString::fromLatin1(c.url))
+        EXPECT_EQ(Dialler::telUrl(QString::fromLatin1(c.number)).toString(QUrl::FullyEncoded),
+                  QString::fromLatin1(c.url))
             << c.number;
 }
 
@@ -235,9 +240,8 @@ Person largePerson(int bytes) {
 TEST_F(AddressBookTest, AWriterKilledMidWayLeavesTheOldBookAndNoPartialFile) {
     write(foldedCard);
     const QByteArray old = FileContents::bytes(path());
-    const auto killed = ChildProcess::killWriterMidway(dataDirectory(), 256 * 1024, [&] {
-        AddressBook::open(path())->addPerson(largePerson(1 << 20));
-    });
+    const auto killed = ChildProcess::killWriterMidway(
+        dataDirectory(), 256 * 1024, [&] { AddressBook::open(path())->addPerson(largePerson(1 << 20)); });
     ASSERT_TRUE(killed.error.isEmpty()) << killed.error.toStdString();
     EXPECT_EQ(killed.partialBytes, 256 * 1024) << "the writer was killed with 256 KiB of its file written";
     EXPECT_EQ(FileContents::bytes(path()), old);
@@ -277,9 +281,12 @@ TEST_F(AddressBookTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
             if (log.warnings().isEmpty() || !log.warnings().first().contains(path()))
                 failures.append(QStringLiteral("no log line names the book: ") + log.warnings().join(QLatin1Char('|')));
             if (FileContents::bytes(path()) != old)
-                failures.append(QStringLiteral("the book changed: %1 bytes, was %2").arg(FileContents::bytes(path()).size()).arg(old.size()));
+                failures.append(QStringLiteral("the book changed: %1 bytes, was %2")
+                                    .arg(FileContents::bytes(path()).size())
+                                    .arg(old.size()));
             if (entries(dataDirectory()).filter(QStringLiteral("contacts.vcf.")).size() != 0)
-                failures.append(QStringLiteral("a partial file was left: ") + entries(dataDirectory()).join(QLatin1Char(' ')));
+                failures.append(QStringLiteral("a partial file was left: ") +
+                                entries(dataDirectory()).join(QLatin1Char(' ')));
             if (book->people().size() != 1)
                 failures.append(QStringLiteral("%1 people in the book").arg(book->people().size()));
             return failures;

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -84,7 +84,8 @@ TEST_F(HomeModelStore, DeviceGroupsGiveEachGroupsListInOneWalk) {
         EXPECT_EQ(platforms.at(i).first, model()->allPlatforms().at(i));
         EXPECT_EQ(names(platforms.at(i).second), names(model()->devicesWithPlatform(platforms.at(i).first)));
     }
-    const auto x10 = std::find_if(platforms.begin(), platforms.end(), [](const auto& group) { return group.first == QStringLiteral("X10"); });
+    const auto x10 = std::find_if(platforms.begin(), platforms.end(),
+                                  [](const auto& group) { return group.first == QStringLiteral("X10"); });
     ASSERT_NE(x10, platforms.end());
     EXPECT_EQ(names(x10->second), (QStringList{"Zed", "lamp b"}));
 }
@@ -132,11 +133,10 @@ TEST_F(HomeModelStore, AllSitesComesFromDevicesAndSnapshotsOnly) {
 
 TEST_F(HomeModelStore, SnapshotsAndTriggersAreReplacedByIdentifier) {
     int posts = 0;
-    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated,
-                                                    [&](const auto& note) {
-                                                        EXPECT_EQ(note.object, model());
-                                                        ++posts;
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated, [&](const auto& note) {
+        EXPECT_EQ(note.object, model());
+        ++posts;
+    });
     model()->addSnapshot(snapshot("<s i='1' n='First'/>"));
     model()->addSnapshot(snapshot("<s i='2' n='Other'/>"));
     model()->addSnapshot(snapshot("<s i='1' n='Second'/>"));

@@ -12,7 +12,8 @@ TEST(CertificateStrengthTest, ShortKeysAnywhereInTheChainAreNamedSoundOnesPass) 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QProcess maker;
-    maker.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/make-test-certificates"), {folder.path(), QStringLiteral("velmo.test")});
+    maker.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/make-test-certificates"),
+                {folder.path(), QStringLiteral("velmo.test")});
     ASSERT_TRUE(maker.waitForFinished(60000) && maker.exitCode() == 0) << maker.readAllStandardError().constData();
     auto chain = [&](const char* name) {
         return QSslCertificate::fromPath(folder.filePath(QLatin1String(name) + QStringLiteral(".pem")));

@@ -50,13 +50,11 @@ TEST_P(DateFormatterParse, ReadsTheWholeText) {
     const ParseCase& c = GetParam();
     const QDateTime parsed = DateFormatter(QString::fromLatin1(c.pattern)).parse(QString::fromLatin1(c.text));
     if (!c.utc) {
-        EXPECT_FALSE(parsed.isValid())
-            << c.text << " parsed as " << parsed.toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(parsed.isValid()) << c.text << " parsed as " << parsed.toString(Qt::ISODate).toStdString();
         return;
     }
     ASSERT_TRUE(parsed.isValid()) << c.text;
-    EXPECT_EQ(parsed.toUTC(), utc(c.utc))
-        << c.text << " → " << parsed.toUTC().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(parsed.toUTC(), utc(c.utc)) << c.text << " → " << parsed.toUTC().toString(Qt::ISODate).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, DateFormatterParse, ::testing::ValuesIn(parseCases));
@@ -64,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, DateFormatterParse, ::testing::ValuesIn(parse
 TEST(DateFormatter, FormatsInTheLocalZoneAndLocale) {
     const QDateTime moment = utc("2026-12-15T07:30:00Z"); // 23:30 the day before in Los Angeles
     EXPECT_EQ(DateFormatter(QStringLiteral("yyyy-MM-dd")).format(moment), QStringLiteral("2026-12-14"));
-    EXPECT_EQ(DateFormatter(QStringLiteral("MMMM d, yyyy")).format(moment),
-              QStringLiteral("December 14, 2026"));
+    EXPECT_EQ(DateFormatter(QStringLiteral("MMMM d, yyyy")).format(moment), QStringLiteral("December 14, 2026"));
     EXPECT_EQ(DateFormatter(QStringLiteral("h:mm a")).format(moment), QStringLiteral("11:30 PM"));
     EXPECT_EQ(DateFormatter(QStringLiteral("yyyy-MM-dd kk:mm.ss")).format(utc("2026-12-15T08:05:09Z")),
               QStringLiteral("2026-12-15 24:05.09"));

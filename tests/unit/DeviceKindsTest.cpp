@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
 #include "model/ApertureSensor.h"
 #include "model/Appliance.h"
 #include "model/Chime.h"
@@ -12,6 +11,7 @@
 #include "model/PowerMeterSensor.h"
 #include "model/PowerSensor.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -38,8 +38,7 @@ const TextCase textCases[] = {
     {"<d t='Controller' lv='191.25'/>", "Network Status: 75%", "Network: 75%", 0.75, 0.725, 0.961, 0.094},
     {"<d t='Motion Sensor'/>", "Unknown", "Unknown", 0, 0.725, 0.961, 0.094},
     {"<d t='Motion Sensor' lv='0'/>", "No Motion Observed", "No Motion", 0, 0.725, 0.961, 0.094},
-    {"<d t='Motion Sensor' lv='3'/>", "Currently Observing Motion", "Motion Detected", 1, 0.725, 0.961,
-     0.094},
+    {"<d t='Motion Sensor' lv='3'/>", "Currently Observing Motion", "Motion Detected", 1, 0.725, 0.961, 0.094},
     {"<d t='Aperture Sensor'/>", "Unknown", "Unknown", 0, 0.725, 0.961, 0.094},
     {"<d t='Aperture Sensor' lv='0'/>", "Aperture Closed", "Aperture Closed", 0, 0.725, 0.961, 0.094},
     {"<d t='Aperture Sensor' lv='1'/>", "Aperture Open", "Aperture Open", 1, 0.725, 0.961, 0.094},

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
-#include "model/ApplicationModel.h"
 #include "model/Appliance.h"
+#include "model/ApplicationModel.h"
 #include "model/Controller.h"
 #include "model/Lamp.h"
 #include "model/Location.h"
 #include "model/Thermostat.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -48,8 +48,7 @@ class FactoryTable : public TestEnvironment, public ::testing::WithParamInterfac
 
 TEST_P(FactoryTable, ChoosesTheKindByItsTValue) {
     const KindCase& row = GetParam();
-    const QByteArray xml =
-        row.t ? QByteArray("<d i=\"x\" t=\"") + row.t + "\"/>" : QByteArray("<d i=\"x\"/>");
+    const QByteArray xml = row.t ? QByteArray("<d i=\"x\" t=\"") + row.t + "\"/>" : QByteArray("<d i=\"x\"/>");
     const auto device = ModelFixtures::device(xml.constData());
     ASSERT_TRUE(device);
     EXPECT_EQ(device->type(), QString::fromUtf8(row.type));
@@ -69,10 +68,9 @@ TEST_F(DeviceRecord, GenericDeviceIsGreyAtFullIntensity) {
 }
 
 TEST_F(DeviceRecord, SetsTheCommonKeysInTheirOrder) {
-    const auto full =
-        device("<d p=\"X10\" m=\"LM465\" l=\"Hall\" i=\"lamp-1\" a=\"A1\" n=\"Hall Lamp\" t=\"Chime\"/>");
-    EXPECT_EQ(full->allKeys(), (QStringList{"device_identifier", "device_platform", "device_name",
-                                            "device_address", "device_location", "device_model"}));
+    const auto full = device("<d p=\"X10\" m=\"LM465\" l=\"Hall\" i=\"lamp-1\" a=\"A1\" n=\"Hall Lamp\" t=\"Chime\"/>");
+    EXPECT_EQ(full->allKeys(), (QStringList{"device_identifier", "device_platform", "device_name", "device_address",
+                                            "device_location", "device_model"}));
     EXPECT_EQ(full->identifier(), "lamp-1");
     EXPECT_EQ(full->platform(), "X10");
     EXPECT_EQ(full->name(), "Hall Lamp");
@@ -93,8 +91,7 @@ TEST_F(DeviceRecord, SetsTheCommonKeysInTheirOrder) {
 }
 
 TEST_F(DeviceRecord, GeneratesADistinctUpperCaseUuidWithoutAnIdentifier) {
-    const QRegularExpression uuid(
-        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    const QRegularExpression uuid(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     const auto first = device("<d n=\"One\"/>");
     const auto second = device("<d n=\"Two\"/>");
     EXPECT_TRUE(uuid.match(first->identifier()).hasMatch()) << first->identifier().toStdString();
@@ -112,9 +109,8 @@ TEST_F(DeviceRecord, PresentButEmptyAttributesCount) {
 
 TEST_F(DeviceRecord, DecodesEntitiesExceptInTheIdentifier) {
     // As the parser delivers them: "Lamp &amp; shade", "Caf&eacute;", "&#x41;".
-    const auto device =
-        ModelFixtures::device("<d i=\"a&amp;amp;b\" n=\"Lamp &amp;amp; shade\" l=\"Caf&amp;eacute;\" "
-                              "a=\"&amp;#x41;\" p=\"X&amp;#49;0\" m=\"M&amp;lt;1\"/>");
+    const auto device = ModelFixtures::device("<d i=\"a&amp;amp;b\" n=\"Lamp &amp;amp; shade\" l=\"Caf&amp;eacute;\" "
+                                              "a=\"&amp;#x41;\" p=\"X&amp;#49;0\" m=\"M&amp;lt;1\"/>");
     EXPECT_EQ(device->identifier(), "a&amp;b");
     EXPECT_EQ(device->name(), "Lamp & shade");
     EXPECT_EQ(device->location()->name(), QString::fromUtf8("Café"));
@@ -127,8 +123,7 @@ TEST_F(DeviceRecord, DevicesNamingOneLocationShareIt) {
     const auto first = device("<d i=\"1\" l=\"Hall\"/>");
     const auto second = device("<d i=\"2\" l=\"Hall\"/>");
     EXPECT_EQ(first->location(), second->location());
-    EXPECT_EQ(ApplicationModel::sharedModel()->locationForNameCreate(QStringLiteral("Hall"), false),
-              first->location());
+    EXPECT_EQ(ApplicationModel::sharedModel()->locationForNameCreate(QStringLiteral("Hall"), false), first->location());
 }
 
 TEST_F(DeviceRecord, KeepsEventsInDateOrderAndReportsTheNewest) {

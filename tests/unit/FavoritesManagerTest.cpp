@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/SettingsKeys.h"
 #include "model/FavoritesManager.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestEnvironment.h"
 

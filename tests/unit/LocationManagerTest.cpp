@@ -3,10 +3,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/SettingsKeys.h"
 #include "model/LocationManager.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NmeaReplaySource.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeSiteLink.h"
 #include "support/TestEnvironment.h"
@@ -24,8 +24,7 @@ public:
     bool running = false;
 
     void deliver(double latitude, double longitude) {
-        emit positionUpdated(
-            QGeoPositionInfo(QGeoCoordinate(latitude, longitude), QDateTime::currentDateTimeUtc()));
+        emit positionUpdated(QGeoPositionInfo(QGeoCoordinate(latitude, longitude), QDateTime::currentDateTimeUtc()));
     }
     void fail(Error error) { emit QGeoPositionInfoSource::error(error); }
 
@@ -103,8 +102,7 @@ TEST_F(LocationManagerTest, ReplayedTrackIsReportedAtMostEveryTenSecondsAndTenMe
     ASSERT_GE(requests.size(), 2);
     EXPECT_EQ(requests.at(0).to, QStringLiteral("home@velmo.online/site"));
     EXPECT_EQ(requests.at(1).to, QStringLiteral("cabin@velmo.online/site"));
-    EXPECT_EQ(LocationManager::sharedManager()->lastSend(),
-              QDateTime(QDate(2010, 6, 1), QTime(12, 0, 26), Qt::UTC));
+    EXPECT_EQ(LocationManager::sharedManager()->lastSend(), QDateTime(QDate(2010, 6, 1), QTime(12, 0, 26), Qt::UTC));
 }
 
 TEST_F(LocationManagerTest, ReportingIsOffWithoutTheSetting) {
@@ -164,9 +162,8 @@ TEST_F(LocationManagerTest, TenSecondSpacingCountsFromTheLastReportAcrossARestar
     client()->deliver(37.2, -122.0);
     const QStringList reports = link->scripts(positionCommand);
     ASSERT_EQ(reports.size(), 4);
-    EXPECT_EQ(
-        reports.last(),
-        QStringLiteral("velmo:updateLatitude_longitude_forDevice(37.200000, -122.000000, \"PHONE-1\")"));
+    EXPECT_EQ(reports.last(),
+              QStringLiteral("velmo:updateLatitude_longitude_forDevice(37.200000, -122.000000, \"PHONE-1\")"));
 }
 
 TEST_F(LocationManagerTest, DistanceFilterStartsAfreshWithANewClient) {
@@ -186,8 +183,7 @@ TEST_F(LocationManagerTest, RefusedAccessIsReportedToEverySite) {
     setReporting(true);
     const QDateTime before = LocationManager::sharedManager()->lastSend();
     client()->fail(QGeoPositionInfoSource::AccessError);
-    const QString refusal =
-        QStringLiteral("velmo:updateLocationError_forDevice(\"Permission Denied\", \"PHONE-1\")");
+    const QString refusal = QStringLiteral("velmo:updateLocationError_forDevice(\"Permission Denied\", \"PHONE-1\")");
     EXPECT_EQ(link->scripts(errorCommand), (QStringList{refusal, refusal}));
     const auto requests = link->requests();
     ASSERT_EQ(requests.size(), 2);
@@ -203,15 +199,13 @@ TEST_F(LocationManagerTest, OtherFailuresAreUnknownLocation) {
     client()->fail(QGeoPositionInfoSource::ClosedError);
     client()->fail(QGeoPositionInfoSource::UnknownSourceError);
     client()->fail(QGeoPositionInfoSource::NoError);
-    const QString unknown =
-        QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-1\")");
+    const QString unknown = QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-1\")");
     EXPECT_EQ(link->scripts(errorCommand), (QStringList{unknown, unknown, unknown, unknown}));
 }
 
 TEST_F(LocationManagerTest, UnreadableTrackIsAFailureOfTheLocationService) {
-    LocationManager::setPositionSourceFactory([](QObject* parent) {
-        return new NmeaReplaySource(QStringLiteral("/nonexistent.nmea"), 0.0, parent);
-    });
+    LocationManager::setPositionSourceFactory(
+        [](QObject* parent) { return new NmeaReplaySource(QStringLiteral("/nonexistent.nmea"), 0.0, parent); });
     LocationManager::sharedManager();
     setReporting(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link->scripts(errorCommand).isEmpty(); }, 5000));

@@ -4,8 +4,6 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
@@ -16,6 +14,8 @@
 #include "model/Tivo.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
 #include "support/FakeSiteLink.h"
@@ -53,9 +53,7 @@ protected:
         TestEnvironment::TearDown();
     }
 
-    void report(const QByteArray& payload, const QString& from = site) {
-        link->client()->injectIq(iq(payload), from);
-    }
+    void report(const QByteArray& payload, const QString& from = site) { link->client()->injectIq(iq(payload), from); }
     void registerHome() { link->client()->injectIq(siteInformation, site); }
     template <typename Kind> std::shared_ptr<Kind> device(const char* identifier) {
         return std::dynamic_pointer_cast<Kind>(
@@ -85,8 +83,7 @@ TEST_F(MobileReportsTest, MobileDevicesAreKeptWhenTheUserShowsThem) {
     // An event with a dictionary of status reaches the phone.
     int locationUpdates = 0;
     NotificationCenter::defaultCenter().addObserver(
-        this, NotificationNames::locationUpdated,
-        [&](const NotificationCenter::Notification&) { ++locationUpdates; });
+        this, NotificationNames::locationUpdated, [&](const NotificationCenter::Notification&) { ++locationUpdates; });
     report("<event s='P2' t='location' dt='2010-06-01 20:00.00PDT' latitude='37.5'><dictionary "
            "status='Private'/></event>");
     EXPECT_EQ(phone->status(), QStringLiteral("Private"));
@@ -202,8 +199,7 @@ TEST_F(MobileReportsTest, RecordingsListRecordingsBeforeFoldersAtEveryLevel) {
     EXPECT_EQ(pilot.value(QStringLiteral("synopsis")).toString(), QStringLiteral("It starts."));
     EXPECT_EQ(pilot.value(QStringLiteral("rating")).toString(), QStringLiteral("TV-PG"));
     EXPECT_EQ(pilot.value(QStringLiteral("duration")).toString(), QStringLiteral("60"));
-    EXPECT_EQ(pilot.value(QStringLiteral("recorded")).toDateTime(),
-              QDateTime(QDate(2010, 6, 2), QTime(3, 0), Qt::UTC));
+    EXPECT_EQ(pilot.value(QStringLiteral("recorded")).toDateTime(), QDateTime(QDate(2010, 6, 2), QTime(3, 0), Qt::UTC));
     EXPECT_EQ(children.at(1).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Second"));
     EXPECT_EQ(children.at(2).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Extras"));
     EXPECT_EQ(tivo->showCount(), 4);
@@ -218,9 +214,8 @@ TEST_F(MobileReportsTest, RecordingsListRecordingsBeforeFoldersAtEveryLevel) {
 TEST_F(MobileReportsTest, RecordingsWithoutARecorderStillAnnounceTheModel) {
     registerHome();
     int modelUpdates = 0;
-    NotificationCenter::defaultCenter().addObserver(
-        this, NotificationNames::modelUpdated,
-        [&](const NotificationCenter::Notification&) { ++modelUpdates; });
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated,
+                                                    [&](const NotificationCenter::Notification&) { ++modelUpdates; });
     report("<recordings recorder='nobody'><recording title='x'/></recordings>");
     report("<recordings recorder='cam-1'><recording title='x'/></recordings>");
     report("<recordings/>");

@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/NmeaReplaySource.h"
 
@@ -76,8 +76,8 @@ TEST(NmeaReplaySourceTest, RecordedSpacingIsKeptAtFullTimeScale) {
 TEST(NmeaReplaySourceTest, UnreadableLogFailsAsUnknownSource) {
     NmeaReplaySource source(QStringLiteral("/nonexistent/track.nmea"), 0.0);
     QList<QGeoPositionInfoSource::Error> errors;
-    QObject::connect(&source, qOverload<QGeoPositionInfoSource::Error>(&QGeoPositionInfoSource::error),
-                     &source, [&](QGeoPositionInfoSource::Error e) { errors.append(e); });
+    QObject::connect(&source, qOverload<QGeoPositionInfoSource::Error>(&QGeoPositionInfoSource::error), &source,
+                     [&](QGeoPositionInfoSource::Error e) { errors.append(e); });
     source.startUpdates();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 2000));
     EXPECT_EQ(errors, QList<QGeoPositionInfoSource::Error>{QGeoPositionInfoSource::UnknownSourceError});

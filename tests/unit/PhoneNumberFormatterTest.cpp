@@ -71,6 +71,5 @@ TEST(PhoneNumberFormatterTest, PhonePadCharactersAreDigitsStarHashAndPlus) {
     const QString other = QStringLiteral(" ()-.,pw\u0663a");
     for (const QChar c : other)
         EXPECT_FALSE(PhoneNumberFormatter::canBeInputByPhonePad(c)) << c.unicode();
-    EXPECT_EQ(PhoneNumberFormatter::strip(QStringLiteral("+1 (555) 12*3-#4 ext.")),
-              QStringLiteral("+155512*3#4"));
+    EXPECT_EQ(PhoneNumberFormatter::strip(QStringLiteral("+1 (555) 12*3-#4 ext.")), QStringLiteral("+155512*3#4"));
 }

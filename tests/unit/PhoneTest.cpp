@@ -22,8 +22,7 @@ TEST_F(PhoneTest, BothTypeNamesMakeAPhoneLine) {
 }
 
 TEST_F(PhoneTest, ReadsTheLastCallFromTheElement) {
-    auto phone = deviceOf<Phone>(
-        "<d t='Phone' i='line' nm='Front Desk' nb='5551234567' dt='2010-06-01 20:15.30PDT'/>");
+    auto phone = deviceOf<Phone>("<d t='Phone' i='line' nm='Front Desk' nb='5551234567' dt='2010-06-01 20:15.30PDT'/>");
     ASSERT_TRUE(phone);
     EXPECT_EQ(phone->callerName(), QStringLiteral("Front Desk"));
     EXPECT_EQ(phone->number(), QStringLiteral("5551234567"));
@@ -65,10 +64,8 @@ TEST_F(PhoneTest, CallsAreTheEventsNewestFirst) {
 TEST_F(PhoneTest, NoCallsYetAsksTheSiteForTheHistory) {
     FakeSiteLink link;
     link.clear();
-    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("line"),
-                                                      QStringLiteral("home@velmo.online/site"));
+    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("line"), QStringLiteral("home@velmo.online/site"));
     auto phone = deviceOf<Phone>("<d t='Phone' i='line'/>");
     EXPECT_TRUE(phone->calls().isEmpty());
-    EXPECT_EQ(link.scripts(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\"")).size(),
-              10);
+    EXPECT_EQ(link.scripts(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\"")).size(), 10);
 }

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/SettingsKeys.h"
 #include "link/ReportReplay.h"
 #include "link/XMPPManager.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
@@ -87,8 +87,7 @@ TEST_P(ReplayGolden, ModelMatchesTheExpectedDump) {
         }
         const qsizetype equals = argument.indexOf(u'=');
         QString error;
-        const auto payload =
-            ReportReplay::readPayload(argument.left(equals), argument.mid(equals + 1), &error);
+        const auto payload = ReportReplay::readPayload(argument.left(equals), argument.mid(equals + 1), &error);
         ASSERT_TRUE(payload) << error.toStdString();
         payloads.append(*payload);
     }
@@ -102,9 +101,8 @@ TEST_P(ReplayGolden, ModelMatchesTheExpectedDump) {
         FAIL() << showDifference(name, actual).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReplayGolden, ::testing::ValuesIn(caseNames()), [](const auto& info) {
-    return QString(info.param).replace(u'-', u'_').toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReplayGolden, ::testing::ValuesIn(caseNames()),
+                         [](const auto& info) { return QString(info.param).replace(u'-', u'_').toStdString(); });
 
 class ReplayTool : public TestEnvironment {
 protected:
@@ -149,9 +147,8 @@ TEST_F(ReplayTool, LogsEachIdentifierAnotherAccountClaimedOnce) {
         EXPECT_TRUE(line.contains("\"home@velmo.online/site\"")) << line.constData();
         claimed << QString::fromUtf8(line).section(u'"', 3, 3);
     }
-    EXPECT_EQ(claimed,
-              (QStringList{QStringLiteral("lock-1"), QStringLiteral("cam-1"), QStringLiteral("snap-1"),
-                           QStringLiteral("trig-1"), QStringLiteral("thermo-1"), QStringLiteral("tivo-1")}))
+    EXPECT_EQ(claimed, (QStringList{QStringLiteral("lock-1"), QStringLiteral("cam-1"), QStringLiteral("snap-1"),
+                                    QStringLiteral("trig-1"), QStringLiteral("thermo-1"), QStringLiteral("tivo-1")}))
         << err.constData();
 }
 
@@ -165,8 +162,7 @@ TEST_F(ReplayTool, ShowingMobileClientsNeedsItsOwnSettings) {
 }
 
 TEST_F(ReplayTool, ReportsBadInputClearly) {
-    const QString good =
-        QStringLiteral("home@velmo.online/site=") + fixtures + QStringLiteral("/small-home/02-es.xml");
+    const QString good = QStringLiteral("home@velmo.online/site=") + fixtures + QStringLiteral("/small-home/02-es.xml");
     QByteArray err;
     EXPECT_EQ(run({QStringLiteral("--roster"), QStringLiteral("home@velmo.online"),
                    QStringLiteral("home@velmo.online/site=/nonexistent/report.xml")},
@@ -193,8 +189,7 @@ TEST_F(ReplayTool, ReportsBadInputClearly) {
 
     EXPECT_EQ(run({good}, nullptr, &err), 2);
     EXPECT_TRUE(err.contains("--roster is required")) << err.constData();
-    EXPECT_EQ(run({QStringLiteral("--roster"), QStringLiteral("a@b"), QStringLiteral("no-equals-sign")},
-                  nullptr, &err),
+    EXPECT_EQ(run({QStringLiteral("--roster"), QStringLiteral("a@b"), QStringLiteral("no-equals-sign")}, nullptr, &err),
               2);
     EXPECT_TRUE(err.contains("expected FULL-ADDRESS=FILE")) << err.constData();
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
@@ -12,6 +10,8 @@
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeXmppClient.h"
 #include "support/LogRecorder.h"
@@ -76,8 +76,7 @@ TEST_F(SiteReports, SiteInformationRegistersTheSiteOnce) {
     EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
     EXPECT_EQ(model()->allDevices().size(), 2);
     EXPECT_EQ(model()->allSnapshots().size(), 1);
-    EXPECT_EQ(model()->favoriteTriggers().size() + model()->triggersForType(QStringLiteral("Time")).size(),
-              1);
+    EXPECT_EQ(model()->favoriteTriggers().size() + model()->triggersForType(QStringLiteral("Time")).size(), 1);
     ASSERT_EQ(model()->connectedSites().size(), 1);
     EXPECT_EQ(model()->connectedSites()[0]->name(), "Home");
     EXPECT_EQ(modelUpdates, 4);
@@ -336,21 +335,18 @@ INSTANTIATE_TEST_SUITE_P(
                        R"(<site-information name="Cabin"><ds><d t="Lock" i="lock-1" n="Planted" lv="0"/>)"
                        R"(</ds></site-information>)",
                        false, [](const QString& from) { return routeOf("lock-1") == from; }},
-        OwnershipClaim{
-            "SnapshotFromAnotherAccount", otherAccount,
-            R"(<site-information name="Cabin"><ss><s i="snap-1" n="Planted"/></ss></site-information>)",
-            false, [](const QString& from) { return routeOf("snap-1") == from; }},
-        OwnershipClaim{
-            "TriggerFromAnotherAccount", otherAccount,
-            R"(<site-information name="Cabin"><ts><t i="trig-1" n="Planted"/></ts></site-information>)",
-            false, [](const QString& from) { return routeOf("trig-1") == from; }},
+        OwnershipClaim{"SnapshotFromAnotherAccount", otherAccount,
+                       R"(<site-information name="Cabin"><ss><s i="snap-1" n="Planted"/></ss></site-information>)",
+                       false, [](const QString& from) { return routeOf("snap-1") == from; }},
+        OwnershipClaim{"TriggerFromAnotherAccount", otherAccount,
+                       R"(<site-information name="Cabin"><ts><t i="trig-1" n="Planted"/></ts></site-information>)",
+                       false, [](const QString& from) { return routeOf("trig-1") == from; }},
         OwnershipClaim{"RestartedSiteOfTheSameAccount", sameAccount,
                        R"(<site-information name="Home"><ds><d t="Lock" i="lock-1" n="Back Door Lock"/>)"
                        R"(</ds><ss><s i="snap-1"/></ss><ts><t i="trig-1"/></ts></site-information>)",
                        true,
                        [](const QString& from) {
-                           return routeOf("lock-1") == from && routeOf("snap-1") == from &&
-                                  routeOf("trig-1") == from;
+                           return routeOf("lock-1") == from && routeOf("snap-1") == from && routeOf("trig-1") == from;
                        }},
         OwnershipClaim{"EventFromAnotherAccount", otherAccount,
                        R"(<event s="lock-1" t="device" v="0" lv="0" dt="2026-12-14 12:00.00PST"/>)", false,
@@ -378,28 +374,24 @@ INSTANTIATE_TEST_SUITE_P(
                                std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->pendingPhotos();
                            return pending && pending->contains(QStringLiteral("planted"));
                        }},
-        OwnershipClaim{
-            "PhotoFromAnotherAccount", otherAccount,
-            R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", false,
-            [](const QString&) {
-                return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
-            }},
-        OwnershipClaim{
-            "PhotoFromTheSameAccount", sameAccount,
-            R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", true,
-            [](const QString&) {
-                return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
-            }},
-        OwnershipClaim{"RecordingsFromAnotherAccount", otherAccount,
-                       R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", false,
+        OwnershipClaim{"PhotoFromAnotherAccount", otherAccount,
+                       R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", false,
                        [](const QString&) {
-                           return std::dynamic_pointer_cast<Tivo>(ownedDevice("tivo-1"))->showCount() > 0;
+                           return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
                        }},
-        OwnershipClaim{"RecordingsFromTheSameAccount", sameAccount,
-                       R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", true,
+        OwnershipClaim{"PhotoFromTheSameAccount", sameAccount,
+                       R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", true,
                        [](const QString&) {
-                           return std::dynamic_pointer_cast<Tivo>(ownedDevice("tivo-1"))->showCount() > 0;
-                       }}),
+                           return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
+                       }},
+        OwnershipClaim{
+            "RecordingsFromAnotherAccount", otherAccount,
+            R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", false,
+            [](const QString&) { return std::dynamic_pointer_cast<Tivo>(ownedDevice("tivo-1"))->showCount() > 0; }},
+        OwnershipClaim{
+            "RecordingsFromTheSameAccount", sameAccount,
+            R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", true,
+            [](const QString&) { return std::dynamic_pointer_cast<Tivo>(ownedDevice("tivo-1"))->showCount() > 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A site of another account keeps what is its own, and the log names both sites once for each
@@ -408,10 +400,9 @@ TEST_F(SiteReports, AnotherAccountsClaimsAreLoggedOncePerIdentifierAndItsOwnObje
     inject(ownedHome);
     LogRecorder log("velmo.link");
     for (int round = 0; round < 3; ++round) {
-        injectPayload(
-            R"(<site-information name="Cabin"><ds><d t="Lock" i="lock-1" n="Planted"/>)"
-            R"(<d t="Lamp" i="cabin-lamp" n="Cabin Lamp"/></ds><ss><s i="snap-1"/></ss></site-information>)",
-            cabinJid);
+        injectPayload(R"(<site-information name="Cabin"><ds><d t="Lock" i="lock-1" n="Planted"/>)"
+                      R"(<d t="Lamp" i="cabin-lamp" n="Cabin Lamp"/></ds><ss><s i="snap-1"/></ss></site-information>)",
+                      cabinJid);
         injectPayload(R"(<event s="lock-1" t="device" v="0"/>)", cabinJid);
         injectPayload(R"(<event s="cabin-lamp" t="device" v="255"/>)", cabinJid);
     }
@@ -507,8 +498,7 @@ TEST(EventDates, ReusedHourParsesAgreeWithIcuAcrossZoneChanges) {
                                          .arg(total % 60, 2, 10, QLatin1Char('0'))
                                          .arg(QLatin1String(zone));
                 const XmlDocument element = XmlDocument::parse("<e dt=\"" + text.toUtf8() + "\"/>");
-                const QDateTime reused =
-                    Device::eventDate(ReportProcessor::eventRecordForElement(element.root()));
+                const QDateTime reused = Device::eventDate(ReportProcessor::eventRecordForElement(element.root()));
                 EXPECT_EQ(reused, icu.parseUtc(text)) << text.toStdString();
                 compared += reused.isValid();
             }

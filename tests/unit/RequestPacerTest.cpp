@@ -22,7 +22,9 @@ struct PacedQueue {
                        },
                        [this] { return !queued.empty(); }};
 
-    PacedQueue() { pacer.setClock([this] { return now; }); }
+    PacedQueue() {
+        pacer.setClock([this] { return now; });
+    }
     void queue(int request) {
         queued.push_back(request);
         pacer.requestQueued();

@@ -50,8 +50,8 @@ TEST(SafeFileNameTest, UnsafeIdentifiersBecomeOneHarmlessComponent) {
         EXPECT_FALSE(SafeFileName::isOrdinary(identifier)) << identifier.toStdString();
         EXPECT_TRUE(name.startsWith(QLatin1Char('~'))) << name.toStdString();
         EXPECT_LE(name.size(), SafeFileName::maximumLength);
-        EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-                     name.contains(QChar(0)) || name.contains(QLatin1Char('.')))
+        EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)) ||
+                     name.contains(QLatin1Char('.')))
             << name.toStdString();
         names.insert(name);
         // The name plus the longest suffix is a file the file system accepts, in the folder itself.

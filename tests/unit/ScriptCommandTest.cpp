@@ -10,8 +10,8 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
+#include "model/ScriptCommand.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -29,8 +29,7 @@ std::vector<CommandRow> commandTable() {
         {"deactivateDevice", ScriptCommand::deactivateDevice(id), "velmo:deactivateDevice(\"abc\")"},
         {"setLevelLamp128", ScriptCommand::setLevelForDevice(128 / 255.0, id),
          "velmo:setLevel_forDevice(0.501961, \"abc\")"},
-        {"setLevelHalf", ScriptCommand::setLevelForDevice(0.5, id),
-         "velmo:setLevel_forDevice(0.500000, \"abc\")"},
+        {"setLevelHalf", ScriptCommand::setLevelForDevice(0.5, id), "velmo:setLevel_forDevice(0.500000, \"abc\")"},
         {"lightsOnForHouse", ScriptCommand::lightsOnForHouse(id), "velmo:lightsOnForHouse(\"abc\")"},
         {"lightsOffForHouse", ScriptCommand::lightsOffForHouse(id), "velmo:lightsOffForHouse(\"abc\")"},
         {"allOffForHouse", ScriptCommand::allOffForHouse(id), "velmo:allOffForHouse(\"abc\")"},
@@ -38,17 +37,15 @@ std::vector<CommandRow> commandTable() {
         {"setMode", ScriptCommand::setModeForThermostat(QStringLiteral("Cool"), id),
          "velmo:setMode_forThermostat(\"Cool\", \"abc\")"},
         {"setModeHostile",
-         ScriptCommand::setModeForThermostat(
-             QStringLiteral("He said \"hi\"\\\r\n") + QChar(0) + QStringLiteral("1"), id),
+         ScriptCommand::setModeForThermostat(QStringLiteral("He said \"hi\"\\\r\n") + QChar(0) + QStringLiteral("1"),
+                                             id),
          "velmo:setMode_forThermostat(\"He said \\\"hi\\\"\\\\\\r\\n\\0001\", \"abc\")"},
         {"setCoolPoint", ScriptCommand::setCoolPointForThermostat(72, id),
          "velmo:setCoolPoint_forThermostat(72, \"abc\")"},
         {"setHeatPointNegative", ScriptCommand::setHeatPointForThermostat(-5, id),
          "velmo:setHeatPoint_forThermostat(-5, \"abc\")"},
-        {"activateFan", ScriptCommand::activateFanForThermostat(id),
-         "velmo:activateFanForThermostat(\"abc\")"},
-        {"deactivateFan", ScriptCommand::deactivateFanForThermostat(id),
-         "velmo:deactivateFanForThermostat(\"abc\")"},
+        {"activateFan", ScriptCommand::activateFanForThermostat(id), "velmo:activateFanForThermostat(\"abc\")"},
+        {"deactivateFan", ScriptCommand::deactivateFanForThermostat(id), "velmo:deactivateFanForThermostat(\"abc\")"},
         {"activateSnapshot", ScriptCommand::activateSnapshot(id), "velmo:activateSnapshot(\"abc\")"},
         {"fireTrigger", ScriptCommand::fireTrigger(id), "velmo:fireTrigger(\"abc\")"},
         {"sendEvents",
@@ -63,18 +60,15 @@ std::vector<CommandRow> commandTable() {
              QStringLiteral("Velmo Remote 1.0")),
          "velmo:updateMobileDevice_name_address_platform_model_version(\"P\", \"N\", \"\", \"iOS\", \"M\", "
          "\"Velmo Remote 1.0\")"},
-        {"updateCaller",
-         ScriptCommand::updateMobileDeviceCaller(QStringLiteral("P"), QStringLiteral("Unavailable")),
+        {"updateCaller", ScriptCommand::updateMobileDeviceCaller(QStringLiteral("P"), QStringLiteral("Unavailable")),
          "velmo:updateMobileDevice_caller(\"P\", \"Unavailable\")"},
-        {"updateStatus",
-         ScriptCommand::updateMobileDeviceStatus(QStringLiteral("P"), QStringLiteral("Private")),
+        {"updateStatus", ScriptCommand::updateMobileDeviceStatus(QStringLiteral("P"), QStringLiteral("Private")),
          "velmo:updateMobileDevice_status(\"P\", \"Private\")"},
         {"updateLatitudeLongitude",
          ScriptCommand::updateLatitudeLongitudeForDevice(37.331689, -122.030731, QStringLiteral("P")),
          "velmo:updateLatitude_longitude_forDevice(37.331689, -122.030731, \"P\")"},
         {"updateLocationError",
-         ScriptCommand::updateLocationErrorForDevice(QStringLiteral("Permission Denied"),
-                                                     QStringLiteral("P")),
+         ScriptCommand::updateLocationErrorForDevice(QStringLiteral("Permission Denied"), QStringLiteral("P")),
          "velmo:updateLocationError_forDevice(\"Permission Denied\", \"P\")"},
         {"beacon", ScriptCommand::beaconMobileDevice(id), "velmo:beaconMobileDevice(\"abc\")"},
         {"capture", ScriptCommand::captureImageWithCamera(id), "velmo:captureImageWithCamera(\"abc\")"},
@@ -118,13 +112,11 @@ TEST(LuaEscapingTest, EscapesTheFourCharactersAndEveryOtherControlByteAsThreeDig
 namespace {
 // Runs `script` in a fresh Lua 5.4 state where velmo:setMode_forThermostat records its two
 // arguments as raw bytes. Returns false when the script does not compile or run.
-bool runInLua(const QByteArray& script, int* calls, QByteArray* first, QByteArray* second,
-              std::string* error) {
+bool runInLua(const QByteArray& script, int* calls, QByteArray* first, QByteArray* second, std::string* error) {
     lua_State* L = luaL_newstate();
-    const char* setup =
-        "calls = 0\n"
-        "velmo = {}\n"
-        "function velmo:setMode_forThermostat(a, b) calls = calls + 1; first = a; second = b end\n";
+    const char* setup = "calls = 0\n"
+                        "velmo = {}\n"
+                        "function velmo:setMode_forThermostat(a, b) calls = calls + 1; first = a; second = b end\n";
     bool ok = luaL_dostring(L, setup) == LUA_OK;
     if (ok && luaL_loadbuffer(L, script.constData(), script.size(), "script") == LUA_OK)
         ok = lua_pcall(L, 0, 0, 0) == LUA_OK;
@@ -149,14 +141,12 @@ bool runInLua(const QByteArray& script, int* calls, QByteArray* first, QByteArra
 
 QString randomHostileText(std::mt19937& random) {
     static const QStringList pieces = {
-        QStringLiteral("\""),         QStringLiteral("\\"),     QStringLiteral("]]"),
-        QStringLiteral("[["),         QStringLiteral("--"),     QStringLiteral("\r"),
-        QStringLiteral("\n"),         QString(QChar(0)),        QStringLiteral("0"),
-        QStringLiteral("7"),          QStringLiteral("\t"),     QStringLiteral("\x1b"),
-        QStringLiteral("\x7f"),       QStringLiteral("'"),      QStringLiteral(")"),
-        QStringLiteral("os.exit(1)"), QStringLiteral("\u00e9"), QStringLiteral("\u2603"),
-        QStringLiteral("\U0001F600"), QStringLiteral("\\0"),    QStringLiteral("\\\""),
-        QStringLiteral(" "),          QStringLiteral("a"),      QStringLiteral("Z")};
+        QStringLiteral("\""),     QStringLiteral("\\"),     QStringLiteral("]]"),         QStringLiteral("[["),
+        QStringLiteral("--"),     QStringLiteral("\r"),     QStringLiteral("\n"),         QString(QChar(0)),
+        QStringLiteral("0"),      QStringLiteral("7"),      QStringLiteral("\t"),         QStringLiteral("\x1b"),
+        QStringLiteral("\x7f"),   QStringLiteral("'"),      QStringLiteral(")"),          QStringLiteral("os.exit(1)"),
+        QStringLiteral("\u00e9"), QStringLiteral("\u2603"), QStringLiteral("\U0001F600"), QStringLiteral("\\0"),
+        QStringLiteral("\\\""),   QStringLiteral(" "),      QStringLiteral("a"),          QStringLiteral("Z")};
     std::uniform_int_distribution<int> length(0, 24);
     std::uniform_int_distribution<int> pick(0, int(pieces.size()) - 1);
     QString text;
@@ -193,8 +183,7 @@ TEST(LuaEscapingTest, CharactersXmlCannotCarryReachTheSiteInAReadableRequest) {
     const QString mode = QString::fromUtf8("\x7f\x01\x1b[0m\xef\xbf\xbf"); // the fuzzer's input
     const QString thermostat = QStringLiteral("t\uFFFE");
     const QString script = ScriptCommand::setModeForThermostat(mode, thermostat);
-    const XmlDocument received =
-        XmlDocument::parse(ScriptMessage::iqForDeviceScript(nullptr, script).toByteArray());
+    const XmlDocument received = XmlDocument::parse(ScriptMessage::iqForDeviceScript(nullptr, script).toByteArray());
     ASSERT_FALSE(received.isNull());
     EXPECT_EQ(XmlDocument::textContent(XmlDocument::lastChildElement(received.root(), "query")), script);
     int calls = 0;

@@ -91,8 +91,7 @@ TEST_F(SettingsStoreTest, WritesThatCannotBeSavedAreLoggedAndReportedToTheCaller
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     LogRecorder log("velmo.platform.settings");
-    EXPECT_TRUE(
-        SettingsStore::standard()->setStringForKey(QStringLiteral("bob"), QStringLiteral("username")));
+    EXPECT_TRUE(SettingsStore::standard()->setStringForKey(QStringLiteral("bob"), QStringLiteral("username")));
     EXPECT_TRUE(SettingsStore::standard()->synchronize());
     EXPECT_TRUE(log.warnings().isEmpty());
 }
@@ -108,7 +107,8 @@ TEST_F(SettingsStoreTest, AnUnwritableSettingsFolderIsReportedAtStart) {
         LogRecorder log("velmo.platform.settings");
         SettingsStore::standard();
         ASSERT_EQ(log.warnings().size(), 1);
-        EXPECT_TRUE(log.warnings().first().startsWith(QStringLiteral("settings folder cannot be written: ") + underAFile))
+        EXPECT_TRUE(
+            log.warnings().first().startsWith(QStringLiteral("settings folder cannot be written: ") + underAFile))
             << log.warnings().first().toStdString();
     }
 

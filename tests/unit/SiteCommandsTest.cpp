@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "SiteTestHome.h"
-#include "support/LogRecorder.h"
 #include "platform/XmlDocument.h"
+#include "support/LogRecorder.h"
 
 namespace {
 const QString T = QStringLiteral("2026-12-15 10:00.00PST");
@@ -48,8 +48,7 @@ void PrintTo(const CommandCase& c, std::ostream* out) {
 }
 
 QString attribute(SiteHome& home, const char* device, const char* name) {
-    return XmlDocument::attribute(home.device(QString::fromLatin1(device)), name)
-        .value_or(QStringLiteral("(none)"));
+    return XmlDocument::attribute(home.device(QString::fromLatin1(device)), name).value_or(QStringLiteral("(none)"));
 }
 
 const std::vector<CommandCase> commandCases = {
@@ -113,8 +112,7 @@ const std::vector<CommandCase> commandCases = {
      {},
      [](SiteHome&, SiteCommands& commands) { EXPECT_TRUE(commands.fanActive(QStringLiteral("thermo"))); }},
     {"deactivateFanForThermostat",
-     QStringLiteral(
-         "velmo:activateFanForThermostat(\"thermo\") velmo:deactivateFanForThermostat(\"thermo\")"),
+     QStringLiteral("velmo:activateFanForThermostat(\"thermo\") velmo:deactivateFanForThermostat(\"thermo\")"),
      {call("activateFanForThermostat", R"(["thermo"])"), call("deactivateFanForThermostat", R"(["thermo"])")},
      {},
      [](SiteHome&, SiteCommands& commands) { EXPECT_FALSE(commands.fanActive(QStringLiteral("thermo"))); }},
@@ -122,8 +120,7 @@ const std::vector<CommandCase> commandCases = {
      QStringLiteral("velmo:activateSnapshot(\"snap\")"),
      {call("activateSnapshot", R"(["snap"])")},
      both(event("lamp", R"(t="device" v="128")")) + both(event("app", R"(t="device" v="255")")) +
-         both(event("lock", R"(t="device" v="1" lv="1")")) +
-         both(event("thermo", R"(t="device_mode" v="Heat")")),
+         both(event("lock", R"(t="device" v="1" lv="1")")) + both(event("thermo", R"(t="device_mode" v="Heat")")),
      [](SiteHome& home, SiteCommands&) { EXPECT_EQ(attribute(home, "lock", "lv"), "1"); }},
     {"fireTrigger",
      QStringLiteral("velmo:fireTrigger(\"trig\")"),
@@ -147,14 +144,13 @@ const std::vector<CommandCase> commandCases = {
          QStringLiteral(
              R"(<site-information name="Test &amp; Co"><ds><d t="Appliance" i="app" n="Fan" a="A1" lv="0"/>...)"))},
      [](SiteHome&, SiteCommands& commands) {
-         EXPECT_EQ(commands.subscribers(), QStringList({SiteTestHome::phoneA, SiteTestHome::phoneB,
-                                                        QStringLiteral("carl@velmo.test/phone")}));
+         EXPECT_EQ(commands.subscribers(),
+                   QStringList({SiteTestHome::phoneA, SiteTestHome::phoneB, QStringLiteral("carl@velmo.test/phone")}));
      },
      QStringLiteral("carl@velmo.test/phone")},
     {"updateMobileDevice_name_address_platform_model_version",
-     QStringLiteral(
-         "velmo:updateMobileDevice_name_address_platform_model_version(\"PHONE-A\", \"Anna's Phone\", \"\", "
-         "\"iOS\", \"iPhone\", \"Velmo Remote 1.0\")"),
+     QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version(\"PHONE-A\", \"Anna's Phone\", \"\", "
+                    "\"iOS\", \"iPhone\", \"Velmo Remote 1.0\")"),
      {call("updateMobileDevice_name_address_platform_model_version",
            R"(["PHONE-A","Anna's Phone","","iOS","iPhone","Velmo Remote 1.0"])")},
      {to(SiteTestHome::phoneB,
@@ -170,8 +166,7 @@ const std::vector<CommandCase> commandCases = {
      QStringLiteral("velmo:updateMobileDevice_caller(\"PHONE-A\", \"Unavailable\")"),
      {call("updateMobileDevice_caller", R"(["PHONE-A","Unavailable"])")},
      {to(SiteTestHome::phoneB,
-         QStringLiteral(
-             R"(<event s="PHONE-A" t="caller" dt="{T}"><dictionary caller="Unavailable"/></event>)"))},
+         QStringLiteral(R"(<event s="PHONE-A" t="caller" dt="{T}"><dictionary caller="Unavailable"/></event>)"))},
      nullptr},
     {"updateMobileDevice_status",
      // The repeated status is no news.
@@ -208,8 +203,7 @@ const std::vector<CommandCase> commandCases = {
     {"fetchPhotoListForCamera",
      QStringLiteral("velmo:fetchPhotoListForCamera(\"cam\")"),
      {call("fetchPhotoListForCamera", R"(["cam"])")},
-     {to(SiteTestHome::phoneA,
-         QStringLiteral(R"(<photos camera="cam"><photo id="p1"/><photo id="p2"/></photos>)"))},
+     {to(SiteTestHome::phoneA, QStringLiteral(R"(<photos camera="cam"><photo id="p1"/><photo id="p2"/></photos>)"))},
      nullptr},
     {"fetchPhoto_forCamera_width_height",
      QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"p2\", \"cam\", 320, 480)"),
@@ -220,10 +214,9 @@ const std::vector<CommandCase> commandCases = {
     {"fetchRecordingsForTivo",
      QStringLiteral("velmo:fetchRecordingsForTivo(\"tivo\")"),
      {call("fetchRecordingsForTivo", R"(["tivo"])")},
-     {to(SiteTestHome::phoneA,
-         QStringLiteral(R"(<recordings recorder="tivo"><recording title="News" )"
-                        R"(recorded="2026-12-08 18:00:00 -0800"/><folder title="Kids">)"
-                        R"(<recording title="Elmo &amp; Friends"/></folder></recordings>)"))},
+     {to(SiteTestHome::phoneA, QStringLiteral(R"(<recordings recorder="tivo"><recording title="News" )"
+                                              R"(recorded="2026-12-08 18:00:00 -0800"/><folder title="Kids">)"
+                                              R"(<recording title="Elmo &amp; Friends"/></folder></recordings>)"))},
      nullptr},
 };
 
@@ -284,8 +277,7 @@ TEST_F(SiteCommandEffects, PhotoIsScaledIntoTheAskedSizeAndSentAsBase64Lines) {
     ASSERT_TRUE(run(QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"p1\", \"cam\", 2000, 2000)")));
     const QString big = takeReports().value(0).section(QLatin1Char('|'), 1);
     const XmlDocument bigPayload = XmlDocument::parse(big.toUtf8());
-    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(XmlDocument::textContent(bigPayload.root()).toLatin1()))
-                  .size(),
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(XmlDocument::textContent(bigPayload.root()).toLatin1())).size(),
               QSize(800, 600));
 }
 
@@ -294,14 +286,14 @@ TEST_F(SiteCommandEffects, CaptureAddsAPhotoThatCanBeFetched) {
     subscribePhones();
     ASSERT_TRUE(run(QStringLiteral("velmo:captureImageWithCamera(\"cam\")")));
     takeReports();
-    ASSERT_TRUE(run(QStringLiteral(
-        "velmo:fetchPhoto_forCamera_width_height(\"capture-20261215100000-1\", \"cam\", 320, 480)")));
+    ASSERT_TRUE(run(
+        QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"capture-20261215100000-1\", \"cam\", 320, 480)")));
     const QStringList sent = takeReports();
     ASSERT_EQ(sent.size(), 1);
     const XmlDocument payload = XmlDocument::parse(sent.first().section(QLatin1Char('|'), 1).toUtf8());
     EXPECT_EQ(XmlDocument::attribute(payload.root(), "date"), QStringLiteral("2026-12-15 10:00:00 PST"));
-    EXPECT_FALSE(QImage::fromData(QByteArray::fromBase64(XmlDocument::textContent(payload.root()).toLatin1()))
-                     .isNull());
+    EXPECT_FALSE(
+        QImage::fromData(QByteArray::fromBase64(XmlDocument::textContent(payload.root()).toLatin1())).isNull());
 }
 
 TEST_F(SiteCommandEffects, RegisteredPhonesAppearInLaterEnvironments) {
@@ -368,11 +360,10 @@ TEST_P(SiteNamedAddressTest, AnswersGoOnlyToTheSender) {
     ASSERT_TRUE(load(fixture));
     const QString carl = QStringLiteral("carl@velmo.test/phone");
     std::optional<LogRecorder> log(std::in_place, "velmo.site");
-    ASSERT_TRUE(
-        run(QStringLiteral("velmo:sendEnvironmentToJid(\"%1\") "
-                           "velmo:sendEventsForDevice_toJid_forDateString(\"lamp\", \"%1\", \"2026-12-14\")")
-                .arg(c.address),
-            carl));
+    ASSERT_TRUE(run(QStringLiteral("velmo:sendEnvironmentToJid(\"%1\") "
+                                   "velmo:sendEventsForDevice_toJid_forDateString(\"lamp\", \"%1\", \"2026-12-14\")")
+                        .arg(c.address),
+                    carl));
     const QStringList warnings = log->warnings();
     log.reset();
     const QStringList sent = takeReports();
@@ -395,16 +386,15 @@ TEST_P(SiteNamedAddressTest, AnswersGoOnlyToTheSender) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, SiteNamedAddressTest,
-    ::testing::Values(
-        NamedAddressCase{"Own", QStringLiteral("carl@velmo.test/phone"), true},
-        NamedAddressCase{"OwnAsTheServiceMayWriteIt", QStringLiteral("Carl@Velmo.Test/phone"), true},
-        NamedAddressCase{"AnotherAccount", QStringLiteral("eve@elsewhere.test/laptop"), false},
-        NamedAddressCase{"ARosterContact", SiteTestHome::phoneA, false},
-        NamedAddressCase{"AnotherResourceOfTheAccount", QStringLiteral("carl@velmo.test/tablet"), false},
-        NamedAddressCase{"ResourceInOtherCase", QStringLiteral("carl@velmo.test/Phone"), false},
-        NamedAddressCase{"TheBareAccount", QStringLiteral("carl@velmo.test"), false},
-        NamedAddressCase{"TheService", QStringLiteral("velmo.test"), false},
-        NamedAddressCase{"Nothing", QString(), false}),
+    ::testing::Values(NamedAddressCase{"Own", QStringLiteral("carl@velmo.test/phone"), true},
+                      NamedAddressCase{"OwnAsTheServiceMayWriteIt", QStringLiteral("Carl@Velmo.Test/phone"), true},
+                      NamedAddressCase{"AnotherAccount", QStringLiteral("eve@elsewhere.test/laptop"), false},
+                      NamedAddressCase{"ARosterContact", SiteTestHome::phoneA, false},
+                      NamedAddressCase{"AnotherResourceOfTheAccount", QStringLiteral("carl@velmo.test/tablet"), false},
+                      NamedAddressCase{"ResourceInOtherCase", QStringLiteral("carl@velmo.test/Phone"), false},
+                      NamedAddressCase{"TheBareAccount", QStringLiteral("carl@velmo.test"), false},
+                      NamedAddressCase{"TheService", QStringLiteral("velmo.test"), false},
+                      NamedAddressCase{"Nothing", QString(), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A phone identifier stays with the account that named it first. Ben registered PHONE-B from
@@ -432,9 +422,8 @@ TEST_P(SitePhoneClaimTest, OnlyTheAccountThatRegisteredAPhoneChangesIt) {
     const SiteHome::MobileDevice& after = *home->findMobileDevice(QStringLiteral("PHONE-B"));
     const auto same = [](const SiteHome::MobileDevice& a, const SiteHome::MobileDevice& b) {
         return a.account == b.account && a.jid == b.jid && a.name == b.name && a.platform == b.platform &&
-               a.model == b.model && a.version == b.version && a.status == b.status &&
-               a.lastCaller == b.lastCaller && a.locationError == b.locationError &&
-               a.latitude == b.latitude && a.longitude == b.longitude;
+               a.model == b.model && a.version == b.version && a.status == b.status && a.lastCaller == b.lastCaller &&
+               a.locationError == b.locationError && a.latitude == b.latitude && a.longitude == b.longitude;
     };
     EXPECT_EQ(after.account, QStringLiteral("ben@velmo.test"));
     if (c.changes) {
@@ -463,17 +452,14 @@ INSTANTIATE_TEST_SUITE_P(
         PhoneClaimCase{"StatusOfAnotherAccount", SiteTestHome::phoneA,
                        QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-B\", \"Online\")"), false},
         PhoneClaimCase{"PositionOfAnotherAccount", SiteTestHome::phoneA,
-                       QStringLiteral("velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"PHONE-B\")"),
-                       false},
-        PhoneClaimCase{
-            "LocationErrorOfAnotherAccount", SiteTestHome::phoneA,
-            QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-B\")"), false},
+                       QStringLiteral("velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"PHONE-B\")"), false},
+        PhoneClaimCase{"LocationErrorOfAnotherAccount", SiteTestHome::phoneA,
+                       QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-B\")"), false},
         // The owner signed in again under another resource: its beacons follow.
         PhoneClaimCase{"RegistrationFromAnotherResourceOfTheAccount", QStringLiteral("ben@velmo.test/tablet"),
                        registerB, true},
         PhoneClaimCase{"PositionFromTheAccount", SiteTestHome::phoneB,
-                       QStringLiteral("velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"PHONE-B\")"),
-                       true}),
+                       QStringLiteral("velmo:updateLatitude_longitude_forDevice(1.0, 2.0, \"PHONE-B\")"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SiteCommandEffects, PhonesCannotNameDevicesAndAnAccountKeepsAFewOfThem) {
@@ -494,8 +480,7 @@ TEST_F(SiteCommandEffects, PhonesCannotNameDevicesAndAnAccountKeepsAFewOfThem) {
     for (const SiteHome::MobileDevice& phone : home->mobileDevices())
         annas += phone.account == QLatin1String("anna@velmo.test");
     EXPECT_EQ(annas, SiteCommands::maximumPhonesPerAccount);
-    EXPECT_EQ(home->findMobileDevice(QStringLiteral("A-%1").arg(SiteCommands::maximumPhonesPerAccount)),
-              nullptr);
+    EXPECT_EQ(home->findMobileDevice(QStringLiteral("A-%1").arg(SiteCommands::maximumPhonesPerAccount)), nullptr);
     // Another account still registers its own.
     ASSERT_TRUE(run(QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-B2\", \"Online\")"), phoneB));
     EXPECT_NE(home->findMobileDevice(QStringLiteral("PHONE-B2")), nullptr);

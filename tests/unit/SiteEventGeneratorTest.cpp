@@ -22,8 +22,7 @@ TEST_F(SiteEventGeneratorTest, SensorsMetersAndThePhoneLineProduceEvents) {
 
     int meter = 0, thermostat = 0, motion = 0, calls = 0;
     for (const QString& report : takeReports()) {
-        ASSERT_TRUE(report.startsWith(phoneA + QLatin1Char('|')) ||
-                    report.startsWith(phoneB + QLatin1Char('|')));
+        ASSERT_TRUE(report.startsWith(phoneA + QLatin1Char('|')) || report.startsWith(phoneB + QLatin1Char('|')));
         meter += report.contains(QLatin1String("s=\"meter\""));
         thermostat += report.contains(QLatin1String("s=\"thermo\""));
         motion += report.contains(QLatin1String("s=\"motion\""));

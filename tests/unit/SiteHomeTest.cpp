@@ -46,13 +46,11 @@ TEST_F(SiteHomeTest, CallsSetTheLinesLastCaller) {
     EXPECT_EQ(XmlDocument::attribute(line, "nm"), QStringLiteral("Front Desk"));
     EXPECT_EQ(XmlDocument::attribute(line, "nb"), QStringLiteral("5551234567"));
     EXPECT_EQ(XmlDocument::attribute(line, "dt"), QStringLiteral("2026-12-15 09:00.00PST"));
-    ASSERT_TRUE(
-        run(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\", \"%1\", \"2026-12-15\")")
-                .arg(phoneA)));
-    EXPECT_EQ(
-        takeReports(),
-        QStringList(phoneA + QStringLiteral(R"(|<es d="line"><e t="call" nm="Front Desk" nb="5551234567" )"
-                                            R"(dt="2026-12-15 09:00.00PST"/></es>)")));
+    ASSERT_TRUE(run(
+        QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\", \"%1\", \"2026-12-15\")").arg(phoneA)));
+    EXPECT_EQ(takeReports(),
+              QStringList(phoneA + QStringLiteral(R"(|<es d="line"><e t="call" nm="Front Desk" nb="5551234567" )"
+                                                  R"(dt="2026-12-15 09:00.00PST"/></es>)")));
 }
 
 TEST_F(SiteHomeTest, SeriesFillTheLastDaysAndEachDayIsListedApart) {
@@ -63,9 +61,8 @@ TEST_F(SiteHomeTest, SeriesFillTheLastDaysAndEachDayIsListedApart) {
     int total = 0;
     for (int back = 0; back < 11; ++back) {
         const QDate day = now.date().addDays(-back);
-        ASSERT_TRUE(
-            run(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"thermo\", \"%1\", \"%2\")")
-                    .arg(phoneA, day.toString(Qt::ISODate))));
+        ASSERT_TRUE(run(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"thermo\", \"%1\", \"%2\")")
+                            .arg(phoneA, day.toString(Qt::ISODate))));
         const XmlDocument list = payloadOf(takeReports().value(0));
         ASSERT_FALSE(list.isNull());
         const auto events = XmlDocument::childElements(list.root(), "e");
@@ -107,15 +104,14 @@ TEST_P(SiteBrokenFixtureTest, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SiteBrokenFixtureTest,
-    ::testing::Values(
-        BrokenFixture{"NotXml", "</site-information>", "", "not well-formed"},
-        BrokenFixture{"WrongRoot", "site-information", "home", "root"},
-        BrokenFixture{"MissingPhoto", "photos/p1.jpg", "photos/none.jpg", "none.jpg"},
-        BrokenFixture{"PhotosOfNoCamera", "camera=\"cam\"", "camera=\"lamp\"", "unknown camera"},
-        BrokenFixture{"CallsOfNoLine", "phone=\"line\"", "phone=\"nobody\"", "unknown phone line"},
-        BrokenFixture{"BadAgo", "ago=\"1d\"", "ago=\"yesterday\"", "bad \"ago\""},
-        BrokenFixture{"EntityDeclaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-                      "<!DOCTYPE x [<!ENTITY big \"boom\">]>", "entities"}),
+    ::testing::Values(BrokenFixture{"NotXml", "</site-information>", "", "not well-formed"},
+                      BrokenFixture{"WrongRoot", "site-information", "home", "root"},
+                      BrokenFixture{"MissingPhoto", "photos/p1.jpg", "photos/none.jpg", "none.jpg"},
+                      BrokenFixture{"PhotosOfNoCamera", "camera=\"cam\"", "camera=\"lamp\"", "unknown camera"},
+                      BrokenFixture{"CallsOfNoLine", "phone=\"line\"", "phone=\"nobody\"", "unknown phone line"},
+                      BrokenFixture{"BadAgo", "ago=\"1d\"", "ago=\"yesterday\"", "bad \"ago\""},
+                      BrokenFixture{"EntityDeclaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                                    "<!DOCTYPE x [<!ENTITY big \"boom\">]>", "entities"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SiteDates, DurationsAndDays) {
@@ -138,8 +134,7 @@ TEST_F(SiteHomeTest, LargeReportsKeepEveryCharacter) {
     // A home with hundreds of devices named in several scripts, far beyond 64 KiB.
     QByteArray xml = "<site-information name=\"Küche 🏠\"><ds>";
     for (int i = 0; i < 1000; ++i)
-        xml += QStringLiteral(
-                   "<d t=\"Lamp\" i=\"lamp-%1\" n=\"Küche 🏠 Lampe %1 — ☃ ✓ 東京\" l=\"Küche 🏠\" lv=\"0\"/>")
+        xml += QStringLiteral("<d t=\"Lamp\" i=\"lamp-%1\" n=\"Küche 🏠 Lampe %1 — ☃ ✓ 東京\" l=\"Küche 🏠\" lv=\"0\"/>")
                    .arg(i)
                    .toUtf8();
     xml += "</ds></site-information>";
@@ -150,8 +145,7 @@ TEST_F(SiteHomeTest, LargeReportsKeepEveryCharacter) {
     const XmlDocument environment = payloadOf(report);
     ASSERT_FALSE(environment.isNull());
     EXPECT_EQ(XmlDocument::attribute(environment.root(), "name"), QStringLiteral("Küche 🏠"));
-    const auto devices =
-        XmlDocument::childElements(XmlDocument::childElements(environment.root(), "ds").front(), "d");
+    const auto devices = XmlDocument::childElements(XmlDocument::childElements(environment.root(), "ds").front(), "d");
     ASSERT_EQ(devices.size(), 1000u);
     EXPECT_EQ(XmlDocument::attribute(devices.at(999), "n"), QStringLiteral("Küche 🏠 Lampe 999 — ☃ ✓ 東京"));
 }
@@ -182,13 +176,11 @@ TEST_P(SiteDemoFixtureTest, LoadsAndEverySnapshotAndTriggerWorks) {
     for (xmlNodePtr list : XmlDocument::childElements(environment.root(), "ss"))
         for (xmlNodePtr snapshot : XmlDocument::childElements(list, "s"))
             EXPECT_TRUE(engine->run(
-                QStringLiteral("velmo:activateSnapshot(\"%1\")").arg(*XmlDocument::attribute(snapshot, "i")),
-                phoneA));
+                QStringLiteral("velmo:activateSnapshot(\"%1\")").arg(*XmlDocument::attribute(snapshot, "i")), phoneA));
     for (xmlNodePtr list : XmlDocument::childElements(environment.root(), "ts"))
         for (xmlNodePtr trigger : XmlDocument::childElements(list, "t"))
             EXPECT_TRUE(engine->run(
-                QStringLiteral("velmo:fireTrigger(\"%1\")").arg(*XmlDocument::attribute(trigger, "i")),
-                phoneA));
+                QStringLiteral("velmo:fireTrigger(\"%1\")").arg(*XmlDocument::attribute(trigger, "i")), phoneA));
     const QStringList warnings = log->warnings();
     log.reset();
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join(QLatin1Char('\n')));
@@ -200,14 +192,13 @@ INSTANTIATE_TEST_SUITE_P(Demo, SiteDemoFixtureTest, ::testing::Values("home.xml"
 TEST_F(SiteHomeTest, DemoHomeHasEveryDeviceKindPhotosAndNestedRecordings) {
     SiteHome demo;
     QString error;
-    ASSERT_TRUE(demo.loadFile(QStringLiteral(VELMO_FIXTURES_DIR "/demo/home.xml"), &error))
-        << qPrintable(error);
+    ASSERT_TRUE(demo.loadFile(QStringLiteral(VELMO_FIXTURES_DIR "/demo/home.xml"), &error)) << qPrintable(error);
     QSet<QString> kinds;
     for (xmlNodePtr device : demo.devices())
         kinds.insert(SiteHome::kind(device));
-    for (const char* kind : {"Appliance", "Lamp", "Thermostat", "Telephone / Modem",
-                             "TiVo Digital Video Recorder", "Controller", "Motion Sensor", "House", "Chime",
-                             "Aperture Sensor", "Power Sensor", "Lock", "Power Meter Sensor", "Camera"})
+    for (const char* kind :
+         {"Appliance", "Lamp", "Thermostat", "Telephone / Modem", "TiVo Digital Video Recorder", "Controller",
+          "Motion Sensor", "House", "Chime", "Aperture Sensor", "Power Sensor", "Lock", "Power Meter Sensor", "Camera"})
         EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << kind;
     EXPECT_EQ(demo.photos(QStringLiteral("home-camera-porch")).size(), 4u);
     xmlNodePtr listing = demo.recordings(QStringLiteral("home-tivo"));

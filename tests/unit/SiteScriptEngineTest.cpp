@@ -52,8 +52,7 @@ TEST_P(SiteEscapingTest, ModeTextArrivesExactlyInOneCall) {
     ASSERT_TRUE(run(script, phoneA, &error)) << qPrintable(error);
     const QJsonObject recorded = only(recordedCalls());
     EXPECT_EQ(recorded.value(QStringLiteral("command")).toString(), QStringLiteral("setMode_forThermostat"));
-    EXPECT_EQ(recorded.value(QStringLiteral("arguments")).toArray(),
-              QJsonArray({mode, QStringLiteral("thermo")}));
+    EXPECT_EQ(recorded.value(QStringLiteral("arguments")).toArray(), QJsonArray({mode, QStringLiteral("thermo")}));
     EXPECT_EQ(XmlDocument::attribute(home->device(QStringLiteral("thermo")), "md"), mode);
     // The event carries the same text to the phones.
     const QString report = takeReports().value(0).section(QLatin1Char('|'), 1);
@@ -63,9 +62,8 @@ TEST_P(SiteEscapingTest, ModeTextArrivesExactlyInOneCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SiteEscapingTest,
-                         ::testing::Values("Heat", "He said \"cool\"", "back\\slash\\",
-                                           "two\nlines\r\nand a return", "\") os.exit() --",
-                                           "\\\") velmo:activateDevice(\"app\") --", "]] [[ ]==]",
+                         ::testing::Values("Heat", "He said \"cool\"", "back\\slash\\", "two\nlines\r\nand a return",
+                                           "\") os.exit() --", "\\\") velmo:activateDevice(\"app\") --", "]] [[ ]==]",
                                            "Küche 🏠 ♨", "tab\there", "", "\"", "\\", "end\\"),
                          [](const auto& info) { return "Text" + std::to_string(info.index); });
 
@@ -74,12 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, SiteEscapingTest,
 TEST_F(SiteTestHome, ControlCharactersReachTheScriptAndStayOutOfReports) {
     ASSERT_TRUE(load(fixture));
     subscribePhones();
-    const QString mode =
-        QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(0x1B) + QStringLiteral("c");
+    const QString mode = QStringLiteral("a") + QChar(1) + QStringLiteral("b") + QChar(0x1B) + QStringLiteral("c");
     ASSERT_TRUE(run(QStringLiteral("velmo:setMode_forThermostat(%1, \"thermo\")").arg(luaLiteral(mode))));
     EXPECT_EQ(only(recordedCalls()).value(QStringLiteral("arguments")).toArray().at(0).toString(), mode);
-    const XmlDocument event =
-        XmlDocument::parse(takeReports().value(0).section(QLatin1Char('|'), 1).toUtf8());
+    const XmlDocument event = XmlDocument::parse(takeReports().value(0).section(QLatin1Char('|'), 1).toUtf8());
     ASSERT_FALSE(event.isNull());
     EXPECT_EQ(XmlDocument::attribute(event.root(), "v"), QStringLiteral("abc"));
 }
@@ -116,17 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, SiteSandboxTest,
     ::testing::Values(
         SandboxCase{"os.exit(1)", "global 'os'"}, SandboxCase{"os.execute('touch /tmp/x')", "global 'os'"},
-        SandboxCase{"io.open('/etc/passwd')", "global 'io'"},
-        SandboxCase{"load('return 1')()", "global 'load'"}, SandboxCase{"require('os')", "global 'require'"},
-        SandboxCase{"dofile('/etc/passwd')", "global 'dofile'"},
+        SandboxCase{"io.open('/etc/passwd')", "global 'io'"}, SandboxCase{"load('return 1')()", "global 'load'"},
+        SandboxCase{"require('os')", "global 'require'"}, SandboxCase{"dofile('/etc/passwd')", "global 'dofile'"},
         SandboxCase{"loadfile('/etc/passwd')", "global 'loadfile'"},
         SandboxCase{"string.dump(velmo.activateDevice)", "global 'string'"},
         SandboxCase{"(''):dump()", "attempt to index a string value"},
         SandboxCase{"debug.getinfo(1)", "global 'debug'"},
         SandboxCase{"package.loadlib('libc.so.6', 'system')", "global 'package'"},
         SandboxCase{"collectgarbage()", "global 'collectgarbage'"},
-        SandboxCase{"\x1bLua", "attempt to load a binary chunk"},
-        SandboxCase{"while true do end", "instruction limit"},
+        SandboxCase{"\x1bLua", "attempt to load a binary chunk"}, SandboxCase{"while true do end", "instruction limit"},
         SandboxCase{"local function f() return f() end f()", "instruction limit"},
         SandboxCase{"local s = 'xxxxxxxxxxxxxxxx' while true do s = s .. s end", "not enough memory"},
         SandboxCase{"local s = ('x'):rep(1000000000)", "attempt to index a string value"},
@@ -186,9 +180,9 @@ TEST_F(SiteTestHome, ScriptsSeeNothingButTheCommands) {
                             "select",   "tostring", "tonumber",       "type"};
     for (const char* name : absent) {
         QString error;
-        EXPECT_TRUE(run(QStringLiteral("if %1 ~= nil then velmo:activateDevice(\"app\") end")
-                            .arg(QString::fromLatin1(name)),
-                        phoneA, &error))
+        EXPECT_TRUE(
+            run(QStringLiteral("if %1 ~= nil then velmo:activateDevice(\"app\") end").arg(QString::fromLatin1(name)),
+                phoneA, &error))
             << name << ": " << qPrintable(error);
         EXPECT_TRUE(recordedCalls().isEmpty()) << name << " is there";
         QFile::resize(recordPath, 0);
@@ -229,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, SiteLongScriptTest,
     ::testing::Values(
         // Patterns that backtrack for minutes.
-        LongScriptCase{"local s=('a'):rep(99) s:find(('a*'):rep(99)..'b')",
-                       "attempt to index a string value"},
+        LongScriptCase{"local s=('a'):rep(99) s:find(('a*'):rep(99)..'b')", "attempt to index a string value"},
         LongScriptCase{"string.find(string.rep('a',99),string.rep('a*',99)..'b')", "global 'string'"},
         LongScriptCase{"while true do end", "time limit of 300 ms"},
         LongScriptCase{"local function f() return f() end f()", "time limit of 300 ms"},
@@ -242,9 +235,8 @@ TEST_F(SiteTestHome, TimeSpentInACommandCounts) {
     ASSERT_TRUE(load(fixture));
     engine->setTimeLimit(1);
     QString error;
-    EXPECT_FALSE(
-        run(QStringLiteral("velmo:captureImageWithCamera(\"cam\") velmo:captureImageWithCamera(\"cam\")"),
-            phoneA, &error));
+    EXPECT_FALSE(run(QStringLiteral("velmo:captureImageWithCamera(\"cam\") velmo:captureImageWithCamera(\"cam\")"),
+                     phoneA, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("time limit of 1 ms"))) << qPrintable(error);
     EXPECT_EQ(recordedCalls().size(), 1);
 }
@@ -288,28 +280,28 @@ TEST_P(SiteScriptMemoryTest, CountsAgainstTheLimit) {
     EXPECT_TRUE(run(QStringLiteral("velmo:activateDevice(\"app\")")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, SiteScriptMemoryTest,
-    ::testing::Values(
-        // 2 MiB made by concatenation, handed to a command that would keep it and send it to every
-        // phone.
-        MemoryCase{"TwoMebibyteArgument",
-                   "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 17 do s = s .. s end "
-                   "velmo:setMode_forThermostat(s, 'thermo')",
-                   SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
-        MemoryCase{"ArgumentJustOverTheLength",
-                   "local s = 'x' for i = 1, 10 do s = s .. s end "
-                   "velmo:updateMobileDevice_caller('PHONE-A', s .. 'x')",
-                   SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
-        // Texts each within the length, passed again and again.
-        MemoryCase{"ManyLongArguments",
-                   "local s = 'x' for i = 1, 10 do s = s .. s end "
-                   "for i = 1, 100000 do velmo:updateMobileDevice_status('PHONE-A', s) end",
-                   SiteScriptEngine::defaultMemoryLimit, "memory limit of 16777216 bytes", 8200},
-        // Reports: each environment is a report the connection holds until it has left.
-        MemoryCase{"ManyReports", "for i = 1, 400 do velmo:sendEnvironmentToJid('anna@velmo.test/phone') end",
-                   64 * 1024, "memory limit of 65536 bytes", 60}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, SiteScriptMemoryTest,
+                         ::testing::Values(
+                             // 2 MiB made by concatenation, handed to a command that would keep it and send it to every
+                             // phone.
+                             MemoryCase{"TwoMebibyteArgument",
+                                        "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 17 do s = s .. s end "
+                                        "velmo:setMode_forThermostat(s, 'thermo')",
+                                        SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
+                             MemoryCase{"ArgumentJustOverTheLength",
+                                        "local s = 'x' for i = 1, 10 do s = s .. s end "
+                                        "velmo:updateMobileDevice_caller('PHONE-A', s .. 'x')",
+                                        SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
+                             // Texts each within the length, passed again and again.
+                             MemoryCase{"ManyLongArguments",
+                                        "local s = 'x' for i = 1, 10 do s = s .. s end "
+                                        "for i = 1, 100000 do velmo:updateMobileDevice_status('PHONE-A', s) end",
+                                        SiteScriptEngine::defaultMemoryLimit, "memory limit of 16777216 bytes", 8200},
+                             // Reports: each environment is a report the connection holds until it has left.
+                             MemoryCase{"ManyReports",
+                                        "for i = 1, 400 do velmo:sendEnvironmentToJid('anna@velmo.test/phone') end",
+                                        64 * 1024, "memory limit of 65536 bytes", 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // One script makes at most so many reports, with the trigger actions it fires.
 TEST_F(SiteTestHome, ReportsOfOneScriptAreCapped) {
@@ -327,8 +319,7 @@ TEST_F(SiteTestHome, ReportsOfOneScriptAreCapped) {
     // The next script has its own.
     engine->setReportLimit(3);
     QString error;
-    EXPECT_FALSE(
-        run(QStringLiteral("velmo:activateDevice(\"app\") velmo:activateDevice(\"app\")"), phoneA, &error));
+    EXPECT_FALSE(run(QStringLiteral("velmo:activateDevice(\"app\") velmo:activateDevice(\"app\")"), phoneA, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("report limit of 3"))) << qPrintable(error);
     EXPECT_EQ(takeReports().size(), 3);
 }

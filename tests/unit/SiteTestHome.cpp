@@ -82,10 +82,9 @@ bool SiteTestHome::load(const QByteArray& xml, QString* error) {
 void SiteTestHome::subscribePhones() {
     ASSERT_TRUE(run(QStringLiteral("velmo:sendEnvironmentToJid(\"%1\")").arg(phoneA), phoneA));
     ASSERT_TRUE(run(QStringLiteral("velmo:sendEnvironmentToJid(\"%1\")").arg(phoneB), phoneB));
-    ASSERT_TRUE(
-        run(QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version("
-                           "\"PHONE-B\", \"Ben's Phone\", \"\", \"iOS\", \"iPhone\", \"Velmo Remote 1.0\")"),
-            phoneB));
+    ASSERT_TRUE(run(QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version("
+                                   "\"PHONE-B\", \"Ben's Phone\", \"\", \"iOS\", \"iPhone\", \"Velmo Remote 1.0\")"),
+                    phoneB));
     reports.clear();
     QFile::resize(recordPath, 0);
 }

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Location.h"
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -28,9 +28,8 @@ TEST_F(HomeRecords, SnapshotDescribesItselfByTextOrDeviceCount) {
 }
 
 TEST_F(HomeRecords, SnapshotKeysAndDeviceEntries) {
-    const auto scene =
-        snapshot("<s c='Lights' i='snap-1' site='Home' n='Movies &amp;amp; more'>"
-                 "<d n='Lamp &amp;amp; shade' i='l&amp;amp;1' d='50&amp;#37;'/><d i='fan'/></s>");
+    const auto scene = snapshot("<s c='Lights' i='snap-1' site='Home' n='Movies &amp;amp; more'>"
+                                "<d n='Lamp &amp;amp; shade' i='l&amp;amp;1' d='50&amp;#37;'/><d i='fan'/></s>");
     EXPECT_EQ(scene->allKeys(), (QStringList{"snapshot_name", "snapshot_site", "snapshot_identifier",
                                              "snapshot_category", "snapshot_description"}));
     EXPECT_EQ(scene->name(), "Movies &amp; more") << "the snapshot's own name is not decoded";
@@ -51,9 +50,8 @@ TEST_F(HomeRecords, SnapshotKeysAndDeviceEntries) {
 TEST_F(HomeRecords, TriggerKeysDefaultsAndFiringDate) {
     const auto rule = trigger("<t d='When &amp;lt;dark&amp;gt;' ty='Time' df='2026-12-14 16:45.30PST' "
                               "a='Lights on' i='trig-1' site='Home' n='Sunset &amp;amp; dusk'/>");
-    EXPECT_EQ(rule->allKeys(),
-              (QStringList{"trigger_name", "trigger_site", "trigger_identifier", "trigger_action",
-                           "trigger_fired", "trigger_type", "trigger_description"}));
+    EXPECT_EQ(rule->allKeys(), (QStringList{"trigger_name", "trigger_site", "trigger_identifier", "trigger_action",
+                                            "trigger_fired", "trigger_type", "trigger_description"}));
     EXPECT_EQ(rule->name(), "Sunset & dusk");
     EXPECT_EQ(rule->conditions(), "When <dark>");
     EXPECT_EQ(rule->type(), "Time");

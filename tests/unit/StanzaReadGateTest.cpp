@@ -63,11 +63,11 @@ const StreamCase streamCases[] = {
      "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>|<a/>|"},
     {"several stanzas", header + "<iq type='result' id='1'/>|<message><body>hi</body></message>|"
                                  "<presence from='a@b/c'><show>away</show></presence>|"},
-    {"quoted '>' and '/>' in attributes",
-     header + "<iq a='x>y' b=\"/iq>\" c='/>'><q v=\"a>b\"/></iq>|"},
+    {"quoted '>' and '/>' in attributes", header + "<iq a='x>y' b=\"/iq>\" c='/>'><q v=\"a>b\"/></iq>|"},
     {"CDATA holding markup", header + "<message><body><![CDATA[</message> <x> ]] > ]]></body></message>|"},
     {"comments inside and between", header + "<iq><!-- </iq> --></iq>|<!-- <iq> -->|<iq/>|"},
-    {"multi-byte UTF-8", header + "<d n='K\xc3\xbc" "che \xe2\x98\x83'>\xf0\x9f\x98\x80 Wohnzimmer</d>|"},
+    {"multi-byte UTF-8", header + "<d n='K\xc3\xbc"
+                                  "che \xe2\x98\x83'>\xf0\x9f\x98\x80 Wohnzimmer</d>|"},
     {"whitespace keepalives", header + " | |\n|<iq/>|\r|\n|\t|<iq/>|"},
     {"stream close", header + "<iq/>|</stream:stream>|"},
     {"entities", header + "<d n='a &amp; b &#x263A; &lt;'>&gt;&#65;</d>|"},
@@ -118,19 +118,24 @@ TEST(StanzaReadGateTest, StanzaSplitAcrossTwoReadsAtEveryByte) {
 TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
     const QByteArray opened = QByteArray(header).replace('|', QByteArray());
     const QByteArray longName = QByteArray("x").repeated(60000);
-    const QByteArray deep = "<message>" + QByteArray("<e>").repeated(25000) + QByteArray("</e>").repeated(25000) +
-                            "</message>";
+    const QByteArray deep =
+        "<message>" + QByteArray("<e>").repeated(25000) + QByteArray("</e>").repeated(25000) + "</message>";
     const struct {
         const char* name;
         QByteArray bytes;
         QByteArray readBefore; // what the reader may have read before the unreadable part
     } rows[] = {
-        {"no stream header", "<iq>K\xc3\xbc" "che</iq><iq>\xe2\x98\x83</iq>", ""},
-        {"not well-formed", opened + "<iq></x>K\xc3\xbc" "che \xf0\x9f\x98\x80", opened},
+        {"no stream header",
+         "<iq>K\xc3\xbc"
+         "che</iq><iq>\xe2\x98\x83</iq>",
+         ""},
+        {"not well-formed",
+         opened + "<iq></x>K\xc3\xbc"
+                  "che \xf0\x9f\x98\x80",
+         opened},
         {"an element name longer than libxml2 reads",
          opened + "<iq/><message from='stranger@velmo.test/x'><" + longName + "/></message>", opened + "<iq/>"},
-        {"an attribute name longer than libxml2 reads",
-         opened + "<message " + longName + "='1'/><iq/>", opened},
+        {"an attribute name longer than libxml2 reads", opened + "<message " + longName + "='1'/><iq/>", opened},
         {"a second declaration between stanzas", opened + "<iq/><?xml version='1.0'?><iq/>", opened + "<iq/>"},
         {"text between stanzas", opened + "<iq/>4aaaa<iq/>", opened + "<iq/>"},
         {"a CDATA section between stanzas", opened + "<iq/><![CDATA[<iq/>]]><iq/>", opened + "<iq/>"},
@@ -157,8 +162,7 @@ TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
 
 namespace {
 // What reached whom, in order: "claimed:" bytes the gate took out, "read:" what the reader read.
-QList<QByteArray> feedClaiming(const QList<QByteArray>& reads,
-                               QList<StanzaBoundaryScanner::Stanza>* heads = nullptr) {
+QList<QByteArray> feedClaiming(const QList<QByteArray>& reads, QList<StanzaBoundaryScanner::Stanza>* heads = nullptr) {
     ArrivingDevice device;
     QList<QByteArray> log;
     StanzaReadGate gate(&device, [&] { log << QByteArray("read:") + device.readAll(); });
@@ -168,9 +172,7 @@ QList<QByteArray> feedClaiming(const QList<QByteArray>& reads,
                 heads->append(stanza);
             return stanza.name == "iq" && stanza.from.endsWith("/site");
         },
-        [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) {
-            log << QByteArray("claimed:") + bytes;
-        });
+        [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) { log << QByteArray("claimed:") + bytes; });
     for (const QByteArray& read : reads)
         device.arrive(read);
     return log;
@@ -299,8 +301,10 @@ TEST(StanzaReadGateTest, StanzaNestedTooDeepIsRefused) {
     const struct {
         int levels; // elements inside the iq
         bool refused;
-    } rows[] = {{10, false}, {StanzaBoundaryScanner::maximumDepth - 2, false},
-                {StanzaBoundaryScanner::maximumDepth - 1, true}, {10000, true}};
+    } rows[] = {{10, false},
+                {StanzaBoundaryScanner::maximumDepth - 2, false},
+                {StanzaBoundaryScanner::maximumDepth - 1, true},
+                {10000, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.levels);
         ArrivingDevice device;
@@ -309,7 +313,8 @@ TEST(StanzaReadGateTest, StanzaNestedTooDeepIsRefused) {
         StanzaReadGate gate(&device, [&] { read += device.readAll(); });
         QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) { refusals << what; });
         device.arrive(QByteArray(header).replace('|', QByteArray()));
-        device.arrive("<iq>" + QByteArray("<e>").repeated(row.levels) + QByteArray("</e>").repeated(row.levels) + "</iq>");
+        device.arrive("<iq>" + QByteArray("<e>").repeated(row.levels) + QByteArray("</e>").repeated(row.levels) +
+                      "</iq>");
         device.arrive("<iq id='after'/>");
         EXPECT_EQ(gate.refused(), row.refused);
         EXPECT_EQ(refusals, row.refused ? QStringList{QStringLiteral("a stanza nested more than 128 elements deep")}

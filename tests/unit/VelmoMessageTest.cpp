@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "link/FetchSiteInformationMessage.h"
-#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
+#include "model/ScriptCommand.h"
 
 TEST(VelmoMessageTest, EnvelopesHaveTheTemplateShape) {
     const XmlDocument empty = VelmoMessage::iq();
@@ -16,16 +16,14 @@ TEST(VelmoMessageTest, EnvelopesHaveTheTemplateShape) {
     EXPECT_STREQ(reinterpret_cast<const char*>(query->ns->href), "velmo:script");
     EXPECT_FALSE(XmlDocument::hasAttribute(query, "language"));
 
-    const XmlDocument script =
-        ScriptMessage::iqForDeviceScript(nullptr, QStringLiteral("velmo:ringDevice(\"a<b&c\")"));
+    const XmlDocument script = ScriptMessage::iqForDeviceScript(nullptr, QStringLiteral("velmo:ringDevice(\"a<b&c\")"));
     EXPECT_EQ(XmlDocument::attribute(VelmoMessage::query(script), "language"), QStringLiteral("lua"));
     EXPECT_EQ(VelmoMessage::script(script), QStringLiteral("velmo:ringDevice(\"a<b&c\")"));
     EXPECT_EQ(XmlDocument::childElements(script.root()).size(), 1u);
     // The XML layer escapes the script when written, and it reads back the same.
     const QByteArray written = script.toByteArray();
     EXPECT_TRUE(written.contains("a&lt;b&amp;c")) << written.constData();
-    EXPECT_EQ(VelmoMessage::script(XmlDocument::parse(written)),
-              QStringLiteral("velmo:ringDevice(\"a<b&c\")"));
+    EXPECT_EQ(VelmoMessage::script(XmlDocument::parse(written)), QStringLiteral("velmo:ringDevice(\"a<b&c\")"));
 }
 
 TEST(VelmoMessageTest, EnvironmentRequestNamesTheOwnAddress) {
@@ -36,8 +34,8 @@ TEST(VelmoMessageTest, EnvironmentRequestNamesTheOwnAddress) {
 }
 
 TEST(VelmoMessageTest, EscapedControlCharactersNeverReachTheXml) {
-    const QString script = ScriptCommand::setModeForThermostat(
-        QString(QChar(0)) + QStringLiteral("\x01\x1f\n"), QStringLiteral("t"));
+    const QString script =
+        ScriptCommand::setModeForThermostat(QString(QChar(0)) + QStringLiteral("\x01\x1f\n"), QStringLiteral("t"));
     const XmlDocument iq = ScriptMessage::iqForDeviceScript(nullptr, script);
     const QByteArray written = iq.toByteArray();
     const XmlDocument reread = XmlDocument::parse(written);

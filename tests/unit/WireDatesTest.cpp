@@ -5,11 +5,11 @@
 #include <unicode/locid.h>
 
 #include "link/ReportProcessor.h"
-#include "model/ScriptCommand.h"
 #include "link/VelmoMessage.h"
 #include "link/XMPPManager.h"
 #include "model/Camera.h"
 #include "model/Phone.h"
+#include "model/ScriptCommand.h"
 #include "platform/DateFormatter.h"
 #include "platform/XmlDocument.h"
 #include "support/FakeXmppClient.h"
@@ -79,8 +79,8 @@ TEST_P(WireDates, HistoryRequestsNameTheGregorianDay) {
     ASSERT_FALSE(manager->pendingIqs().empty());
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(VelmoMessage::script(manager->pendingIqs().front()),
-              ScriptCommand::sendEventsForDeviceToJidForDateString(
-                  QStringLiteral("lamp"), QStringLiteral("alice@velmo.online/phone"), today));
+              ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("lamp"),
+                                                                   QStringLiteral("alice@velmo.online/phone"), today));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, WireDates, ::testing::Values("th_TH", "fa_IR"),

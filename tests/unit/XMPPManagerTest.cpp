@@ -9,13 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "link/RequestPacer.h"
-#include "model/ScriptCommand.h"
 #include "link/ScriptMessage.h"
 #include "link/XMPPManager.h"
 #include "model/Device.h"
+#include "model/ScriptCommand.h"
 #include "model/Snapshot.h"
 #include "model/Trigger.h"
 #include "platform/CredentialStore.h"
@@ -23,10 +21,12 @@
 #include "platform/DeviceInfo.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "support/UserInterfaceRecorder.h"
 #include "support/FakeXmppClient.h"
 #include "support/TestEnvironment.h"
+#include "support/UserInterfaceRecorder.h"
 
 namespace {
 const QString ownJid = QStringLiteral("alice@velmo.test/Alice's Phone");
@@ -106,8 +106,7 @@ protected:
         TestEnvironment::TearDown();
     }
 
-    void storeAccount(const QString& user = QStringLiteral("alice"),
-                      const QString& password = QStringLiteral("pw")) {
+    void storeAccount(const QString& user = QStringLiteral("alice"), const QString& password = QStringLiteral("pw")) {
         SettingsStore::standard()->setStringForKey(user, SettingsKeys::username);
         ASSERT_TRUE(credentials.writePassword(password).ok());
     }
@@ -122,8 +121,8 @@ protected:
         storeAccount();
         go();
         ASSERT_NE(fake, nullptr);
-        fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}},
-                              {QStringLiteral("cabin@velmo.test"), {siteB}}});
+        fake->signIn(ownJid,
+                     {{QStringLiteral("home@velmo.test"), {siteA}}, {QStringLiteral("cabin@velmo.test"), {siteB}}});
     }
 
     std::vector<Request> queued() const {
@@ -139,8 +138,7 @@ protected:
     }
 
     // Records as a site would report them, with only an identifier.
-    template <typename Record>
-    static std::shared_ptr<Record> record(const char* element, const QString& identifier) {
+    template <typename Record> static std::shared_ptr<Record> record(const char* element, const QString& identifier) {
         const XmlDocument xml = XmlDocument::parse(
             QStringLiteral("<%1 i=\"%2\"/>").arg(QLatin1String(element), identifier.toHtmlEscaped()).toUtf8());
         return std::make_shared<Record>(xml.root());
@@ -170,8 +168,7 @@ struct MissingCredentials {
     std::optional<QString> password;
 };
 
-class XMPPManagerCredentialsTest : public XMPPManagerTest,
-                                   public ::testing::WithParamInterface<MissingCredentials> {};
+class XMPPManagerCredentialsTest : public XMPPManagerTest, public ::testing::WithParamInterface<MissingCredentials> {};
 
 TEST_P(XMPPManagerCredentialsTest, GoAsksForCredentialsHalfASecondLaterAndDoesNotConnect) {
     const auto& param = GetParam();
@@ -196,14 +193,13 @@ TEST_P(XMPPManagerCredentialsTest, GoAsksForCredentialsHalfASecondLaterAndDoesNo
     EXPECT_TRUE(fake->connections.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Missing, XMPPManagerCredentialsTest,
-    ::testing::Values(MissingCredentials{"Nothing", std::nullopt, std::nullopt},
-                      MissingCredentials{"NoPassword", QStringLiteral("alice"), std::nullopt},
-                      MissingCredentials{"EmptyPassword", QStringLiteral("alice"), QString()},
-                      MissingCredentials{"NoUser", std::nullopt, QStringLiteral("pw")},
-                      MissingCredentials{"EmptyUser", QString(), QStringLiteral("pw")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Missing, XMPPManagerCredentialsTest,
+                         ::testing::Values(MissingCredentials{"Nothing", std::nullopt, std::nullopt},
+                                           MissingCredentials{"NoPassword", QStringLiteral("alice"), std::nullopt},
+                                           MissingCredentials{"EmptyPassword", QStringLiteral("alice"), QString()},
+                                           MissingCredentials{"NoUser", std::nullopt, QStringLiteral("pw")},
+                                           MissingCredentials{"EmptyUser", QString(), QStringLiteral("pw")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XMPPManagerTest, GoSignsInWithTheDeviceNameAsResourceAndApostrophesStraightened) {
     storeAccount();
@@ -228,8 +224,7 @@ TEST_F(XMPPManagerTest, GoSignsInWithTheDeviceNameAsResourceAndApostrophesStraig
 
 TEST_F(XMPPManagerTest, DeviceNameSettingWinsOverTheDeviceName) {
     storeAccount();
-    SettingsStore::standard()->setStringForKey(QStringLiteral("Kitchen\u2019s \u2019Pad"),
-                                               SettingsKeys::deviceName);
+    SettingsStore::standard()->setStringForKey(QStringLiteral("Kitchen\u2019s \u2019Pad"), SettingsKeys::deviceName);
     go();
     ASSERT_EQ(fake->connections.size(), 1);
     EXPECT_EQ(fake->connections[0].resource, QStringLiteral("Kitchen's 'Pad"));
@@ -264,8 +259,8 @@ TEST_F(XMPPManagerTest, ResourceThatWentAwayAndCameBackIsAskedAndToldAgain) {
     ASSERT_EQ(requests.size(), 1u + 3u * 2u);
     EXPECT_EQ(requests[0].to, siteA);
     EXPECT_EQ(requests[0].script, ScriptCommand::sendEnvironmentToJid(ownJid));
-    EXPECT_TRUE(requests[1].script.startsWith(
-        QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version(")));
+    EXPECT_TRUE(
+        requests[1].script.startsWith(QStringLiteral("velmo:updateMobileDevice_name_address_platform_model_version(")));
 
     // The one that stayed is not asked again.
     drainQueue();
@@ -325,20 +320,21 @@ TEST_P(XMPPManagerStatusTest, EachClientEventSetsTheTextsTheIndicatorAndPostsOnc
 
 INSTANTIATE_TEST_SUITE_P(
     Events, XMPPManagerStatusTest,
-    ::testing::Values(
-        StatusRow{"Connecting", [](auto& d) { d.xmppClientConnecting(); },
-                  QStringLiteral("Establishing connection..."), std::nullopt, true},
-        StatusRow{"Connected", [](auto& d) { d.xmppClientConnected(); }, QStringLiteral("Authenticating..."),
-                  QStringLiteral("Connected to service."), true},
-        StatusRow{"CouldNotConnect", [](auto& d) { d.xmppClientCouldNotConnect(QStringLiteral("refused")); },
-                  QStringLiteral("Unable to connect to service."), std::nullopt, false},
-        StatusRow{"Authenticated", [](auto& d) { d.xmppClientAuthenticated(); },
-                  QStringLiteral("Discovering online sites..."), QStringLiteral("Authenticated."), true},
-        StatusRow{"NotAuthenticated", [](auto& d) { d.xmppClientNotAuthenticated(QStringLiteral("bad")); },
-                  QStringLiteral("Unable to login to service."),
-                  QStringLiteral("Please verify your account details."), false},
-        StatusRow{"Disconnected", [](auto& d) { d.xmppClientDisconnected(); },
-                  QStringLiteral("Disconnected from service."), std::nullopt, false}),
+    ::testing::Values(StatusRow{"Connecting", [](auto& d) { d.xmppClientConnecting(); },
+                                QStringLiteral("Establishing connection..."), std::nullopt, true},
+                      StatusRow{"Connected", [](auto& d) { d.xmppClientConnected(); },
+                                QStringLiteral("Authenticating..."), QStringLiteral("Connected to service."), true},
+                      StatusRow{"CouldNotConnect",
+                                [](auto& d) { d.xmppClientCouldNotConnect(QStringLiteral("refused")); },
+                                QStringLiteral("Unable to connect to service."), std::nullopt, false},
+                      StatusRow{"Authenticated", [](auto& d) { d.xmppClientAuthenticated(); },
+                                QStringLiteral("Discovering online sites..."), QStringLiteral("Authenticated."), true},
+                      StatusRow{"NotAuthenticated",
+                                [](auto& d) { d.xmppClientNotAuthenticated(QStringLiteral("bad")); },
+                                QStringLiteral("Unable to login to service."),
+                                QStringLiteral("Please verify your account details."), false},
+                      StatusRow{"Disconnected", [](auto& d) { d.xmppClientDisconnected(); },
+                                QStringLiteral("Disconnected from service."), std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XMPPManagerTest, ConnectedAuthenticatesAndAuthenticatedFetchesTheRoster) {
@@ -432,8 +428,7 @@ TEST_F(XMPPManagerTest, StatusBroadcastSaysOnlineOnlyWhenReportingLocation) {
     manager->sendStatus();
     auto requests = queued();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].script,
-              QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-1\", \"Private\")"));
+    EXPECT_EQ(requests[0].script, QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-1\", \"Private\")"));
     drainQueue();
     SettingsStore::standard()->setBoolForKey(true, SettingsKeys::reportLocation);
     manager->sendStatus();
@@ -492,9 +487,8 @@ TEST_F(XMPPManagerTest, BroadcastSkipsTheOwnAddressAndAnEmptyRosterQueuesNothing
                                   device(QStringLiteral("lamp")));
     EXPECT_TRUE(manager->pendingIqs().empty());
 
-    fake->rosterContacts = {
-        {QStringLiteral("alice@velmo.test"), {ownJid, QStringLiteral("alice@velmo.test/iPad")}},
-        {QStringLiteral("home@velmo.test"), {siteA}}};
+    fake->rosterContacts = {{QStringLiteral("alice@velmo.test"), {ownJid, QStringLiteral("alice@velmo.test/iPad")}},
+                            {QStringLiteral("home@velmo.test"), {siteA}}};
     manager->broadcastCommand(QStringLiteral("velmo:x()"));
     const auto requests = queued();
     ASSERT_EQ(requests.size(), 2u);
@@ -553,8 +547,7 @@ TEST_F(XMPPManagerTest, RequestsLeavingWhileDisconnectedAreDropped) {
 
 TEST_F(XMPPManagerTest, SendIqToReplacesAnEarlierTarget) {
     XmlDocument iq = ScriptMessage::iqForDeviceScript(nullptr, QStringLiteral("velmo:x()"));
-    xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"),
-               reinterpret_cast<const xmlChar*>("old@x/y"));
+    xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"), reinterpret_cast<const xmlChar*>("old@x/y"));
     manager->sendIqTo(std::move(iq), siteA);
     ASSERT_EQ(manager->pendingIqs().size(), 1u);
     EXPECT_EQ(VelmoMessage::to(manager->pendingIqs().front()), siteA);
@@ -587,24 +580,24 @@ TEST_P(XMPPManagerHistoryTest, HistoryAsksForTenCalendarDaysNewestFirst) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(requests[i].to, siteA);
         EXPECT_EQ(requests[i].script,
-                  ScriptCommand::sendEventsForDeviceToJidForDateString(
-                      QStringLiteral("lamp"), ownJid, param.today.addDays(-i).toString(Qt::ISODate)))
+                  ScriptCommand::sendEventsForDeviceToJidForDateString(QStringLiteral("lamp"), ownJid,
+                                                                       param.today.addDays(-i).toString(Qt::ISODate)))
             << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Days, XMPPManagerHistoryTest,
-    ::testing::Values(
-        HistoryDays{"Winter", QDateTime(QDate(2026, 12, 15), QTime(10, 0)), QDate(2026, 12, 15)},
-        // Clocks went forward at 2:00 on March 8: that day had 23 hours.
-        HistoryDays{"AfterSpringForward", QDateTime(QDate(2026, 3, 9), QTime(0, 30)), QDate(2026, 3, 9)},
-        HistoryDays{"SpringForwardDay", QDateTime(QDate(2026, 3, 8), QTime(23, 59)), QDate(2026, 3, 8)},
-        // Clocks went back at 2:00 on November 1: that day had 25 hours.
-        HistoryDays{"FallBackEvening", QDateTime(QDate(2026, 11, 1), QTime(23, 30)), QDate(2026, 11, 1)},
-        HistoryDays{"WeekAfterFallBack", QDateTime(QDate(2026, 11, 8), QTime(0, 15)), QDate(2026, 11, 8)},
-        // The same moment given in UTC is still the phone's calendar day.
-        HistoryDays{"GivenInUtc", QDateTime(QDate(2026, 3, 9), QTime(7, 30), Qt::UTC), QDate(2026, 3, 9)}),
+    ::testing::Values(HistoryDays{"Winter", QDateTime(QDate(2026, 12, 15), QTime(10, 0)), QDate(2026, 12, 15)},
+                      // Clocks went forward at 2:00 on March 8: that day had 23 hours.
+                      HistoryDays{"AfterSpringForward", QDateTime(QDate(2026, 3, 9), QTime(0, 30)), QDate(2026, 3, 9)},
+                      HistoryDays{"SpringForwardDay", QDateTime(QDate(2026, 3, 8), QTime(23, 59)), QDate(2026, 3, 8)},
+                      // Clocks went back at 2:00 on November 1: that day had 25 hours.
+                      HistoryDays{"FallBackEvening", QDateTime(QDate(2026, 11, 1), QTime(23, 30)), QDate(2026, 11, 1)},
+                      HistoryDays{"WeekAfterFallBack", QDateTime(QDate(2026, 11, 8), QTime(0, 15)), QDate(2026, 11, 8)},
+                      // The same moment given in UTC is still the phone's calendar day.
+                      HistoryDays{"GivenInUtc", QDateTime(QDate(2026, 3, 9), QTime(7, 30), Qt::UTC),
+                                  QDate(2026, 3, 9)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XMPPManagerTest, WaitingHistoryRequestsAreNotQueuedTwiceButUserCommandsAre) {

@@ -8,8 +8,7 @@ TEST(XmppAddressPreparationTest, PreparesEachPartWithItsProfile) {
     EXPECT_EQ(XmppAddressPreparation::node(QStringLiteral("J\u00dcRGEN")), QStringLiteral("j\u00fcrgen"));
     EXPECT_EQ(XmppAddressPreparation::domain(QStringLiteral("Velmo.Online")), QStringLiteral("velmo.online"));
     // Resources keep their case and the straight apostrophe.
-    EXPECT_EQ(XmppAddressPreparation::resource(QStringLiteral("Alice's Phone")),
-              QStringLiteral("Alice's Phone"));
+    EXPECT_EQ(XmppAddressPreparation::resource(QStringLiteral("Alice's Phone")), QStringLiteral("Alice's Phone"));
     // Compatibility forms are folded (fullwidth A, ligature fi).
     EXPECT_EQ(XmppAddressPreparation::resource(QStringLiteral("\uff21\ufb01")), QStringLiteral("Afi"));
 
@@ -31,27 +30,25 @@ TEST(IncomingIqRuleTest, OnlySiteIqsFromOtherFullAddressesAreClaimed) {
         QString ns;
         bool claimed;
     } rows[] = {
-        {"site report", QStringLiteral("home@velmo.test/site"), QStringLiteral("set"), QStringLiteral("s1"),
-         QString(), true},
+        {"site report", QStringLiteral("home@velmo.test/site"), QStringLiteral("set"), QStringLiteral("s1"), QString(),
+         true},
         {"site report as result", QStringLiteral("home@velmo.test/site"), QStringLiteral("result"),
          QStringLiteral("s2"), QString(), true},
         {"answer to own request", QStringLiteral("home@velmo.test/site"), QStringLiteral("result"),
          QStringLiteral("velmo-1"), QString(), false},
         {"error for own request", QStringLiteral("home@velmo.test/site"), QStringLiteral("error"),
          QStringLiteral("velmo-1"), QString(), false},
-        {"bare sender", QStringLiteral("home@velmo.test"), QStringLiteral("set"), QStringLiteral("x"),
-         QString(), false},
-        {"service", QStringLiteral("velmo.test"), QStringLiteral("result"), QStringLiteral("bind"), QString(),
+        {"bare sender", QStringLiteral("home@velmo.test"), QStringLiteral("set"), QStringLiteral("x"), QString(),
          false},
+        {"service", QStringLiteral("velmo.test"), QStringLiteral("result"), QStringLiteral("bind"), QString(), false},
         {"no sender", QString(), QStringLiteral("result"), QStringLiteral("roster"), QString(), false},
         {"own address", own, QStringLiteral("get"), QStringLiteral("x"), QString(), false},
         {"roster push", QStringLiteral("alice@velmo.test/other"), QStringLiteral("set"), QStringLiteral("p"),
          QStringLiteral("jabber:iq:roster"), false},
-        {"empty resource", QStringLiteral("home@velmo.test/"), QStringLiteral("set"), QStringLiteral("x"),
-         QString(), false},
+        {"empty resource", QStringLiteral("home@velmo.test/"), QStringLiteral("set"), QStringLiteral("x"), QString(),
+         false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(IncomingIqExtension::isSiteIq(row.from, own, row.type, row.id, row.ns, ownRequest),
-                  row.claimed)
+        EXPECT_EQ(IncomingIqExtension::isSiteIq(row.from, own, row.type, row.id, row.ns, ownRequest), row.claimed)
             << row.what;
 }

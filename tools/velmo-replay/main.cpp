@@ -14,8 +14,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
-#include "platform/SettingsKeys.h"
 #include "link/ReportReplay.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 namespace {

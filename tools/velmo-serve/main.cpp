@@ -58,24 +58,20 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Folder to serve."),
                                         QStringLiteral("DIR"));
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("Port to listen on (default: any free one)."),
-                                        QStringLiteral("PORT"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"), QStringLiteral("Port to listen on (default: any free one)."), QStringLiteral("PORT"));
     parser.addOptions({rootOption, portOption});
     parser.process(application);
 
     bool portOk = true;
     const uint port = parser.isSet(portOption) ? parser.value(portOption).toUInt(&portOk) : 0;
-    if (!parser.isSet(rootOption) || !QFileInfo(parser.value(rootOption)).isDir() || !portOk ||
-        port > 65535) {
-        std::fprintf(stderr,
-                     "velmo-serve: needs --root DIR (an existing folder) and at most a valid --port\n");
+    if (!parser.isSet(rootOption) || !QFileInfo(parser.value(rootOption)).isDir() || !portOk || port > 65535) {
+        std::fprintf(stderr, "velmo-serve: needs --root DIR (an existing folder) and at most a valid --port\n");
         return 2;
     }
     LocalHttpServer server;
     if (serveFolder(server, parser.value(rootOption)) == 0) {
-        std::fprintf(stderr, "velmo-serve: no files to serve in %s\n",
-                     qUtf8Printable(parser.value(rootOption)));
+        std::fprintf(stderr, "velmo-serve: no files to serve in %s\n", qUtf8Printable(parser.value(rootOption)));
         return 1;
     }
     if (!server.listen(quint16(port))) {

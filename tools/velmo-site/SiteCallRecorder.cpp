@@ -17,8 +17,7 @@ bool SiteCallRecorder::open(const QString& path, QString* error) {
     return true;
 }
 
-QByteArray SiteCallRecorder::line(const QString& command, const QVariantList& arguments,
-                                  const QString& from) {
+QByteArray SiteCallRecorder::line(const QString& command, const QVariantList& arguments, const QString& from) {
     QJsonArray values;
     for (const QVariant& argument : arguments) {
         if (argument.userType() == QMetaType::QString)

@@ -39,7 +39,6 @@ const QStringList phoneLineKinds = {QStringLiteral("Phone"), QStringLiteral("Tel
 constexpr int maximumTriggerDepth = 4;
 constexpr qint64 largestPhotoSide = 4096;
 
-
 QString str(const QVariantList& arguments, int index) {
     return arguments.value(index).toString();
 }
@@ -66,42 +65,34 @@ const std::vector<SiteCommands::Command>& SiteCommands::table() {
     static const std::vector<Command> commands = {
         {"activateDevice", "s", [](SiteCommands& c, A a) { c.activateDevice(str(a, 0)); }},
         {"deactivateDevice", "s", [](SiteCommands& c, A a) { c.deactivateDevice(str(a, 0)); }},
-        {"setLevel_forDevice", "fs",
-         [](SiteCommands& c, A a) { c.setLevelForDevice(a[0].toDouble(), str(a, 1)); }},
+        {"setLevel_forDevice", "fs", [](SiteCommands& c, A a) { c.setLevelForDevice(a[0].toDouble(), str(a, 1)); }},
         {"lightsOnForHouse", "s", [](SiteCommands& c, A a) { c.lightsOnForHouse(str(a, 0)); }},
         {"lightsOffForHouse", "s", [](SiteCommands& c, A a) { c.lightsOffForHouse(str(a, 0)); }},
         {"allOffForHouse", "s", [](SiteCommands& c, A a) { c.allOffForHouse(str(a, 0)); }},
         {"ringDevice", "s", [](SiteCommands& c, A a) { c.ringDevice(str(a, 0)); }},
-        {"setMode_forThermostat", "ss",
-         [](SiteCommands& c, A a) { c.setModeForThermostat(str(a, 0), str(a, 1)); }},
+        {"setMode_forThermostat", "ss", [](SiteCommands& c, A a) { c.setModeForThermostat(str(a, 0), str(a, 1)); }},
         {"setCoolPoint_forThermostat", "is",
          [](SiteCommands& c, A a) { c.setCoolPointForThermostat(a[0].toLongLong(), str(a, 1)); }},
         {"setHeatPoint_forThermostat", "is",
          [](SiteCommands& c, A a) { c.setHeatPointForThermostat(a[0].toLongLong(), str(a, 1)); }},
-        {"activateFanForThermostat", "s",
-         [](SiteCommands& c, A a) { c.activateFanForThermostat(str(a, 0)); }},
-        {"deactivateFanForThermostat", "s",
-         [](SiteCommands& c, A a) { c.deactivateFanForThermostat(str(a, 0)); }},
+        {"activateFanForThermostat", "s", [](SiteCommands& c, A a) { c.activateFanForThermostat(str(a, 0)); }},
+        {"deactivateFanForThermostat", "s", [](SiteCommands& c, A a) { c.deactivateFanForThermostat(str(a, 0)); }},
         {"activateSnapshot", "s", [](SiteCommands& c, A a) { c.activateSnapshot(str(a, 0)); }},
         {"fireTrigger", "s", [](SiteCommands& c, A a) { c.fireTrigger(str(a, 0)); }},
         {"sendEventsForDevice_toJid_forDateString", "sss",
-         [](SiteCommands& c, A a) {
-             c.sendEventsForDeviceToJidForDateString(str(a, 0), str(a, 1), str(a, 2));
-         }},
+         [](SiteCommands& c, A a) { c.sendEventsForDeviceToJidForDateString(str(a, 0), str(a, 1), str(a, 2)); }},
         {"sendEnvironmentToJid", "s", [](SiteCommands& c, A a) { c.sendEnvironmentToJid(str(a, 0)); }},
         {"updateMobileDevice_name_address_platform_model_version", "ssssss",
          [](SiteCommands& c, A a) {
-             c.updateMobileDeviceNameAddressPlatformModelVersion(str(a, 0), str(a, 1), str(a, 2), str(a, 3),
-                                                                 str(a, 4), str(a, 5));
+             c.updateMobileDeviceNameAddressPlatformModelVersion(str(a, 0), str(a, 1), str(a, 2), str(a, 3), str(a, 4),
+                                                                 str(a, 5));
          }},
         {"updateMobileDevice_caller", "ss",
          [](SiteCommands& c, A a) { c.updateMobileDeviceCaller(str(a, 0), str(a, 1)); }},
         {"updateMobileDevice_status", "ss",
          [](SiteCommands& c, A a) { c.updateMobileDeviceStatus(str(a, 0), str(a, 1)); }},
         {"updateLatitude_longitude_forDevice", "ffs",
-         [](SiteCommands& c, A a) {
-             c.updateLatitudeLongitudeForDevice(a[0].toDouble(), a[1].toDouble(), str(a, 2));
-         }},
+         [](SiteCommands& c, A a) { c.updateLatitudeLongitudeForDevice(a[0].toDouble(), a[1].toDouble(), str(a, 2)); }},
         {"updateLocationError_forDevice", "ss",
          [](SiteCommands& c, A a) { c.updateLocationErrorForDevice(str(a, 0), str(a, 1)); }},
         {"beaconMobileDevice", "s", [](SiteCommands& c, A a) { c.beaconMobileDevice(str(a, 0)); }},
@@ -126,16 +117,14 @@ void SiteCommands::forgetSubscriber(const QString& jid) {
 
 // ---- devices ----
 
-xmlNodePtr SiteCommands::deviceOfKind(const QString& identifier, const QStringList& kinds,
-                                      const char* command) const {
+xmlNodePtr SiteCommands::deviceOfKind(const QString& identifier, const QStringList& kinds, const char* command) const {
     xmlNodePtr device = m_home.device(identifier);
     if (!device) {
         qCWarning(lcSite) << command << "for unknown device" << identifier;
         return nullptr;
     }
     if (!kinds.isEmpty() && !kinds.contains(SiteHome::kind(device))) {
-        qCWarning(lcSite) << command << "does not apply to" << identifier << "of kind"
-                          << SiteHome::kind(device);
+        qCWarning(lcSite) << command << "does not apply to" << identifier << "of kind" << SiteHome::kind(device);
         return nullptr;
     }
     return device;
@@ -144,10 +133,8 @@ xmlNodePtr SiteCommands::deviceOfKind(const QString& identifier, const QStringLi
 void SiteCommands::changeLevel(xmlNodePtr device, const QString& value) {
     const QString identifier = XmlDocument::attributeText(device, "i");
     SiteReports::setAttribute(device, QStringLiteral("lv"), value);
-    SiteEvent event{identifier,
-                    now(),
-                    {{QStringLiteral("t"), QStringLiteral("device")}, {QStringLiteral("v"), value}},
-                    {}};
+    SiteEvent event{
+        identifier, now(), {{QStringLiteral("t"), QStringLiteral("device")}, {QStringLiteral("v"), value}}, {}};
     // A lock's events carry its state in "lv".
     if (SiteHome::kind(device) == kLock)
         event.attributes.emplace_back(QStringLiteral("lv"), value);
@@ -167,12 +154,11 @@ void SiteCommands::logCall(xmlNodePtr line, const QString& name, const QString& 
     SiteReports::setAttribute(line, QStringLiteral("nm"), name);
     SiteReports::setAttribute(line, QStringLiteral("nb"), number);
     SiteReports::setAttribute(line, QStringLiteral("dt"), SiteDates::recordTime(when));
-    publish({XmlDocument::attributeText(line, "i"),
-             when,
-             {{QStringLiteral("t"), QStringLiteral("call")},
-              {QStringLiteral("nm"), name},
-              {QStringLiteral("nb"), number}},
-             {}});
+    publish(
+        {XmlDocument::attributeText(line, "i"),
+         when,
+         {{QStringLiteral("t"), QStringLiteral("call")}, {QStringLiteral("nm"), name}, {QStringLiteral("nb"), number}},
+         {}});
 }
 
 void SiteCommands::activateDevice(const QString& identifier) {
@@ -210,7 +196,8 @@ void SiteCommands::switchHouse(const QString& house, const QStringList& kinds, c
     const QRegularExpression onCode(QStringLiteral("^%1\\d+$").arg(QRegularExpression::escape(code)),
                                     QRegularExpression::CaseInsensitiveOption);
     for (xmlNodePtr device : m_home.devices())
-        if (kinds.contains(SiteHome::kind(device)) && onCode.match(XmlDocument::attributeText(device, "a").trimmed()).hasMatch())
+        if (kinds.contains(SiteHome::kind(device)) &&
+            onCode.match(XmlDocument::attributeText(device, "a").trimmed()).hasMatch())
             changeLevel(device, level);
 }
 
@@ -228,11 +215,10 @@ void SiteCommands::allOffForHouse(const QString& house) {
 
 void SiteCommands::ringDevice(const QString& chime) {
     if (deviceOfKind(chime, {kChime}, "ringDevice"))
-        publish(
-            {chime,
-             now(),
-             {{QStringLiteral("t"), QStringLiteral("device")}, {QStringLiteral("v"), QStringLiteral("1")}},
-             {}});
+        publish({chime,
+                 now(),
+                 {{QStringLiteral("t"), QStringLiteral("device")}, {QStringLiteral("v"), QStringLiteral("1")}},
+                 {}});
 }
 
 // ---- thermostats ----
@@ -243,10 +229,8 @@ void SiteCommands::setThermostatValue(const QString& thermostat, const char* att
     if (!device)
         return;
     SiteReports::setAttribute(device, QString::fromLatin1(attribute), value);
-    publish({thermostat,
-             now(),
-             {{QStringLiteral("t"), QString::fromLatin1(eventType)}, {QStringLiteral("v"), value}},
-             {}});
+    publish(
+        {thermostat, now(), {{QStringLiteral("t"), QString::fromLatin1(eventType)}, {QStringLiteral("v"), value}}, {}});
 }
 
 void SiteCommands::setModeForThermostat(const QString& mode, const QString& thermostat) {
@@ -338,13 +322,12 @@ void SiteCommands::fireTrigger(const QString& identifier) {
 
 bool SiteCommands::namesRequester(const QString& jid, const char* command) const {
     // As the service prepared them: node and domain without regard to case, the resource exactly.
-    const bool own = !m_requester.isEmpty() &&
-                     QXmppUtils::jidToBareJid(jid).compare(QXmppUtils::jidToBareJid(m_requester),
-                                                           Qt::CaseInsensitive) == 0 &&
-                     QXmppUtils::jidToResource(jid) == QXmppUtils::jidToResource(m_requester);
+    const bool own =
+        !m_requester.isEmpty() &&
+        QXmppUtils::jidToBareJid(jid).compare(QXmppUtils::jidToBareJid(m_requester), Qt::CaseInsensitive) == 0 &&
+        QXmppUtils::jidToResource(jid) == QXmppUtils::jidToResource(m_requester);
     if (!own)
-        qCWarning(lcSite).noquote() << command << "for" << jid << "refused: not the address of"
-                                    << m_requester;
+        qCWarning(lcSite).noquote() << command << "for" << jid << "refused: not the address of" << m_requester;
     return own;
 }
 
@@ -388,8 +371,8 @@ SiteHome::MobileDevice* SiteCommands::phoneOfRequester(const QString& phone, con
     }
     if (const SiteHome::MobileDevice* known = m_home.findMobileDevice(phone)) {
         if (known->account.compare(account, Qt::CaseInsensitive) != 0) {
-            qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused: phone" << phone
-                                        << "belongs to" << known->account;
+            qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused: phone" << phone << "belongs to"
+                                        << known->account;
             return nullptr;
         }
         return &m_home.mobileDevice(phone);
@@ -399,8 +382,8 @@ SiteHome::MobileDevice* SiteCommands::phoneOfRequester(const QString& phone, con
                                          return device.account.compare(account, Qt::CaseInsensitive) == 0;
                                      });
     if (owned >= maximumPhonesPerAccount) {
-        qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused:" << account << "has"
-                                    << owned << "phones already";
+        qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused:" << account << "has" << owned
+                                    << "phones already";
         return nullptr;
     }
     SiteHome::MobileDevice& created = m_home.mobileDevice(phone);
@@ -409,18 +392,16 @@ SiteHome::MobileDevice* SiteCommands::phoneOfRequester(const QString& phone, con
     return &created;
 }
 
-void SiteCommands::publishMobileChange(const QString& phone, const char* type,
-                                       SiteEvent::Attributes dictionary) {
+void SiteCommands::publishMobileChange(const QString& phone, const char* type, SiteEvent::Attributes dictionary) {
     SiteEvent event{phone, now(), {{QStringLiteral("t"), QString::fromLatin1(type)}}, std::move(dictionary)};
     // The phone that told us knows already.
     publish(std::move(event), m_requester);
 }
 
-void SiteCommands::updateMobileDeviceNameAddressPlatformModelVersion(
-    const QString& phone, const QString& name, const QString& address, const QString& platform,
-    const QString& model, const QString& version) {
-    SiteHome::MobileDevice* device =
-        phoneOfRequester(phone, "updateMobileDevice_name_address_platform_model_version");
+void SiteCommands::updateMobileDeviceNameAddressPlatformModelVersion(const QString& phone, const QString& name,
+                                                                     const QString& address, const QString& platform,
+                                                                     const QString& model, const QString& version) {
+    SiteHome::MobileDevice* device = phoneOfRequester(phone, "updateMobileDevice_name_address_platform_model_version");
     if (!device)
         return;
     // The account's phone signed in again, perhaps under another resource.
@@ -509,8 +490,8 @@ void SiteCommands::captureImageWithCamera(const QString& camera) {
 
     // The new picture: the camera's latest view with the time of the capture written on it.
     QImage image;
-    const auto latest = std::max_element(photos.begin(), photos.end(),
-                                         [](const auto& a, const auto& b) { return a.taken < b.taken; });
+    const auto latest =
+        std::max_element(photos.begin(), photos.end(), [](const auto& a, const auto& b) { return a.taken < b.taken; });
     if (latest != photos.end())
         image = latest->jpeg.isEmpty() ? QImage(latest->file) : QImage::fromData(latest->jpeg, "JPEG");
     if (image.isNull()) {
@@ -526,15 +507,14 @@ void SiteCommands::captureImageWithCamera(const QString& camera) {
         QFont font = painter.font();
         font.setPixelSize(20);
         painter.setFont(font);
-        painter.drawText(
-            band.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            QStringLiteral("%1  %2").arg(m_home.device(camera) ? XmlDocument::attributeText(m_home.device(camera), "n") : camera,
-                                         SiteDates::photoTime(when)));
+        painter.drawText(band.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("%1  %2").arg(
+                             m_home.device(camera) ? XmlDocument::attributeText(m_home.device(camera), "n") : camera,
+                             SiteDates::photoTime(when)));
     }
     ++m_captureCount;
-    const QString identifier = QStringLiteral("capture-%1-%2")
-                                   .arg(when.toString(QStringLiteral("yyyyMMddHHmmss")))
-                                   .arg(m_captureCount);
+    const QString identifier =
+        QStringLiteral("capture-%1-%2").arg(when.toString(QStringLiteral("yyyyMMddHHmmss"))).arg(m_captureCount);
     photos.push_back({identifier, when, QString(), encodeJpeg(image)});
     // Captures are appended as they are taken, so the first one found is the oldest.
     const auto isCapture = [](const SiteHome::Photo& photo) { return !photo.jpeg.isEmpty(); };
@@ -574,8 +554,7 @@ void SiteCommands::fetchPhotoForCameraWidthHeight(const QString& photo, const QS
     // Phones ask for their screen size; the photo never gets larger than it was taken.
     if (image.width() > box.width() || image.height() > box.height())
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    send(m_requester,
-         SiteReports::photo(camera, photo, SiteDates::photoTime(found->taken), encodeJpeg(image)));
+    send(m_requester, SiteReports::photo(camera, photo, SiteDates::photoTime(found->taken), encodeJpeg(image)));
 }
 
 void SiteCommands::fetchRecordingsForTivo(const QString& recorder) {

@@ -85,8 +85,7 @@ public:
     void beaconMobileDevice(const QString& phone);
     void captureImageWithCamera(const QString& camera);
     void fetchPhotoListForCamera(const QString& camera);
-    void fetchPhotoForCameraWidthHeight(const QString& photo, const QString& camera, qint64 width,
-                                        qint64 height);
+    void fetchPhotoForCameraWidthHeight(const QString& photo, const QString& camera, qint64 width, qint64 height);
     void fetchRecordingsForTivo(const QString& recorder);
 
     // State changes that are not commands (the event generator): set the device's reading and
@@ -99,8 +98,7 @@ private:
     xmlNodePtr deviceOfKind(const QString& identifier, const QStringList& kinds, const char* command) const;
     void setThermostatValue(const QString& thermostat, const char* attribute, const char* eventType,
                             const QString& value);
-    void switchHouse(const QString& house, const QStringList& kinds, const QString& level,
-                     const char* command);
+    void switchHouse(const QString& house, const QStringList& kinds, const QString& level, const char* command);
     bool applySnapshotEntry(xmlNodePtr device, const QString& state);
     // Whether a named address is the requester's own (the only one answers go to).
     bool namesRequester(const QString& jid, const char* command) const;

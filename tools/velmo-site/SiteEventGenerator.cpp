@@ -57,8 +57,7 @@ void SiteEventGenerator::tick() {
         } else if (kind == QLatin1String("Phone") || kind == QLatin1String("Telephone / Modem")) {
             if (m_ticks % 5 == 0) {
                 const Caller& caller = callers[m_random.bounded(int(std::size(callers)))];
-                m_commands.logCall(device, QString::fromUtf8(caller.name),
-                                   QString::fromLatin1(caller.number));
+                m_commands.logCall(device, QString::fromUtf8(caller.name), QString::fromLatin1(caller.number));
             }
         }
     }

@@ -50,8 +50,7 @@ bool SiteHome::loadFile(const QString& path, QString* error) {
     return loadText(file.readAll(), QFileInfo(path).absolutePath(), error);
 }
 
-bool SiteHome::loadText(const QByteArray& xml, const QString& baseDirectory, QString* error,
-                        const QDateTime& now) {
+bool SiteHome::loadText(const QByteArray& xml, const QString& baseDirectory, QString* error, const QDateTime& now) {
     QString parseError;
     XmlDocument document = XmlDocument::parse(xml, &parseError);
     if (document.isNull())
@@ -116,15 +115,15 @@ bool SiteHome::readHistory(xmlNodePtr history, const QDateTime& now, QString* er
                 if (key != QLatin1String("s") && key != QLatin1String("ago"))
                     event.attributes.emplace_back(key, value);
             if (event.attribute(QStringLiteral("t")).isEmpty())
-                event.attributes.insert(event.attributes.begin(),
-                                        {QStringLiteral("t"), QStringLiteral("device")});
+                event.attributes.insert(event.attributes.begin(), {QStringLiteral("t"), QStringLiteral("device")});
             addEvent(std::move(event));
         } else if (name == QLatin1String("series")) {
             // A regular series over the last days: either a cycle of values or a daily wave
             // between a low at four in the morning and a high at four in the afternoon.
             const qint64 every = SiteDates::duration(XmlDocument::attributeText(element, "every"));
             const int days = XmlDocument::attributeText(element, "days").toInt();
-            const QStringList values = XmlDocument::attributeText(element, "values").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList values =
+                XmlDocument::attributeText(element, "values").split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const double low = XmlDocument::attributeText(element, "min").toDouble();
             const double high = XmlDocument::attributeText(element, "max").toDouble();
             if (every < 60 || days < 1 || days > 60)
@@ -134,8 +133,7 @@ bool SiteHome::readHistory(xmlNodePtr history, const QDateTime& now, QString* er
             const QString type = XmlDocument::attribute(element, "t").value_or(QStringLiteral("device"));
             const bool lock = kind(device(identifier)) == QLatin1String("Lock");
             int index = 0;
-            for (QDateTime when = now.addSecs(-qint64(days) * 86400); when < now;
-                 when = when.addSecs(every)) {
+            for (QDateTime when = now.addSecs(-qint64(days) * 86400); when < now; when = when.addSecs(every)) {
                 QString value;
                 if (!values.isEmpty()) {
                     value = values.at(index % values.size());
@@ -144,8 +142,7 @@ bool SiteHome::readHistory(xmlNodePtr history, const QDateTime& now, QString* er
                     const double wave = -std::cos((hour - 4.0) / 24.0 * 2.0 * M_PI);
                     value = QString::number(std::round(low + (high - low) * (wave + 1.0) / 2.0));
                 }
-                SiteEvent event{
-                    identifier, when, {{QStringLiteral("t"), type}, {QStringLiteral("v"), value}}, {}};
+                SiteEvent event{identifier, when, {{QStringLiteral("t"), type}, {QStringLiteral("v"), value}}, {}};
                 if (lock)
                     event.attributes.emplace_back(QStringLiteral("lv"), value);
                 addEvent(std::move(event));
@@ -214,9 +211,8 @@ bool SiteHome::isCamera(const QString& identifier) const {
 
 void SiteHome::addEvent(SiteEvent event) {
     std::vector<SiteEvent>& list = m_events[event.deviceIdentifier];
-    const auto later =
-        std::upper_bound(list.begin(), list.end(), event.when,
-                         [](const QDateTime& when, const SiteEvent& e) { return when < e.when; });
+    const auto later = std::upper_bound(list.begin(), list.end(), event.when,
+                                        [](const QDateTime& when, const SiteEvent& e) { return when < e.when; });
     list.insert(later, std::move(event));
     if (list.size() > maximumEventsPerDevice)
         list.erase(list.begin(), list.begin() + qsizetype(list.size() - maximumEventsPerDevice));

@@ -98,8 +98,8 @@ std::size_t reportSize(const xmlNode* node) {
             size += std::size_t(xmlStrlen(node->name));
         if (node->content)
             size += std::size_t(xmlStrlen(node->content));
-        for (const xmlAttr* attribute = node->type == XML_ELEMENT_NODE ? node->properties : nullptr;
-             attribute; attribute = attribute->next)
+        for (const xmlAttr* attribute = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; attribute;
+             attribute = attribute->next)
             size += 16 + std::size_t(xmlStrlen(attribute->name)) + reportSize(attribute->children);
         if (node->type == XML_ELEMENT_NODE)
             size += reportSize(node->children);
@@ -135,15 +135,15 @@ bool runCommand(lua_State* L, char* message, std::size_t size) {
             const char kind = command.signature[i];
             if (kind == 's') {
                 if (lua_type(L, at) != LUA_TSTRING) {
-                    std::snprintf(message, size, "%s: argument %d must be a text, not %s", command.name,
-                                  i + 1, luaL_typename(L, at));
+                    std::snprintf(message, size, "%s: argument %d must be a text, not %s", command.name, i + 1,
+                                  luaL_typename(L, at));
                     return false;
                 }
                 std::size_t length = 0;
                 const char* text = lua_tolstring(L, at, &length);
                 if (length > SiteScriptEngine::maximumArgumentLength) {
-                    std::snprintf(message, size, "%s: argument %d is longer than %zu bytes", command.name,
-                                  i + 1, SiteScriptEngine::maximumArgumentLength);
+                    std::snprintf(message, size, "%s: argument %d is longer than %zu bytes", command.name, i + 1,
+                                  SiteScriptEngine::maximumArgumentLength);
                     return false;
                 }
                 const QString argument = QString::fromUtf8(text, qsizetype(length));
@@ -157,15 +157,14 @@ bool runCommand(lua_State* L, char* message, std::size_t size) {
                 int whole = 0;
                 const lua_Integer value = lua_tointegerx(L, at, &whole);
                 if (lua_type(L, at) != LUA_TNUMBER || !whole) {
-                    std::snprintf(message, size, "%s: argument %d must be a whole number", command.name,
-                                  i + 1);
+                    std::snprintf(message, size, "%s: argument %d must be a whole number", command.name, i + 1);
                     return false;
                 }
                 arguments.append(qint64(value));
             } else {
                 if (lua_type(L, at) != LUA_TNUMBER) {
-                    std::snprintf(message, size, "%s: argument %d must be a number, not %s", command.name,
-                                  i + 1, luaL_typename(L, at));
+                    std::snprintf(message, size, "%s: argument %d must be a number, not %s", command.name, i + 1,
+                                  luaL_typename(L, at));
                     return false;
                 }
                 arguments.append(double(lua_tonumber(L, at)));

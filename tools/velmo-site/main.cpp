@@ -48,8 +48,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A simulated Velmo home-automation site."));
     parser.addHelpOption();
-    const QCommandLineOption fixture(QStringLiteral("fixture"),
-                                     QStringLiteral("The home, as a fixture file."), QStringLiteral("FILE"));
+    const QCommandLineOption fixture(QStringLiteral("fixture"), QStringLiteral("The home, as a fixture file."),
+                                     QStringLiteral("FILE"));
     const QCommandLineOption jid(QStringLiteral("jid"), QStringLiteral("The site account with a resource."),
                                  QStringLiteral("JID"));
     const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"),
@@ -57,28 +57,27 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption passwordFile(QStringLiteral("password-file"),
                                           QStringLiteral("Read the password from the first line of FILE."),
                                           QStringLiteral("FILE"));
-    const QCommandLineOption host(QStringLiteral("host"),
-                                  QStringLiteral("Service host (the JID's domain if unset)."),
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Service host (the JID's domain if unset)."),
                                   QStringLiteral("HOST"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Service port."),
-                                  QStringLiteral("PORT"), QStringLiteral("5222"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Service port."), QStringLiteral("PORT"),
+                                  QStringLiteral("5222"));
     const QCommandLineOption caFile(QStringLiteral("ca-file"),
                                     QStringLiteral("CA certificates the service certificate must chain to."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption record(QStringLiteral("record"),
                                     QStringLiteral("Append every command run, as a JSON line, to FILE."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption eventsEvery(
-        QStringLiteral("events-every"),
-        QStringLiteral("Let sensors, meters and the phone line report changes."), QStringLiteral("SECONDS"));
+    const QCommandLineOption eventsEvery(QStringLiteral("events-every"),
+                                         QStringLiteral("Let sensors, meters and the phone line report changes."),
+                                         QStringLiteral("SECONDS"));
     const QCommandLineOption eventRounds(
         QStringLiteral("event-rounds"),
         QStringLiteral("With --events-every: stop after N rounds of changes (the soak run counts them)."),
         QStringLiteral("N"));
     const QCommandLineOption printEnvironment(QStringLiteral("print-environment"),
                                               QStringLiteral("Print the site-information report and exit."));
-    parser.addOptions({fixture, jid, passwordStdin, passwordFile, host, port, caFile, record, eventsEvery,
-                       eventRounds, printEnvironment});
+    parser.addOptions({fixture, jid, passwordStdin, passwordFile, host, port, caFile, record, eventsEvery, eventRounds,
+                       printEnvironment});
     parser.process(application);
 
     if (!parser.isSet(fixture))
@@ -113,9 +112,8 @@ int main(int argc, char* argv[]) {
         return fail(error);
 
     SiteConnection connection;
-    SiteCommands commands(home, [&connection](const QString& to, XmlDocument payload) {
-        connection.send(to, std::move(payload));
-    });
+    SiteCommands commands(
+        home, [&connection](const QString& to, XmlDocument payload) { connection.send(to, std::move(payload)); });
     SiteScriptEngine engine(commands, &recorder);
     QObject::connect(&connection, &SiteConnection::scriptReceived,
                      [&engine](const QString& from, const QString& script) { engine.run(script, from); });

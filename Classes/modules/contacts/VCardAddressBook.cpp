@@ -36,7 +36,7 @@ bool holdsWholeCards(const QByteArray& bytes, int* cards) {
 // What a book's file holds.
 struct Book {
     KContacts::Addressee::List entries; // what KContacts could read of it
-    QString damage; // empty when writing the entries back loses nothing
+    QString damage;                     // empty when writing the entries back loses nothing
 };
 
 // The book at `path`: nobody and writable when there is no file yet. A file that is there but

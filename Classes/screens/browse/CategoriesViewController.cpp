@@ -1,7 +1,7 @@
 #include "screens/browse/CategoriesViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/CategoryViewController.h"
 #include "screens/browse/SnapshotRow.h"
 
@@ -11,8 +11,8 @@ CategoriesViewController::CategoriesViewController(QObject* parent)
     addSection(listSection(
         {}, [] { return ApplicationModel::sharedModel()->allCategories(); },
         [](const QString& category) {
-            return subtitleRow(category,
-                               SnapshotRow::countPhrase(ApplicationModel::sharedModel()->snapshotsWithCategory(category)));
+            return subtitleRow(
+                category, SnapshotRow::countPhrase(ApplicationModel::sharedModel()->snapshotsWithCategory(category)));
         },
         [](const QString& category) -> ViewController* {
             auto* next = new CategoryViewController;

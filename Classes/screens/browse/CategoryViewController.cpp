@@ -1,13 +1,14 @@
 #include "screens/browse/CategoryViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/SnapshotRow.h"
 
 CategoryViewController::CategoryViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
-    addSection(listSection({}, [this] { return ApplicationModel::sharedModel()->snapshotsWithCategory(m_category); },
-                           &SnapshotRow::cell, &SnapshotRow::screen));
+    addSection(listSection(
+        {}, [this] { return ApplicationModel::sharedModel()->snapshotsWithCategory(m_category); }, &SnapshotRow::cell,
+        &SnapshotRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated});
 }
 

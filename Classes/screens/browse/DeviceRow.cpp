@@ -1,7 +1,7 @@
 #include "screens/browse/DeviceRow.h"
 
-#include "screens/devices/DeviceViewController.h"
 #include "screens/common/ListViewController.h"
+#include "screens/devices/DeviceViewController.h"
 
 TableCell DeviceRow::cell(const std::shared_ptr<Device>& device) {
     TableCell cell;

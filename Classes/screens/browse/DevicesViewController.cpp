@@ -15,8 +15,8 @@ const QString byPlatform = QStringLiteral("By Platform");
 } // namespace
 
 DevicesViewController::DevicesViewController(QObject* parent)
-    : OptionsViewController(QStringLiteral("Devices"), {allDevices, byLocation, byType, byPlatform}, &detailsForOption, &imageForOption,
-                            &viewControllerForOption, parent) {}
+    : OptionsViewController(QStringLiteral("Devices"), {allDevices, byLocation, byType, byPlatform}, &detailsForOption,
+                            &imageForOption, &viewControllerForOption, parent) {}
 
 ViewController* DevicesViewController::viewControllerForOption(const QString& option) {
     if (option == allDevices)

@@ -1,17 +1,14 @@
 #include "screens/browse/LocationViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/DeviceRow.h"
 
 LocationViewController::LocationViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
     addSection(listSection(
         {},
-        [this] {
-            return m_location ? ApplicationModel::sharedModel()->devicesForLocation(m_location)
-                              : DeviceList();
-        },
+        [this] { return m_location ? ApplicationModel::sharedModel()->devicesForLocation(m_location) : DeviceList(); },
         &DeviceRow::cell, &DeviceRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});
 }

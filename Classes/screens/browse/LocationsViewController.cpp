@@ -1,7 +1,7 @@
 #include "screens/browse/LocationsViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/DeviceRow.h"
 #include "screens/browse/LocationViewController.h"
 
@@ -11,9 +11,8 @@ LocationsViewController::LocationsViewController(QObject* parent)
     addSection(listSection(
         {}, [] { return ApplicationModel::sharedModel()->locations(); },
         [](const std::shared_ptr<Location>& location) {
-            return subtitleRow(
-                location->name(),
-                DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesForLocation(location)));
+            return subtitleRow(location->name(),
+                               DeviceRow::countPhrase(ApplicationModel::sharedModel()->devicesForLocation(location)));
         },
         [](const std::shared_ptr<Location>& location) -> ViewController* {
             auto* next = new LocationViewController;

@@ -1,14 +1,14 @@
 #include "screens/browse/PlatformViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/DeviceRow.h"
 
 PlatformViewController::PlatformViewController(QObject* parent)
     : ListViewController(TableStyle::Plain, parent) {
     addSection(listSection(
-        {}, [this] { return ApplicationModel::sharedModel()->devicesWithPlatform(m_platform); },
-        &DeviceRow::cell, &DeviceRow::screen));
+        {}, [this] { return ApplicationModel::sharedModel()->devicesWithPlatform(m_platform); }, &DeviceRow::cell,
+        &DeviceRow::screen));
     reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});
 }
 

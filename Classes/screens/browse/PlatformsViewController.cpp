@@ -1,7 +1,7 @@
 #include "screens/browse/PlatformsViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/DeviceRow.h"
 #include "screens/browse/PlatformViewController.h"
 

@@ -1,7 +1,7 @@
 #include "screens/browse/SitesViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/SiteViewController.h"
 #include "screens/browse/SnapshotRow.h"
 

@@ -1,7 +1,7 @@
 #include "screens/browse/SnapshotRow.h"
 
-#include "screens/common/ListViewController.h"
 #include "screens/browse/SnapshotViewController.h"
+#include "screens/common/ListViewController.h"
 
 TableCell SnapshotRow::cell(const std::shared_ptr<Snapshot>& snapshot) {
     return ListViewController::subtitleRow(snapshot ? snapshot->name() : QString(),

@@ -1,9 +1,9 @@
 #include "screens/browse/SnapshotViewController.h"
 
-#include "platform/NotificationNames.h"
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
+#include "model/ScriptCommand.h"
 #include "model/Snapshot.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 
 namespace {
@@ -21,10 +21,11 @@ TableCell entryRow(const Snapshot::DeviceEntry& entry) {
 } // namespace
 
 SnapshotViewController::SnapshotViewController(QObject* parent)
-    : ObjectViewController(QStringLiteral("Configures the devices as shown below."), [this] { activate(); }, parent) {
+    : ObjectViewController(
+          QStringLiteral("Configures the devices as shown below."), [this] { activate(); }, parent) {
     addSection(listSection(
-        QStringLiteral("Devices"), [this] { return m_snapshot ? m_snapshot->devices() : QList<Snapshot::DeviceEntry>(); },
-        &entryRow));
+        QStringLiteral("Devices"),
+        [this] { return m_snapshot ? m_snapshot->devices() : QList<Snapshot::DeviceEntry>(); }, &entryRow));
 }
 
 void SnapshotViewController::setSnapshot(const std::shared_ptr<Snapshot>& snapshot) {
@@ -34,8 +35,8 @@ void SnapshotViewController::setSnapshot(const std::shared_ptr<Snapshot>& snapsh
 
 void SnapshotViewController::activate() {
     if (m_snapshot)
-        ApplicationModel::siteCommands().sendCommandForSnapshot(ScriptCommand::activateSnapshot(m_snapshot->identifier()),
-                                                             m_snapshot);
+        ApplicationModel::siteCommands().sendCommandForSnapshot(
+            ScriptCommand::activateSnapshot(m_snapshot->identifier()), m_snapshot);
 }
 
 void SnapshotViewController::viewWillAppear(bool animated) {

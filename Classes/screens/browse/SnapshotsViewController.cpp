@@ -13,8 +13,8 @@ const QString bySite = QStringLiteral("By Site");
 } // namespace
 
 SnapshotsViewController::SnapshotsViewController(QObject* parent)
-    : OptionsViewController(QStringLiteral("Snapshots"), {allSnapshots, byCategory, bySite}, &detailsForOption, &imageForOption,
-                            &viewControllerForOption, parent) {}
+    : OptionsViewController(QStringLiteral("Snapshots"), {allSnapshots, byCategory, bySite}, &detailsForOption,
+                            &imageForOption, &viewControllerForOption, parent) {}
 
 ViewController* SnapshotsViewController::viewControllerForOption(const QString& option) {
     if (option == allSnapshots)

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "platform/NotificationNames.h"
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
+#include "model/ScriptCommand.h"
 #include "model/Trigger.h"
 #include "platform/DateFormatter.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 
 namespace {
@@ -22,7 +22,8 @@ TableCell detailRow(const Detail& detail) {
 } // namespace
 
 TriggerViewController::TriggerViewController(QObject* parent)
-    : ObjectViewController(QStringLiteral("Simulates the trigger activation conditions."), [this] { fire(); }, parent) {
+    : ObjectViewController(
+          QStringLiteral("Simulates the trigger activation conditions."), [this] { fire(); }, parent) {
     addSection(listSection(
         QStringLiteral("Details"),
         [this] {
@@ -45,7 +46,7 @@ void TriggerViewController::setTrigger(const std::shared_ptr<Trigger>& trigger) 
 void TriggerViewController::fire() {
     if (m_trigger)
         ApplicationModel::siteCommands().sendCommandForTrigger(ScriptCommand::fireTrigger(m_trigger->identifier()),
-                                                            m_trigger);
+                                                               m_trigger);
 }
 
 QString TriggerViewController::lastFiredText(const QDateTime& fired) {

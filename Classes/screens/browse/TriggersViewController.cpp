@@ -1,7 +1,7 @@
 #include "screens/browse/TriggersViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/TriggerTypeViewController.h"
 
 TriggersViewController::TriggersViewController(QObject* parent)

@@ -1,7 +1,7 @@
 #include "screens/browse/TypeViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/DeviceRow.h"
 
 TypeViewController::TypeViewController(QObject* parent)

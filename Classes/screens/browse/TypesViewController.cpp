@@ -2,8 +2,8 @@
 
 #include <QHash>
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/DeviceRow.h"
 #include "screens/browse/TypeViewController.h"
 

@@ -41,8 +41,7 @@ public:
     // `next(item)` the screen to push (nullptr for rows that open nothing).
     template <typename Items, typename Row, typename Next>
     static Section listSection(const QString& header, Items items, Row row, Next next);
-    template <typename Items, typename Row>
-    static Section listSection(const QString& header, Items items, Row row) {
+    template <typename Items, typename Row> static Section listSection(const QString& header, Items items, Row row) {
         return listSection(header, std::move(items), std::move(row), nullptr);
     }
 
@@ -86,8 +85,7 @@ private:
 };
 
 template <typename Items, typename Row, typename Next>
-ListViewController::Section ListViewController::listSection(const QString& header, Items items, Row row,
-                                                            Next next) {
+ListViewController::Section ListViewController::listSection(const QString& header, Items items, Row row, Next next) {
     auto snapshot = std::make_shared<ListSnapshot<Items>>(std::move(items));
     Section section;
     section.header = header;

@@ -3,15 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/NotificationNames.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "ui/Artwork.h"
+#include "ui/TangentArc.h"
 #include "ui/accessibility/DrawnLabelAccessible.h"
 #include "ui/accessibility/ScreenAccessibility.h"
-#include "ui/TangentArc.h"
 
 namespace {
 QFont helvetica(int pixelSize) {
@@ -142,8 +142,7 @@ QRectF ConsoleView::drawVisibleNodes(QPainter& painter, const QRectF& rect) cons
         painter.setFont(nameFont);
         painter.drawText(QPointF(textColumn, cursor + nameMetrics.ascent()), site->name());
         const qreal countWidth = nameMetrics.horizontalAdvance(count);
-        painter.drawText(QPointF(rect.x() + rect.width() - 10 - countWidth, cursor + nameMetrics.ascent()),
-                         count);
+        painter.drawText(QPointF(rect.x() + rect.width() - 10 - countWidth, cursor + nameMetrics.ascent()), count);
         painter.setFont(networkFont);
         painter.drawText(QPointF(textColumn, cursor + countHeight + networkMetrics.ascent()), network);
         painter.drawImage(QRectF(imageLeft, cursor + 3.5, image.width(), image.height()), image);

@@ -10,24 +10,24 @@
 #include <QTimer>
 
 #include "BuildConfig.h"
-#include "platform/NotificationNames.h"
-#include "model/LocationManager.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
+#include "model/LocationManager.h"
 #include "model/Site.h"
 #include "platform/DateFormatter.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NewsFeed.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "platform/XmlDocument.h"
 #include "screens/browse/FullSiteViewController.h"
-#include "ui/NavigationController.h"
-#include "screens/settings/OnlineViewController.h"
 #include "screens/common/ScreensLog.h"
 #include "screens/common/SettingsLook.h"
-#include "screens/settings/SettingsViewController.h"
-#include "ui/TableView.h"
 #include "screens/console/WebViewController.h"
+#include "screens/settings/OnlineViewController.h"
+#include "screens/settings/SettingsViewController.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
 
 namespace {
 enum Section { StatusSection = 0, SitesSection = 1, NewsSection = 2, SettingsSection = 3 };
@@ -98,8 +98,7 @@ int ConsoleViewController::numberOfRowsInSection(int section) const {
 }
 
 qreal ConsoleViewController::heightForRowAtIndexPath(const IndexPath& indexPath) const {
-    const bool titleRow =
-        (indexPath.section == SitesSection || indexPath.section == NewsSection) && indexPath.row == 0;
+    const bool titleRow = (indexPath.section == SitesSection || indexPath.section == NewsSection) && indexPath.row == 0;
     return titleRow ? defaultRowHeight / 2 : defaultRowHeight;
 }
 
@@ -110,8 +109,7 @@ TableCell ConsoleViewController::cellForRowAtIndexPath(const IndexPath& indexPat
         const XMPPManager* manager = XMPPManager::sharedManager();
         cell.text = manager->connectionStatus();
         cell.textColor = QColor(Qt::white);
-        cell.backgroundColor =
-            manager->connected() ? QColor::fromRgbF(0, 0.5, 0) : QColor::fromRgbF(0.5, 0, 0);
+        cell.backgroundColor = manager->connected() ? QColor::fromRgbF(0, 0.5, 0) : QColor::fromRgbF(0.5, 0, 0);
         cell.selectionStyle = TableCell::SelectionStyle::None;
         return cell;
     }
@@ -153,8 +151,8 @@ TableCell ConsoleViewController::cellForRowAtIndexPath(const IndexPath& indexPat
             cell.selectionStyle = TableCell::SelectionStyle::None;
         }
         if (item.contains(dateKey))
-            cell.detail = ageOfDate(item.value(dateKey).toDateTime(),
-                                    m_clock ? m_clock() : QDateTime::currentDateTime());
+            cell.detail =
+                ageOfDate(item.value(dateKey).toDateTime(), m_clock ? m_clock() : QDateTime::currentDateTime());
         else if (item.contains(errorKey))
             cell.detail = item.value(errorKey).toString();
         return cell;
@@ -210,8 +208,7 @@ void ConsoleViewController::viewWillAppear(bool animated) {
         auto& center = NotificationCenter::defaultCenter();
         center.addObserver(this, NotificationNames::modelUpdated, [this](const auto&) { reload(); });
         center.addObserver(this, NotificationNames::xmppUpdated, [this](const auto&) { reload(); });
-        center.addObserver(this, NotificationNames::fetchCredentials,
-                           [this](const auto&) { fetchCredentials(); });
+        center.addObserver(this, NotificationNames::fetchCredentials, [this](const auto&) { fetchCredentials(); });
     }
 
     if (!m_newsItems.isEmpty())

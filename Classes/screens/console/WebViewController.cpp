@@ -3,16 +3,16 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QUrl>
-#include <QLabel>
 
+#include "platform/ModuleLoader.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
-#include "ui/ActionSheetPresenter.h"
-#include "platform/ModuleLoader.h"
 #include "screens/common/ScreensLog.h"
 #include "screens/console/WebViewFactory.h"
+#include "ui/ActionSheetPresenter.h"
 
 WebViewController::WebViewController(QObject* parent)
     : ViewController(parent) {}

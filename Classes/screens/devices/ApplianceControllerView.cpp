@@ -50,10 +50,10 @@ void ApplianceControllerView::buildControls() {
     on->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     on->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    QLabel* help = addLabel(
-        QStringLiteral("To activate or deactivate the selected appliance, drag slider to either the 'On' or "
-                       "'Off' positions."),
-        {20, h - 132, w - 40, 69});
+    QLabel* help =
+        addLabel(QStringLiteral("To activate or deactivate the selected appliance, drag slider to either the 'On' or "
+                                "'Off' positions."),
+                 {20, h - 132, w - 40, 69});
     QFont helpFont(QStringLiteral("Helvetica"));
     helpFont.setPixelSize(15);
     help->setFont(helpFont);

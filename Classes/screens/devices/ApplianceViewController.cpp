@@ -1,7 +1,7 @@
 #include "screens/devices/ApplianceViewController.h"
 
-#include "model/ScriptCommand.h"
 #include "model/Appliance.h"
+#include "model/ScriptCommand.h"
 #include "screens/devices/ApplianceControllerView.h"
 #include "ui/SliderControl.h"
 

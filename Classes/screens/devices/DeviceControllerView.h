@@ -86,8 +86,7 @@ private:
 };
 
 template <typename Screen>
-RoundedButton* DeviceControllerView::addButton(const QString& title, const QRectF& frame,
-                                               void (Screen::*action)()) {
+RoundedButton* DeviceControllerView::addButton(const QString& title, const QRectF& frame, void (Screen::*action)()) {
     auto* button = new RoundedButton(title, this);
     button->setGeometry(frame.toRect());
     button->show();

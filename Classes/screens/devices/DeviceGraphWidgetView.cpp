@@ -152,8 +152,8 @@ QList<DeviceGraphWidgetView::Label> DeviceGraphWidgetView::labelsForDays(double 
     return labels;
 }
 
-const PresenceTimeline& DeviceGraphWidgetView::timelineFor(const EventList& events, const Device* source,
-                                                           double start, double end, double now) {
+const PresenceTimeline& DeviceGraphWidgetView::timelineFor(const EventList& events, const Device* source, double start,
+                                                           double end, double now) {
     const QString key = cacheKey(events, start, end);
     auto found = m_timelineCache.find(key);
     if (found != m_timelineCache.end())

@@ -52,12 +52,12 @@ public:
     // One day strip of the chart's device, from `start` to `end`, in `rect`.
     void drawTimelineStartEndInRect(QPainter& painter, const PresenceTimeline& timeline, double start, double end,
                                     const QRectF& rect);
-    void drawTimelineStartEndInRectObject(QPainter& painter, const PresenceTimeline& timeline, double start,
-                                          double end, const QRectF& rect, const Device& device);
+    void drawTimelineStartEndInRectObject(QPainter& painter, const PresenceTimeline& timeline, double start, double end,
+                                          const QRectF& rect, const Device& device);
 
     // The bars of one day strip starting at `start` in `rect`, as they are filled, left to right.
     static QVector<QRectF> barsForTimeline(const PresenceTimeline& timeline, double start, const QRectF& rect,
-                                         const Device& device);
+                                           const Device& device);
     // The vertical range of the device's values: (lowest, span).
     static std::pair<unsigned, unsigned> rangeForDevice(const Device& device);
     // The first and last second of the `days` days ending with today (local time) at `now`.

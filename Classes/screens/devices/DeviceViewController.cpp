@@ -2,10 +2,8 @@
 
 #include <QEvent>
 
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
-#include "model/ApplicationModel.h"
 #include "model/Appliance.h"
+#include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "model/Chime.h"
 #include "model/Controller.h"
@@ -17,22 +15,24 @@
 #include "model/Thermostat.h"
 #include "model/Tivo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "screens/common/FavoriteStar.h"
 #include "screens/devices/ApplianceViewController.h"
-#include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/ChimeViewController.h"
 #include "screens/devices/ControllerViewController.h"
 #include "screens/devices/DeviceControllerView.h"
 #include "screens/devices/DeviceGraphWidgetView.h"
-#include "screens/common/FavoriteStar.h"
 #include "screens/devices/DeviceWidgetView.h"
 #include "screens/devices/HouseViewController.h"
 #include "screens/devices/LampViewController.h"
-#include "screens/devices/phone/MobileDeviceViewController.h"
 #include "screens/devices/MotionSensorViewController.h"
+#include "screens/devices/camera/CameraListViewController.h"
+#include "screens/devices/phone/MobileDeviceViewController.h"
 #include "screens/devices/phone/PhoneViewController.h"
-#include "screens/devices/thermostat/ThermostatViewController.h"
 #include "screens/devices/recorder/TivoViewController.h"
+#include "screens/devices/thermostat/ThermostatViewController.h"
 
 namespace {
 template <typename Kind> bool isKind(const std::shared_ptr<Device>& device) {

@@ -1,8 +1,8 @@
 #include "screens/devices/LampViewController.h"
 
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/Lamp.h"
+#include "model/ScriptCommand.h"
 #include "screens/devices/LampControllerView.h"
 #include "ui/SliderControl.h"
 

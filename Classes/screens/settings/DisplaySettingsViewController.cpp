@@ -1,7 +1,7 @@
 #include "screens/settings/DisplaySettingsViewController.h"
 
-#include "platform/SettingsKeys.h"
 #include "platform/AlertPresenter.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/common/SettingsLook.h"
 
@@ -48,8 +48,7 @@ void DisplaySettingsViewController::showControlsChanged(bool on) {
 void DisplaySettingsViewController::showMobileClientsChanged(bool on) {
     SettingsStore::standard()->setBoolForKey(on, SettingsKeys::showMobileClients);
     SettingsStore::standard()->synchronize();
-    AlertPresenter::current().showAlert(
-        QStringLiteral("Restart Velmo Remote"),
-        QStringLiteral("Please restart Velmo Remote for these changes to take effect."),
-        QStringLiteral("Ok"));
+    AlertPresenter::current().showAlert(QStringLiteral("Restart Velmo Remote"),
+                                        QStringLiteral("Please restart Velmo Remote for these changes to take effect."),
+                                        QStringLiteral("Ok"));
 }

@@ -3,15 +3,15 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 
-#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "ui/NavigationController.h"
 #include "screens/common/ScreensLog.h"
 #include "screens/common/SettingsLook.h"
+#include "ui/NavigationController.h"
 #include "ui/TableView.h"
 
 namespace {
@@ -91,23 +91,22 @@ void OnlineViewController::readPassword() {
     // The keychain answers from the event loop: a nested loop here would run other events (timers,
     // network, a second push) in the middle of this screen's appearance.
     const quint64 generation = ++m_passwordGeneration;
-    CredentialStore::standard().readPasswordLater(
-        this, [this, generation](const CredentialStore::Result& result) {
-            m_readingPassword = false;
-            if (generation != m_passwordGeneration)
-                return; // a password was stored meanwhile; it is what the field shows
-            if (!result.ok()) {
-                // The field keeps showing what it showed; unless a password is typed, nothing is
-                // written over the one in the keychain.
-                AlertPresenter::current().showAlert(QStringLiteral("Password Not Available"), result.error,
-                                                    QStringLiteral("OK"));
-                return;
-            }
-            m_storedPassword = result.value.value_or(QString());
-            QLineEdit* password = field(1);
-            if (password && !password->isModified())
-                password->setText(m_storedPassword);
-        });
+    CredentialStore::standard().readPasswordLater(this, [this, generation](const CredentialStore::Result& result) {
+        m_readingPassword = false;
+        if (generation != m_passwordGeneration)
+            return; // a password was stored meanwhile; it is what the field shows
+        if (!result.ok()) {
+            // The field keeps showing what it showed; unless a password is typed, nothing is
+            // written over the one in the keychain.
+            AlertPresenter::current().showAlert(QStringLiteral("Password Not Available"), result.error,
+                                                QStringLiteral("OK"));
+            return;
+        }
+        m_storedPassword = result.value.value_or(QString());
+        QLineEdit* password = field(1);
+        if (password && !password->isModified())
+            password->setText(m_storedPassword);
+    });
 }
 
 void OnlineViewController::textFieldDidEndEditing(const QString& placeholder, const QString& text) {

@@ -1,9 +1,9 @@
 #include "screens/settings/PrivacySettingsViewController.h"
 
-#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "model/LocationManager.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/common/SettingsLook.h"
 

@@ -5,11 +5,11 @@
 #include "BuildConfig.h"
 #include "platform/AlertPresenter.h"
 #include "platform/UrlOpener.h"
+#include "screens/common/SettingsLook.h"
 #include "screens/settings/AboutTableViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/PrivacySettingsViewController.h"
-#include "screens/common/SettingsLook.h"
 
 namespace {
 // A row of the menu and the screen it opens; feedback opens none (it goes to the mail program).

@@ -1,8 +1,8 @@
 #include "screens/shell/ApplicationWindow.h"
 
+#include "screens/shell/StatusBarView.h"
 #include "ui/ActionSheetView.h"
 #include "ui/AlertView.h"
-#include "screens/shell/StatusBarView.h"
 #include "ui/TabBarController.h"
 
 ApplicationWindow::ApplicationWindow(QWidget* parent)

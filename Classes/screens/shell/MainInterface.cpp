@@ -1,13 +1,13 @@
 #include "screens/shell/MainInterface.h"
 
-#include "screens/shell/ApplicationWindow.h"
-#include "screens/console/ConsoleViewController.h"
 #include "screens/browse/DevicesViewController.h"
 #include "screens/browse/FavoritesViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/browse/SnapshotsViewController.h"
-#include "ui/TabBarController.h"
 #include "screens/browse/TriggersViewController.h"
+#include "screens/console/ConsoleViewController.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
 
 ApplicationWindow* MainInterface::load() {
     auto* window = new ApplicationWindow;

@@ -41,10 +41,11 @@ StatusBarView::StatusBarView(QWidget* parent)
     connect(clock, &QTimer::timeout, this, &StatusBarView::tick);
     m_announcedText = shownText();
     // To assistive tools the bar is a text: what it shows.
-    ScreenAccessibility::registerInterface(QStringLiteral("StatusBarView"), [](QObject* object) -> QAccessibleInterface* {
-        auto* bar = static_cast<StatusBarView*>(object);
-        return new DrawnLabelAccessible(bar, [bar] { return bar->shownText(); });
-    });
+    ScreenAccessibility::registerInterface(QStringLiteral("StatusBarView"),
+                                           [](QObject* object) -> QAccessibleInterface* {
+                                               auto* bar = static_cast<StatusBarView*>(object);
+                                               return new DrawnLabelAccessible(bar, [bar] { return bar->shownText(); });
+                                           });
 }
 
 QString StatusBarView::shownText() const {

@@ -53,7 +53,8 @@ QStringList DrawnItemAccessible::keyBindingsForAction(const QString&) const {
     return {};
 }
 
-QAccessibleInterface* DrawnItemAccessible::registered(QAccessible::Id& id, const std::function<QAccessibleInterface*()>& make) {
+QAccessibleInterface* DrawnItemAccessible::registered(QAccessible::Id& id,
+                                                      const std::function<QAccessibleInterface*()>& make) {
     if (id != 0) {
         if (auto* known = QAccessible::accessibleInterface(id))
             return known;

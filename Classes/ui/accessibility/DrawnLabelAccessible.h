@@ -8,8 +8,7 @@
 // tools: static text named with the text it shows now, described with what else it shows.
 class DrawnLabelAccessible : public QAccessibleWidget {
 public:
-    DrawnLabelAccessible(QWidget* widget, std::function<QString()> name,
-                         std::function<QString()> description = {});
+    DrawnLabelAccessible(QWidget* widget, std::function<QString()> name, std::function<QString()> description = {});
 
     QString text(QAccessible::Text t) const override;
 

@@ -7,12 +7,12 @@
 #include "ui/ActionSheetView.h"
 #include "ui/AlertView.h"
 #include "ui/NavigationBar.h"
-#include "ui/accessibility/NavigationBarAccessible.h"
-#include "ui/accessibility/TabBarAccessible.h"
 #include "ui/TabBarController.h"
-#include "ui/accessibility/TableAccessible.h"
 #include "ui/TableContentView.h"
 #include "ui/TableView.h"
+#include "ui/accessibility/NavigationBarAccessible.h"
+#include "ui/accessibility/TabBarAccessible.h"
+#include "ui/accessibility/TableAccessible.h"
 
 namespace {
 QHash<QString, ScreenAccessibility::InterfaceMaker>& registeredMakers() {

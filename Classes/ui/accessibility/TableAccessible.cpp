@@ -1,9 +1,9 @@
 #include "ui/accessibility/TableAccessible.h"
 
-#include "ui/accessibility/ScreenAccessibility.h"
 #include "ui/TableContentView.h"
-#include "ui/accessibility/TableItemAccessible.h"
 #include "ui/TableView.h"
+#include "ui/accessibility/ScreenAccessibility.h"
+#include "ui/accessibility/TableItemAccessible.h"
 
 TableAccessible::TableAccessible(TableContentView* content)
     : QAccessibleWidget(content, QAccessible::List) {}
@@ -50,9 +50,8 @@ QAccessibleInterface* TableAccessible::child(int index) const {
     const auto [header, at] = m_order[size_t(index)];
     TableView* view = table();
     return DrawnItemAccessible::registered(m_items[size_t(index)], [view, header = header, at = at] {
-        return new TableItemAccessible(view, header ? TableItemAccessible::Kind::Header
-                                                    : TableItemAccessible::Kind::Row,
-                                       at);
+        return new TableItemAccessible(view,
+                                       header ? TableItemAccessible::Kind::Header : TableItemAccessible::Kind::Row, at);
     });
 }
 

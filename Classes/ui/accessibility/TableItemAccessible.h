@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/accessibility/DrawnItemAccessible.h"
 #include "ui/IndexPath.h"
+#include "ui/accessibility/DrawnItemAccessible.h"
 
 class TableView;
 

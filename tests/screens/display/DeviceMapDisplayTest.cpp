@@ -11,10 +11,10 @@
 #include "model/MobileDevice.h"
 #include "screens/devices/phone/MapView.h"
 #include "screens/devices/phone/MobileDeviceLocationViewController.h"
-#include "ui/TableViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/TableViewController.h"
 
 namespace {
 class DeviceMapDisplayTest : public ScreenTest {};
@@ -29,9 +29,11 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     const auto chosen = ModelFixtures::deviceOf<MobileDevice>(
         R"(<d t="Mobile Device" i="P1" n="Kitchen iPhone" m="iPhone 3GS" lat="37.5" lon="-122.25"/>)");
     model->addDevice(chosen);
-    model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P2" n="Cabin iPhone" lat="38.5" lon="-122.25"/>)"));
+    model->addDevice(
+        ModelFixtures::device(R"(<d t="Mobile Device" i="P2" n="Cabin iPhone" lat="38.5" lon="-122.25"/>)"));
     model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P3" n="Nowhere" lat="0.00005" lon="5"/>)"));
-    model->addDevice(ModelFixtures::device(R"(<d t="Mobile Device" i="P4" n="Nearby iPhone" lat="37.8" lon="-122.1"/>)"));
+    model->addDevice(
+        ModelFixtures::device(R"(<d t="Mobile Device" i="P4" n="Nearby iPhone" lat="37.8" lon="-122.1"/>)"));
 
     harness.present(new EmptyTableScreen);
     auto* screen = new MobileDeviceLocationViewController;
@@ -40,8 +42,8 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
     MapView* view = screen->mapView();
     auto* quick = qobject_cast<QQuickWidget*>(view->mapSurface());
     ASSERT_TRUE(quick) << "a display with OpenGL draws the QML map";
-    ASSERT_EQ(quick->status(), QQuickWidget::Ready) << qPrintable(quick->errors().isEmpty() ? QString()
-                                                                   : quick->errors().first().toString());
+    ASSERT_EQ(quick->status(), QQuickWidget::Ready)
+        << qPrintable(quick->errors().isEmpty() ? QString() : quick->errors().first().toString());
     QObject* map = quick->rootObject()->findChild<QObject*>(QStringLiteral("deviceMap"));
     ASSERT_TRUE(map);
 
@@ -71,8 +73,8 @@ TEST_F(DeviceMapDisplayTest, ShowsAPinForEveryUsablePositionAndTheChosenDevicesC
         // The pin's head sits 23 points above its tip, which is at the coordinate.
         const QPoint head = (point + QPointF(0, -23)).toPoint() * frame.devicePixelRatio();
         ASSERT_TRUE(frame.rect().contains(head));
-        EXPECT_TRUE(isPinRed(frame.pixel(head))) << coordinate.toString().toStdString() << " at " << head.x()
-                                                 << "," << head.y() << " is " << std::hex << frame.pixel(head);
+        EXPECT_TRUE(isPinRed(frame.pixel(head))) << coordinate.toString().toStdString() << " at " << head.x() << ","
+                                                 << head.y() << " is " << std::hex << frame.pixel(head);
     }
     QPointF north;
     ASSERT_TRUE(QMetaObject::invokeMethod(map, "fromCoordinate", Q_RETURN_ARG(QPointF, north),

@@ -6,15 +6,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/SettingsKeys.h"
 #include "link/XMPPManager.h"
 #include "platform/CredentialStore.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "ui/ViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/settings/OnlineViewController.h"
-#include "ui/TableView.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/ViewController.h"
 
 namespace {
 class AccountPasswordTest : public ScreenTest {

@@ -7,20 +7,20 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "support/screens/ScreenTest.h"
-#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "screens/shell/ApplicationWindow.h"
-#include "ui/Artwork.h"
-#include "ui/NavigationBar.h"
-#include "screens/shell/MainInterface.h"
-#include "ui/NavigationController.h"
 #include "screens/settings/OnlineViewController.h"
+#include "screens/settings/SettingsViewController.h"
+#include "screens/shell/ApplicationWindow.h"
+#include "screens/shell/MainInterface.h"
+#include "screens/shell/StatusBarView.h"
+#include "support/screens/ScreenTest.h"
 #include "tour/DemoHome.h"
 #include "tour/ScreenshotTour.h"
-#include "screens/settings/SettingsViewController.h"
-#include "screens/shell/StatusBarView.h"
+#include "ui/Artwork.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 #include "ui/TableView.h"
 
@@ -60,7 +60,7 @@ protected:
     // Interactive or readable objects that a screen reader could not name.
     QStringList unnamed() const {
         static const QList<QAccessible::Role> named = {
-            QAccessible::ListItem, QAccessible::Heading,  QAccessible::Button, QAccessible::CheckBox,
+            QAccessible::ListItem,     QAccessible::Heading, QAccessible::Button, QAccessible::CheckBox,
             QAccessible::EditableText, QAccessible::PageTab, QAccessible::Dialog, QAccessible::StaticText};
         QStringList missing;
         walk(root(), [&](QAccessibleInterface* iface) {
@@ -118,8 +118,8 @@ TEST_F(AccessibilityTest, ConsoleSettingsAndAccountCanBeReadAndOperated) {
     ASSERT_NE(qobject_cast<SettingsViewController*>(stack()->topViewController()), nullptr);
     QTest::qWait(1); // the push animation may leave the old screen for a moment
     EXPECT_TRUE(find(QAccessible::Button, QStringLiteral("Velmo Remote"))) << "back, named with its title";
-    for (const char* row : {"Velmo Online Settings", "Display Settings", "Privacy Settings", "Send Feedback",
-                            "About Velmo Remote"})
+    for (const char* row :
+         {"Velmo Online Settings", "Display Settings", "Privacy Settings", "Send Feedback", "About Velmo Remote"})
         EXPECT_TRUE(find(QAccessible::ListItem, QString::fromLatin1(row))) << row;
     EXPECT_EQ(unnamed(), QStringList());
 
@@ -157,8 +157,8 @@ TEST_F(AccessibilityTest, AlertsAndSheetsAreDialogsWithLabelsAndPushButtons) {
                       QStringLiteral("Ok"));
     const Found alert = find(QAccessible::Dialog, QStringLiteral("Restart Velmo Remote"));
     ASSERT_TRUE(alert);
-    EXPECT_TRUE(find(QAccessible::StaticText,
-                     QStringLiteral("Please restart Velmo Remote for these changes to take effect.")));
+    EXPECT_TRUE(
+        find(QAccessible::StaticText, QStringLiteral("Please restart Velmo Remote for these changes to take effect.")));
     EXPECT_EQ(unnamed(), QStringList());
     // Qt's buttons press with a short animation.
     press(find(QAccessible::Button, QStringLiteral("Ok")));

@@ -3,17 +3,17 @@
 #include <QPointer>
 #include <QTest>
 
-#include "platform/NotificationNames.h"
-#include "platform/NotificationCenter.h"
+#include "LocalHttpServer.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/FullSiteViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/settings/OnlineViewController.h"
-#include "ui/TableView.h"
 #include "screens/settings/SettingsViewController.h"
-#include "LocalHttpServer.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
 
 namespace {
 QByteArray feedWithItems(int count) {
@@ -238,8 +238,7 @@ TEST(ConsoleAgeTest, AgeLines) {
 TEST_F(ConsoleTest, NewsRowShowsTheAgeOfItsItem) {
     serveFeed(feedWithItems(1));
     showConsole();
-    console->setClockForTesting(
-        [] { return QDateTime(QDate(2026, 12, 14), QTime(11, 1, 5), Qt::LocalTime); });
+    console->setClockForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(11, 1, 5), Qt::LocalTime); });
     ASSERT_TRUE(waitForFetch());
     EXPECT_EQ(console->cell(2, 1).detail, QStringLiteral("1 hours, 1 minutes ago"));
 }

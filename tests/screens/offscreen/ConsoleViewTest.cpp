@@ -2,12 +2,12 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/NotificationCenter.h"
-#include "support/screens/ScreenTest.h"
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/console/ConsoleView.h"
+#include "support/screens/ScreenTest.h"
 
 #include <QAccessible>
 
@@ -112,9 +112,8 @@ TEST_F(ConsoleViewTest, SitesBoxIsWhiteWithOneEntryPerSite) {
     name.setPixelSize(13);
     QFont network(QStringLiteral("Helvetica"));
     network.setPixelSize(12);
-    const qreal entry =
-        QFontMetricsF(name).boundingRect(QStringLiteral("Home")).height() +
-        QFontMetricsF(network).boundingRect(QStringLiteral("Network Status: Unknown")).height() + 10;
+    const qreal entry = QFontMetricsF(name).boundingRect(QStringLiteral("Home")).height() +
+                        QFontMetricsF(network).boundingRect(QStringLiteral("Network Status: Unknown")).height() + 10;
     EXPECT_NEAR(box.height(), 2 * entry, 2);
 
     const QImage drawn = render(view);

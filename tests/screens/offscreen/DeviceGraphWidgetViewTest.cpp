@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QPainter>
 
-#include "support/screens/ScreenTest.h"
 #include "model/PowerMeterSensor.h"
 #include "model/Thermostat.h"
 #include "screens/devices/DeviceGraphWidgetView.h"
@@ -13,6 +12,7 @@
 #include "screens/devices/PresenceTimeline.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
 QDateTime on(int day, const char* time) {
@@ -31,9 +31,7 @@ EventRecord reading(const QDateTime& date, const char* value, const char* type =
 // A bar as (x from the strip's left edge, width, height).
 struct Bar {
     int x, width, height;
-    bool operator==(const Bar& other) const {
-        return x == other.x && width == other.width && height == other.height;
-    }
+    bool operator==(const Bar& other) const { return x == other.x && width == other.width && height == other.height; }
 };
 void PrintTo(const Bar& bar, std::ostream* os) {
     *os << "{x " << bar.x << ", width " << bar.width << ", height " << bar.height << "}";
@@ -197,8 +195,8 @@ TEST(PresenceTimeline, AveragesEqualAddingEachSecondInTurn) {
     };
     for (const auto& c : cases) {
         const auto timeline = PresenceTimeline::fromSteps(999.5, 2000, c.steps);
-        for (const auto& [from, to] : {std::pair{1000.0, 2000.0}, {1000.0, 1013.0}, {1001.0, 1937.0},
-                                       {1002.0, 1009.0}, {1500.0, 2100.0}}) {
+        for (const auto& [from, to] :
+             {std::pair{1000.0, 2000.0}, {1000.0, 1013.0}, {1001.0, 1937.0}, {1002.0, 1009.0}, {1500.0, 2100.0}}) {
             double sum = 0;
             for (std::size_t i = timeline->index(from); i < std::min(timeline->index(to), timeline->length()); ++i)
                 sum += timeline->values()[i];
@@ -279,8 +277,7 @@ TEST_F(DeviceGraphTest, BarHeightsFollowTheKindsRange) {
     };
     for (const auto& c : cases) {
         view.refresh();
-        const auto device =
-            show(c.xml, {reading(on(12, "12:00"), c.value), reading(on(14, "00:00"), "0")});
+        const auto device = show(c.xml, {reading(on(12, "12:00"), c.value), reading(on(14, "00:00"), "0")});
         if (auto thermostat = std::dynamic_pointer_cast<Thermostat>(device)) {
             thermostat->setMinTemp(c.minimum);
             thermostat->setMaxTemp(c.maximum);

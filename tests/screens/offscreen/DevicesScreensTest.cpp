@@ -1,20 +1,20 @@
 // The Devices tab: the root's four ways, the group lists, device rows and their screens, and the
 // lists refreshing only while they are visible.
-#include "support/screens/ScreenTest.h"
 #include "model/ApplicationModel.h"
 #include "model/Lamp.h"
 #include "screens/browse/AllDevicesViewController.h"
 #include "screens/browse/DeviceRow.h"
 #include "screens/browse/DevicesViewController.h"
-#include "screens/devices/LampViewController.h"
 #include "screens/browse/LocationViewController.h"
 #include "screens/browse/LocationsViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/browse/PlatformViewController.h"
 #include "screens/browse/PlatformsViewController.h"
 #include "screens/browse/TypeViewController.h"
 #include "screens/browse/TypesViewController.h"
+#include "screens/devices/LampViewController.h"
 #include "support/ModelFixtures.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/NavigationController.h"
 
 namespace {
 class DevicesScreensTest : public ScreenTest {
@@ -47,9 +47,7 @@ protected:
             lines << screen->cell(0, row).detail;
         return lines;
     }
-    static void add(const char* xml) {
-        ApplicationModel::sharedModel()->addDevice(ModelFixtures::device(xml));
-    }
+    static void add(const char* xml) { ApplicationModel::sharedModel()->addDevice(ModelFixtures::device(xml)); }
 
     std::unique_ptr<NavigationController> navigation;
 };
@@ -61,10 +59,8 @@ TEST_F(DevicesScreensTest, RootOfAnEmptyHome) {
     auto* root = show<DevicesViewController>();
     EXPECT_EQ(root->title(), QStringLiteral("Devices"));
     EXPECT_EQ(root->options(), (QStringList{"All Devices", "By Location", "By Type", "By Platform"}));
-    EXPECT_EQ(details(root),
-              (QStringList{"0 devices", "0 locations", "0 major device types", "0 device platforms"}));
-    const QStringList images{"devices_all.png", "devices_location.png", "devices_type.png",
-                             "devices_platform.png"};
+    EXPECT_EQ(details(root), (QStringList{"0 devices", "0 locations", "0 major device types", "0 device platforms"}));
+    const QStringList images{"devices_all.png", "devices_location.png", "devices_type.png", "devices_platform.png"};
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(root->cell(0, row).imageName, images[row]);
         EXPECT_EQ(root->cell(0, row).style, TableCell::Style::Subtitle);
@@ -86,8 +82,8 @@ TEST_F(DevicesScreensTest, RootOfAnEmptyHome) {
 TEST_F(DevicesScreensTest, RootAndTypesWithOneLampInTheGarden) {
     add(porch);
     auto* root = show<DevicesViewController>();
-    EXPECT_EQ(details(root), (QStringList{"1 device: Porch", "1 location: Garden",
-                                          "1 major device type: Lamp", "1 device platform: X10"}));
+    EXPECT_EQ(details(root), (QStringList{"1 device: Porch", "1 location: Garden", "1 major device type: Lamp",
+                                          "1 device platform: X10"}));
 
     auto* types = qobject_cast<TypesViewController*>(select(root, 2));
     ASSERT_TRUE(types);
@@ -126,8 +122,7 @@ TEST_F(DevicesScreensTest, TypeIcons) {
         {"Unknown Type", "device_type_misc.png"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TypesViewController::imageForType(QString::fromUtf8(c.type)), QString::fromLatin1(c.image))
-            << c.type;
+        EXPECT_EQ(TypesViewController::imageForType(QString::fromUtf8(c.type)), QString::fromLatin1(c.image)) << c.type;
 }
 
 TEST_F(DevicesScreensTest, LocationsAndPlatformsListTheirDevices) {

@@ -1,19 +1,19 @@
 // The Favorites tab and a site's overview: three sections of devices, snapshots and triggers, a
 // mark set or taken off on an object's screen showing when the favourites come back, and the
 // rows opening the objects' screens.
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "model/Lamp.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/FavoritesViewController.h"
 #include "screens/browse/FullSiteViewController.h"
-#include "screens/devices/LampViewController.h"
-#include "ui/NavigationBar.h"
 #include "screens/browse/SnapshotViewController.h"
 #include "screens/browse/TriggerViewController.h"
+#include "screens/devices/LampViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/NavigationBar.h"
 
 namespace {
 class FavoritesSiteScreensTest : public ScreenTest {

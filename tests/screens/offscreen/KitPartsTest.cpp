@@ -3,18 +3,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
-#include "ui/ActionSheetView.h"
-#include "screens/shell/ApplicationWindow.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 #include "screens/common/ListViewController.h"
-#include "ui/NavigationBar.h"
-#include "ui/TabBarController.h"
+#include "screens/shell/ApplicationWindow.h"
 #include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/ActionSheetView.h"
+#include "ui/NavigationBar.h"
+#include "ui/TabBarController.h"
 
 namespace {
 class EmptyScreen : public ListViewController {
@@ -45,8 +45,7 @@ TEST_F(KitPartsTest, FavoriteStarShowsAndFlipsTheMarkThenPostsWhatTheScreenAsks)
     QStringList posted;
     const void* modelUpdatedBy = nullptr;
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, NotificationNames::favoritesChanged,
-                       [&](const auto& note) { posted << note.name; });
+    center.addObserver(this, NotificationNames::favoritesChanged, [&](const auto& note) { posted << note.name; });
     center.addObserver(this, NotificationNames::modelUpdated, [&](const auto& note) {
         posted << note.name;
         modelUpdatedBy = note.object;
@@ -115,8 +114,8 @@ TEST_F(KitPartsTest, ActionSheetTellsWhichButtonByTitleWithTheDestructiveOneFirs
     sheet.otherButtonTitles = QStringList{QStringLiteral("Take Photo")};
     sheet.cancelButtonTitle = QStringLiteral("Cancel");
     sheet.dismissed = [&](const QString& title) { chosen << title; };
-    EXPECT_EQ(sheet.buttonTitles(), (QStringList{QStringLiteral("Delete Photo"), QStringLiteral("Take Photo"),
-                                                 QStringLiteral("Cancel")}));
+    EXPECT_EQ(sheet.buttonTitles(),
+              (QStringList{QStringLiteral("Delete Photo"), QStringLiteral("Take Photo"), QStringLiteral("Cancel")}));
 
     auto* view = new ActionSheetView(sheet, &window);
     const auto buttons = view->buttons();

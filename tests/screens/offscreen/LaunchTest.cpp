@@ -1,14 +1,14 @@
 // Launch: the delegate's window, and a first launch without an account.
 #include <QTest>
 
-#include "support/screens/ScreenTest.h"
 #include "app/Velmo_RemoteAppDelegate.h"
-#include "ui/AlertView.h"
+#include "screens/settings/OnlineViewController.h"
 #include "screens/shell/ApplicationWindow.h"
 #include "screens/shell/MainInterface.h"
-#include "ui/NavigationController.h"
-#include "screens/settings/OnlineViewController.h"
 #include "screens/shell/StatusBarView.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/AlertView.h"
+#include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The list-screen base of the browse screens, and observing notifications while visible.
-#include "platform/NotificationNames.h"
-#include "platform/NotificationCenter.h"
 #include "screens/common/ListViewController.h"
-#include "ui/TableView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/TableView.h"
 
 namespace {
 // A browse screen over a list the test owns: a "Fruit" section whose rows open a screen for the
@@ -16,12 +16,13 @@ public:
             QStringLiteral("Fruit"), [fruit] { return *fruit; },
             [](const QString& name) { return subtitleRow(name, QStringLiteral("fresh"), QStringLiteral("fruit.png")); },
             [](const QString& name) { return new FruitListViewController(&none, name); }));
-        addSection(listSection(QStringLiteral("Plain"), [] { return QStringList{QStringLiteral("Water")}; },
-                               [](const QString& name) {
-                                   TableCell cell;
-                                   cell.text = name;
-                                   return cell;
-                               }));
+        addSection(listSection(
+            QStringLiteral("Plain"), [] { return QStringList{QStringLiteral("Water")}; },
+            [](const QString& name) {
+                TableCell cell;
+                cell.text = name;
+                return cell;
+            }));
         reloadWhileVisibleOn({NotificationNames::modelUpdated, NotificationNames::viewRefresh});
     }
     using ListViewController::setListTitle;
@@ -68,8 +69,13 @@ TEST_F(ListViewControllerTest, AListIsReadOncePerReloadNotOncePerPaintedRow) {
     class CountingList : public ListViewController {
     public:
         CountingList(const QStringList* items, int* reads) {
-            addSection(listSection({}, [items, reads] { ++*reads; return *items; },
-                                   [](const QString& item) { return subtitleRow(item, {}); }));
+            addSection(listSection(
+                {},
+                [items, reads] {
+                    ++*reads;
+                    return *items;
+                },
+                [](const QString& item) { return subtitleRow(item, {}); }));
         }
     };
     auto* list = harness.present(new CountingList(&items, &reads));

@@ -4,13 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "platform/SettingsKeys.h"
 #include "platform/DeviceInfo.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "ui/NavigationController.h"
 #include "screens/settings/OnlineViewController.h"
-#include "ui/TableView.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
 
 namespace {
 class OnlineTest : public ScreenTest {
@@ -37,9 +37,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return !account->isReadingPassword(); }, 10000));
         return account;
     }
-    QLineEdit* field(int row) const {
-        return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row}));
-    }
+    QLineEdit* field(int row) const { return qobject_cast<QLineEdit*>(account->tableView()->controlForRow({0, row})); }
     // Puts the keyboard in the field, as a tap into it does.
     bool focus(int row) {
         QApplication::setActiveWindow(harness.navigation());
@@ -72,10 +70,10 @@ TEST_F(OnlineTest, FirstUseShowsEmptyAccountAndThePhonesName) {
         bool secure;
         QString text;
     };
-    const Row rows[] = {{QStringLiteral("Username:"), QStringLiteral("Username"), false, QString()},
-                        {QStringLiteral("Password:"), QStringLiteral("Password"), true, QString()},
-                        {QStringLiteral("Device Name:"), QStringLiteral("Device Name"), false,
-                         QStringLiteral("Kitchen Phone")}};
+    const Row rows[] = {
+        {QStringLiteral("Username:"), QStringLiteral("Username"), false, QString()},
+        {QStringLiteral("Password:"), QStringLiteral("Password"), true, QString()},
+        {QStringLiteral("Device Name:"), QStringLiteral("Device Name"), false, QStringLiteral("Kitchen Phone")}};
     for (int row = 0; row < 3; ++row) {
         const TableCell cell = account->cell(0, row);
         EXPECT_EQ(cell.text, rows[row].label);

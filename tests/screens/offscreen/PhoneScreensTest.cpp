@@ -6,23 +6,23 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "support/screens/ScreenTest.h"
-#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "model/Phone.h"
 #include "platform/AddressBook.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Dialler.h"
 #include "platform/NotificationCenter.h"
-#include "screens/devices/phone/ContactCardViewController.h"
+#include "platform/NotificationNames.h"
 #include "screens/devices/DeviceViewController.h"
-#include "ui/NavigationBar.h"
+#include "screens/devices/phone/ContactCardViewController.h"
 #include "screens/devices/phone/PhoneViewController.h"
-#include "ui/TableView.h"
 #include "support/DamagedAddressBooks.h"
 #include "support/FileContents.h"
 #include "support/ModelFixtures.h"
 #include "support/ModuleFolder.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/NavigationBar.h"
+#include "ui/TableView.h"
 
 namespace {
 EventRecord call(const char* name, const char* number, const char* time) {
@@ -39,7 +39,8 @@ class PhoneScreensTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        line = ModelFixtures::deviceOf<Phone>("<d t='Telephone / Modem' i='line' n='Home Line' nm='Front Desk' nb='5551234567'/>");
+        line = ModelFixtures::deviceOf<Phone>(
+            "<d t='Telephone / Modem' i='line' n='Home Line' nm='Front Desk' nb='5551234567'/>");
         line->addEvent(call("Grandma", "2125550187", "09:30"));
         line->addEvent(call("Front Desk", "1234567", "10:00"));
         line->addEvent(call("Pizza & Pasta", "5550199", "08:15"));
@@ -117,7 +118,8 @@ TEST_F(PhoneScreensTest, AKnownCallerOpensTheContactCard) {
         value2 "name" detail "Reception"
         #
         value2 "work" detail "+1 (555) 123-4567"
-    )").toStdString());
+    )")
+                                                     .toStdString());
     EXPECT_TRUE(recorded.sheets.isEmpty());
 }
 
@@ -127,7 +129,9 @@ TEST_F(PhoneScreensTest, TheCardDialsItsNumbersOnlyWhereThisPhoneCanCall) {
         const bool canCall = QByteArray(model) == "iPhone";
         recorded.openedUrls.clear();
         auto* card = harness.present(new ContactCardViewController);
-        card->setPerson({QStringLiteral("1"), QStringLiteral("Reception"), {{QStringLiteral("Work"), QStringLiteral("+1 (555) 123-4567")}}});
+        card->setPerson({QStringLiteral("1"),
+                         QStringLiteral("Reception"),
+                         {{QStringLiteral("Work"), QStringLiteral("+1 (555) 123-4567")}}});
         EXPECT_EQ(card->cell(1, 0).highlightsWhenTouched(), canCall) << model;
         harness.tapRow(IndexPath{1, 0});
         EXPECT_EQ(recorded.openedUrls,
@@ -144,7 +148,8 @@ TEST_F(PhoneScreensTest, AnUnknownCallerBringsUpTheSheetWithTheCallButtonOnlyOnA
         const char* model;
         QStringList buttons;
     } cases[] = {
-        {"iPhone", {QStringLiteral("Call (212) 555-0187"), QStringLiteral("Add to Contacts"), QStringLiteral("Ignore")}},
+        {"iPhone",
+         {QStringLiteral("Call (212) 555-0187"), QStringLiteral("Add to Contacts"), QStringLiteral("Ignore")}},
         {"iPod touch", {QStringLiteral("Add to Contacts"), QStringLiteral("Ignore")}},
     };
     for (const auto& c : cases) {

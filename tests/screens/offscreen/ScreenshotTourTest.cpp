@@ -6,10 +6,10 @@
 
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
-#include "tour/DemoHome.h"
-#include "tour/ScreenshotTour.h"
 #include "support/LogRecorder.h"
 #include "support/screens/ScreenTest.h"
+#include "tour/DemoHome.h"
+#include "tour/ScreenshotTour.h"
 
 namespace {
 class ScreenshotTourTest : public ScreenTest {};

@@ -4,19 +4,19 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "platform/SettingsKeys.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
-#include "support/ModelFixtures.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/settings/AboutTableViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
-#include "ui/NavigationController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/PrivacySettingsViewController.h"
 #include "screens/settings/SettingsViewController.h"
-#include "ui/TableView.h"
+#include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
 
 namespace {
 class SettingsScreensTest : public ScreenTest {

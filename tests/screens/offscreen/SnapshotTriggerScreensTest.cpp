@@ -1,10 +1,10 @@
 // The Snapshots and Triggers tabs: the snapshot root's options, the lists by category and site,
 // the snapshot and trigger screens with their rows, commands sent to the object's own site, and
 // the trigger lists reloading whenever they appear.
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/Lamp.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/browse/AllSnapshotsViewController.h"
 #include "screens/browse/CategoriesViewController.h"
 #include "screens/browse/CategoryViewController.h"
@@ -226,7 +226,8 @@ TEST_F(SnapshotTriggerScreensTest, TriggerDetailsWithAndWithoutAFiringTime) {
         value2 "Action" detail "Turn on the Porch Light"
         value2 "Last Fired" detail "December 14, 2026 at 4:52 PM"
         value2 "Conditions" detail "Every day at sunset"
-    )T").replace(QStringLiteral("4:52 PM"), QStringLiteral("4:52\u202fPM")));
+    )T")
+                                       .replace(QStringLiteral("4:52 PM"), QStringLiteral("4:52\u202fPM")));
 
     screen->setTrigger(ModelFixtures::trigger(R"(<t i="trig-2" n="Door" ty="Device" a="Ring"/>)"));
     EXPECT_EQ(details(screen, TriggerViewController::DetailsSection),

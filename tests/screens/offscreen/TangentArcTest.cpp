@@ -9,7 +9,9 @@
 
 namespace {
 
-qreal distance(const QPointF& a, const QPointF& b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+qreal distance(const QPointF& a, const QPointF& b) {
+    return std::hypot(a.x() - b.x(), a.y() - b.y());
+}
 
 // Every point the arc part of the path passes through lies on the circle around `center`.
 void expectArcOnCircle(const QPainterPath& path, qreal fromPercent, const QPointF& center, qreal radius) {

@@ -2,13 +2,13 @@
 #include <QFile>
 #include <QSettings>
 
-#include "support/screens/ScreenTest.h"
 #include "app/Velmo_RemoteAppDelegate.h"
 #include "app/WindowKeeper.h"
 #include "screens/shell/ApplicationWindow.h"
 #include "support/FakeSiteLink.h"
 #include "support/FakeXmppClient.h"
 #include "support/LogRecorder.h"
+#include "support/screens/ScreenTest.h"
 
 namespace {
 class WindowKeeperTest : public ScreenTest {};
@@ -67,9 +67,7 @@ TEST_F(WindowKeeperTest, ClosingGivesUpOnTheQueueAtTheLimitAndSaysSo) {
     FakeSiteLink link;
     link.clear();
     for (int i = 0; i < 3; ++i)
-        XMPPManager::sharedManager()->broadcastCommand(
-            QStringLiteral("velmo:activateDevice(\"lamp%1\")").arg(i));
-
+        XMPPManager::sharedManager()->broadcastCommand(QStringLiteral("velmo:activateDevice(\"lamp%1\")").arg(i));
 
     // With no time at all, nothing more goes out; the log names what is lost.
     ApplicationWindow window;

@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "ui/NavigationBar.h"
 #include "support/FakeSiteLink.h"
+#include "ui/NavigationBar.h"
 
 namespace {
 QString styleName(TableCell::Style style) {

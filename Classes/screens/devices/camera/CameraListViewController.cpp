@@ -1,11 +1,11 @@
 #include "screens/devices/camera/CameraListViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "platform/DateFormatter.h"
-#include "screens/devices/camera/CameraPhoto.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
-#include "ui/NavigationController.h"
+#include "screens/devices/camera/CameraPhoto.h"
 #include "screens/devices/camera/OnePhotoViewController.h"
+#include "ui/NavigationController.h"
 
 namespace {
 const QString dateKey = QStringLiteral("date");

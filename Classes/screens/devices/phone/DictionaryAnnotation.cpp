@@ -8,7 +8,8 @@ DictionaryAnnotation::DictionaryAnnotation(const std::shared_ptr<MobileDevice>& 
 }
 
 std::shared_ptr<MobileDevice> DictionaryAnnotation::device() const {
-    return std::dynamic_pointer_cast<MobileDevice>(objectForKey(QStringLiteral("device")).value<std::shared_ptr<Device>>());
+    return std::dynamic_pointer_cast<MobileDevice>(
+        objectForKey(QStringLiteral("device")).value<std::shared_ptr<Device>>());
 }
 
 QString DictionaryAnnotation::title() const {

@@ -5,9 +5,9 @@
 #include <QVariantMap>
 
 #include "model/LocationManager.h"
+#include "platform/ModuleLoader.h"
 #include "screens/devices/phone/DictionaryAnnotation.h"
 #include "screens/devices/phone/MapSurfaceFactory.h"
-#include "platform/ModuleLoader.h"
 
 namespace {
 bool platformHasOpenGL() {

@@ -4,10 +4,10 @@
 
 #include <QTimer>
 
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/MobileDevice.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/devices/phone/DictionaryAnnotation.h"
 
 bool MobileDeviceLocationViewController::isUsablePosition(double latitude, double longitude) {

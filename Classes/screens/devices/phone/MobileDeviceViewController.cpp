@@ -1,12 +1,12 @@
 #include "screens/devices/phone/MobileDeviceViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/MobileDevice.h"
 #include "model/PhoneNumberFormatter.h"
 #include "platform/Dialler.h"
-#include "ui/ActionSheetPresenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 #include "screens/devices/phone/MobileDeviceLocationViewController.h"
+#include "ui/ActionSheetPresenter.h"
 #include "ui/NavigationController.h"
 
 namespace {

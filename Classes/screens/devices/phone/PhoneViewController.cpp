@@ -1,13 +1,13 @@
 #include "screens/devices/phone/PhoneViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/Phone.h"
 #include "model/PhoneNumberFormatter.h"
 #include "platform/AddressBook.h"
 #include "platform/Dialler.h"
-#include "ui/ActionSheetPresenter.h"
-#include "screens/devices/phone/ContactCardViewController.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
+#include "screens/devices/phone/ContactCardViewController.h"
+#include "ui/ActionSheetPresenter.h"
 #include "ui/NavigationController.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "screens/devices/recorder/TivoViewController.h"
 
-#include "platform/NotificationNames.h"
 #include "model/Tivo.h"
+#include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 #include "screens/devices/recorder/TivoEntryRow.h"
 

@@ -29,8 +29,7 @@ void ThermostatControllerView::setNeedsDisplay() {
         m_heatButton->setText(pointTitle(QStringLiteral("Heat Point"), thermostat->heatPoint()));
         m_coolButton->setText(pointTitle(QStringLiteral("Cool Point"), thermostat->coolPoint()));
         m_modeButton->setText(QStringLiteral("Mode: %1").arg(thermostat->mode()));
-        m_fanButton->setText(thermostat->fanActive() ? QStringLiteral("Fan: On")
-                                                     : QStringLiteral("Fan: Off"));
+        m_fanButton->setText(thermostat->fanActive() ? QStringLiteral("Fan: On") : QStringLiteral("Fan: Off"));
     }
     DeviceControllerView::setNeedsDisplay();
 }

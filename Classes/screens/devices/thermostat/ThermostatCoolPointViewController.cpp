@@ -3,9 +3,9 @@
 #include <QEvent>
 #include <QLabel>
 
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
 #include "model/LeadingNumber.h"
+#include "model/ScriptCommand.h"
 #include "model/Thermostat.h"
 #include "platform/AlertPresenter.h"
 #include "ui/NavigationController.h"
@@ -55,16 +55,14 @@ void ThermostatCoolPointViewController::layoutView() {
         return;
     const QSize size = PickerView::defaultSize;
     m_picker->setGeometry(0, container->height() - size.height(), container->width(), size.height());
-    m_currentPoint->setGeometry(20, 20, container->width() - 40,
-                                qMax(0, container->height() - size.height() - 40));
+    m_currentPoint->setGeometry(20, 20, container->width() - 40, qMax(0, container->height() - size.height() - 40));
 }
 
 QVariant ThermostatCoolPointViewController::point(const Thermostat& thermostat) const {
     return thermostat.coolPoint();
 }
 
-void ThermostatCoolPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat,
-                                                  int degrees) {
+void ThermostatCoolPointViewController::sendPoint(const std::shared_ptr<Thermostat>& thermostat, int degrees) {
     thermostat->setObjectForKey(degrees, QStringLiteral("thermostat_cool_point"));
     ApplicationModel::siteCommands().sendCommandForDevice(
         ScriptCommand::setCoolPointForThermostat(degrees, thermostat->identifier()), thermostat);
@@ -84,8 +82,7 @@ void ThermostatCoolPointViewController::viewWillAppear(bool animated) {
         rows << QStringLiteral("Unknown");
     m_picker->setRows(rows);
     if (value.isValid()) {
-        m_currentPoint->setText(
-            QStringLiteral("%1°").arg(Device::numberText(LeadingNumber::realValue(value))));
+        m_currentPoint->setText(QStringLiteral("%1°").arg(Device::numberText(LeadingNumber::realValue(value))));
         m_picker->selectRow(LeadingNumber::truncate(LeadingNumber::realValue(value)), false);
     } else {
         m_currentPoint->setText(QStringLiteral("Unknown"));
@@ -96,8 +93,8 @@ void ThermostatCoolPointViewController::viewWillAppear(bool animated) {
 
 void ThermostatCoolPointViewController::didSelectRow(int row) {
     if (row >= temperatureRows || row < 0) {
-        AlertPresenter::current().showAlert(
-            invalidTitle(), QStringLiteral("Please select a valid temperature."), QStringLiteral("OK"));
+        AlertPresenter::current().showAlert(invalidTitle(), QStringLiteral("Please select a valid temperature."),
+                                            QStringLiteral("OK"));
         return;
     }
     if (const auto chosen = thermostat())

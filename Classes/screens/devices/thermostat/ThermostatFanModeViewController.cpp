@@ -1,7 +1,7 @@
 #include "screens/devices/thermostat/ThermostatFanModeViewController.h"
 
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
+#include "model/ScriptCommand.h"
 #include "model/Thermostat.h"
 #include "ui/NavigationController.h"
 

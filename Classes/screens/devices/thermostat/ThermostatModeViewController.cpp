@@ -1,14 +1,13 @@
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
 
-#include "model/ScriptCommand.h"
 #include "model/ApplicationModel.h"
+#include "model/ScriptCommand.h"
 #include "model/Thermostat.h"
 #include "ui/NavigationController.h"
 
 ThermostatModeViewController::ThermostatModeViewController(QObject* parent)
     : TableViewController(TableStyle::Grouped, parent)
-    , m_options{QStringLiteral("Off"), QStringLiteral("Auto"), QStringLiteral("Heat"),
-                QStringLiteral("Cool")} {}
+    , m_options{QStringLiteral("Off"), QStringLiteral("Auto"), QStringLiteral("Heat"), QStringLiteral("Cool")} {}
 
 int ThermostatModeViewController::numberOfRowsInSection(int) const {
     return int(m_options.size());

@@ -1,12 +1,12 @@
 #include "screens/devices/thermostat/ThermostatViewController.h"
 
 #include "model/Thermostat.h"
-#include "ui/NavigationController.h"
 #include "screens/devices/thermostat/ThermostatControllerView.h"
 #include "screens/devices/thermostat/ThermostatCoolPointViewController.h"
 #include "screens/devices/thermostat/ThermostatFanModeViewController.h"
 #include "screens/devices/thermostat/ThermostatHeatPointViewController.h"
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
+#include "ui/NavigationController.h"
 
 namespace {
 template <typename Screen> void pushSetting(ThermostatViewController* from) {
