@@ -9,7 +9,6 @@
 #include "ui/TableViewController.h"
 #include "screens/console/WebViewController.h"
 #include "screens/console/ConsoleViewController.h"
-#include "link/XMPPManager.h"
 #include "LocalHttpServer.h"
 #include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"
