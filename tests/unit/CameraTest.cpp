@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/NotificationNames.h"
 #include "model/Camera.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/ChildProcess.h"
 #include "support/FileContents.h"
 #include "support/LogRecorder.h"
@@ -40,8 +40,7 @@ PhotoRecord photo(const QString& id, const QString& date, const QByteArray& data
 }
 
 QString fetchOf(const QString& photoId, const QString& camera = QStringLiteral("cam-1")) {
-    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)")
-        .arg(photoId, camera);
+    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)").arg(photoId, camera);
 }
 
 QStringList numbered(int from, int to) {
@@ -90,13 +89,12 @@ TEST_F(CameraTest, ListRequestsMayBeMergedCapturesNever) {
     camera->photos();
     camera->captureImage();
     using Request = RecordingSiteCommands::Request;
-    EXPECT_EQ(sent->requests(),
-              (QList<Request>{{RecordingSiteCommands::Kind::Device, QStringLiteral("cam-1"),
-                               QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")"),
-                               SiteCommandSender::Merge::WithIdenticalWaiting},
-                              {RecordingSiteCommands::Kind::Device, QStringLiteral("cam-1"),
-                               QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")"),
-                               SiteCommandSender::Merge::Never}}));
+    EXPECT_EQ(sent->requests(), (QList<Request>{{RecordingSiteCommands::Kind::Device, QStringLiteral("cam-1"),
+                                                 QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")"),
+                                                 SiteCommandSender::Merge::WithIdenticalWaiting},
+                                                {RecordingSiteCommands::Kind::Device, QStringLiteral("cam-1"),
+                                                 QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")"),
+                                                 SiteCommandSender::Merge::Never}}));
 }
 
 // A precise timer never fires early, so the lower bound holds on a loaded machine too.
@@ -126,8 +124,7 @@ TEST_F(CameraTest, CachedPhotosAreSkippedAndTheChainGoesOn) {
     EXPECT_EQ(sent->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
     EXPECT_TRUE(camera->fetchScheduled()); // p1 follows 2.5 s after the skipped p2
     camera->fireLoadPhotosTimerForTesting();
-    EXPECT_EQ(sent->scripts(photoCommand),
-              (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p1"))}));
+    EXPECT_EQ(sent->scripts(photoCommand), (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p1"))}));
     EXPECT_FALSE(camera->fetchScheduled());
     EXPECT_TRUE(camera->pendingPhotos()->isEmpty());
 }
@@ -137,10 +134,9 @@ TEST_F(CameraTest, SecondListWhileFetchingAppendsOnlyNewIdentifiersOnTheSameTime
     camera->setPhotoList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
     const QTimer* timer = camera->loadPhotosTimer();
     camera->fireLoadPhotosTimerForTesting(); // c
-    camera->setPhotoList(
-        {QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("e")});
-    EXPECT_EQ(*camera->pendingPhotos(), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
-                                                     QStringLiteral("d"), QStringLiteral("e")}));
+    camera->setPhotoList({QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("e")});
+    EXPECT_EQ(*camera->pendingPhotos(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e")}));
     EXPECT_EQ(camera->loadPhotosTimer(), timer);
     EXPECT_TRUE(timer->isActive());
 }
@@ -173,8 +169,7 @@ TEST_F(CameraTest, ReceivedPhotoIsCachedShownNewestFirstAndAnnounced) {
     countModelUpdates();
     const QByteArray older = jpeg(88, 66);
     camera->addPhoto(photo(QStringLiteral("A16"), QStringLiteral("2010-06-01 19:00:00 PDT"), older));
-    camera->addPhoto(
-        photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66, Qt::blue)));
+    camera->addPhoto(photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66, Qt::blue)));
     EXPECT_EQ(modelUpdates, 2);
     EXPECT_EQ(lastObject, camera.get());
 
@@ -204,10 +199,8 @@ TEST_F(CameraTest, ReceivedPhotoIsCachedShownNewestFirstAndAnnounced) {
 TEST_F(CameraTest, PhotosSurviveARestart) {
     {
         auto camera = makeCamera();
-        camera->addPhoto(
-            photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
-        camera->addPhoto(
-            photo(QStringLiteral("A18"), QStringLiteral("2010-06-01 21:00:00 PDT"), jpeg(88, 66)));
+        camera->addPhoto(photo(QStringLiteral("A17"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+        camera->addPhoto(photo(QStringLiteral("A18"), QStringLiteral("2010-06-01 21:00:00 PDT"), jpeg(88, 66)));
         camera->addPhoto(photo(QStringLiteral("A19"), QStringLiteral("not a date"), jpeg(88, 66)));
     }
     relaunchSettings();
@@ -229,8 +222,7 @@ TEST_F(CameraTest, PhotosSurviveARestart) {
     EXPECT_TRUE(photos.at(2).value(QStringLiteral("uiimage")).value<QImage>().height() == 44);
     EXPECT_EQ(camera->description(), QStringLiteral("3 photos"));
     // It still asks the site for the list, once.
-    EXPECT_EQ(sent->scripts(listCommand),
-              QStringList{QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")")});
+    EXPECT_EQ(sent->scripts(listCommand), QStringList{QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")")});
 }
 
 TEST_F(CameraTest, PhotoThatDoesNotDecodeIsCachedAsSentWithoutThumbnail) {
@@ -320,8 +312,7 @@ TEST_F(CameraTest, ClearPhotosWithoutPhotosDeletesNothing) {
 TEST_F(CameraTest, UnreadableRecordFilesAreSkipped) {
     {
         auto camera = makeCamera();
-        camera->addPhoto(
-            photo(QStringLiteral("good"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+        camera->addPhoto(photo(QStringLiteral("good"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
         QFile broken(camera->photoPath() + QStringLiteral("/broken.data"));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write("garbage that is no record");
@@ -401,8 +392,8 @@ TEST_F(CameraTest, TemporariesOfAKilledWriterAreRemovedOnTheNextStart) {
     }
     auto restarted = makeCamera();
     // Only the cache's own temporaries go; a file the cache did not name stays.
-    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("p1.data"),
-                                            QStringLiteral("p1.jpg")}));
+    EXPECT_EQ(entries(folder),
+              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("p1.data"), QStringLiteral("p1.jpg")}));
     EXPECT_EQ(restarted->photos().size(), 1);
 }
 
@@ -429,8 +420,10 @@ TEST_F(CameraTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
             const QString p2 = camera->imageFilePath(QStringLiteral("p2"));
             fail(!log.warnings().isEmpty() && log.warnings().first().contains(p2),
                  QStringLiteral("no log line names %1: %2").arg(p2, log.warnings().join(QLatin1Char('|'))));
-            fail(FileContents::bytes(camera->imageFilePath(QStringLiteral("p1"))) == oldImage, QStringLiteral("p1.jpg changed"));
-            fail(FileContents::bytes(camera->recordFilePath(QStringLiteral("p1"))) == oldRecord, QStringLiteral("p1.data changed"));
+            fail(FileContents::bytes(camera->imageFilePath(QStringLiteral("p1"))) == oldImage,
+                 QStringLiteral("p1.jpg changed"));
+            fail(FileContents::bytes(camera->recordFilePath(QStringLiteral("p1"))) == oldRecord,
+                 QStringLiteral("p1.data changed"));
             const QStringList left = entries(camera->photoPath());
             fail(!left.contains(QStringLiteral("p2.jpg")) && left.filter(QStringLiteral(".jpg.")).isEmpty(),
                  QStringLiteral("a partial image was left: ") + left.join(QLatin1Char(' ')));
@@ -441,7 +434,8 @@ TEST_F(CameraTest, AFullDiskFailsTheWriteWithALogLineAndLosesNothing) {
                 fail(photos.first().value(QStringLiteral("id")).toString() == QLatin1String("p2"),
                      QStringLiteral("the newest photo is not p2"));
                 fail(Camera::imageData(photos.first()) == large, QStringLiteral("p2's bytes are lost"));
-                fail(photos.first().value(QStringLiteral("uiimage")).value<QImage>().height() == Camera::thumbnailHeight,
+                fail(photos.first().value(QStringLiteral("uiimage")).value<QImage>().height() ==
+                         Camera::thumbnailHeight,
                      QStringLiteral("p2 has no thumbnail"));
             }
             return failures;
@@ -476,7 +470,8 @@ TEST_F(CameraTest, LinksPlantedInTheCacheAreNeverFollowedOutOfIt) {
              QFile::link(outsideImage, cameraFolder + QStringLiteral("/camera-images/p1.jpg"));
              QFile::link(outsideRecord, cameraFolder + QStringLiteral("/camera-images/p1.data"));
          }},
-        {"the images folder a link", [&] {
+        {"the images folder a link",
+         [&] {
              QDir().mkpath(cameraFolder);
              QFile::link(outsideFolder, cameraFolder + QStringLiteral("/camera-images"));
          }},
@@ -493,7 +488,8 @@ TEST_F(CameraTest, LinksPlantedInTheCacheAreNeverFollowedOutOfIt) {
         EXPECT_TRUE(camera->storedPhotos().isEmpty());
         EXPECT_FALSE(camera->isCached(QStringLiteral("p1")));
         PhotoRecord planted;
-        planted.insert(QStringLiteral("url"), QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("p1"))).toString());
+        planted.insert(QStringLiteral("url"),
+                       QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("p1"))).toString());
         EXPECT_TRUE(Camera::imageData(planted).isEmpty());
 
         // Writing: the photo lands inside, the outside files stay as they were.

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
-#include "platform/SettingsKeys.h"
 #include "model/LocationManager.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NmeaReplaySource.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/HandDrivenPositionSource.h"
 #include "support/RecordingSiteCommands.h"
@@ -108,9 +108,8 @@ TEST_F(LocationManagerTest, PositionsAndFailuresAreBroadcast) {
 }
 
 TEST_F(LocationManagerTest, UnreadableTrackIsAFailureOfTheLocationService) {
-    LocationManager::setPositionSourceFactory([](QObject* parent) {
-        return new NmeaReplaySource(QStringLiteral("/nonexistent.nmea"), 0.0, parent);
-    });
+    LocationManager::setPositionSourceFactory(
+        [](QObject* parent) { return new NmeaReplaySource(QStringLiteral("/nonexistent.nmea"), 0.0, parent); });
     LocationManager::sharedManager();
     setReporting(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sent->scripts(errorCommand).isEmpty(); }, 5000));

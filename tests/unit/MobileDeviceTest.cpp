@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/NotificationNames.h"
 #include "model/MobileDevice.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
 #include "support/TestEnvironment.h"
@@ -43,9 +43,8 @@ TEST_P(MobileDeviceColour, FollowsTheStatus) {
 INSTANTIATE_TEST_SUITE_P(Statuses, MobileDeviceColour, ::testing::ValuesIn(colourCases));
 
 TEST_F(MobileDeviceTest, ReadsItsAttributesUndecoded) {
-    auto phone =
-        deviceOf<MobileDevice>("<d t='Mobile Device' i='P2' n='Kitchen' p='iOS' sv='Velmo Remote 1.0' "
-                               "st='Online' lc='5551234&amp;amp;' lat='37.3317' lon='-122.0303'/>");
+    auto phone = deviceOf<MobileDevice>("<d t='Mobile Device' i='P2' n='Kitchen' p='iOS' sv='Velmo Remote 1.0' "
+                                        "st='Online' lc='5551234&amp;amp;' lat='37.3317' lon='-122.0303'/>");
     ASSERT_TRUE(phone);
     EXPECT_EQ(phone->type(), QStringLiteral("Mobile Device"));
     EXPECT_EQ(phone->version(), QStringLiteral("Velmo Remote 1.0"));

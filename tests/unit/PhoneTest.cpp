@@ -21,8 +21,7 @@ TEST_F(PhoneTest, BothTypeNamesMakeAPhoneLine) {
 }
 
 TEST_F(PhoneTest, ReadsTheLastCallFromTheElement) {
-    auto phone = deviceOf<Phone>(
-        "<d t='Phone' i='line' nm='Front Desk' nb='5551234567' dt='2010-06-01 20:15.30PDT'/>");
+    auto phone = deviceOf<Phone>("<d t='Phone' i='line' nm='Front Desk' nb='5551234567' dt='2010-06-01 20:15.30PDT'/>");
     ASSERT_TRUE(phone);
     EXPECT_EQ(phone->callerName(), QStringLiteral("Front Desk"));
     EXPECT_EQ(phone->number(), QStringLiteral("5551234567"));

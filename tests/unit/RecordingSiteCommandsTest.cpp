@@ -32,17 +32,17 @@ TEST_F(RecordingSiteCommandsTest, RecordsEveryCallInOrderAndPutsBackTheSenderItR
         model.broadcastCommand(QStringLiteral("velmo:updateMobileDeviceStatus(\"PHONE-1\", \"Online\")"));
         model.fetchEventsForDevice(lamp);
 
-        EXPECT_EQ(sent.requests(),
-                  (QList<RecordingSiteCommands::Request>{
-                      {Kind::Device, QStringLiteral("lamp-1"), QStringLiteral("velmo:activateDevice(\"lamp-1\")"),
-                       Merge::WithIdenticalWaiting},
-                      {Kind::Device, QString(), QStringLiteral("velmo:beaconMobileDevice(\"PHONE-1\")")},
-                      {Kind::Snapshot, QStringLiteral("snap-1"), QStringLiteral("velmo:activateSnapshot(\"snap-1\")")},
-                      {Kind::Trigger, QStringLiteral("trig-1"), QStringLiteral("velmo:fireTrigger(\"trig-1\")")},
-                      {Kind::Broadcast, QString(),
-                       QStringLiteral("velmo:updateMobileDeviceStatus(\"PHONE-1\", \"Online\")")},
-                      {Kind::History, QStringLiteral("lamp-1"), QString()},
-                  }));
+        EXPECT_EQ(
+            sent.requests(),
+            (QList<RecordingSiteCommands::Request>{
+                {Kind::Device, QStringLiteral("lamp-1"), QStringLiteral("velmo:activateDevice(\"lamp-1\")"),
+                 Merge::WithIdenticalWaiting},
+                {Kind::Device, QString(), QStringLiteral("velmo:beaconMobileDevice(\"PHONE-1\")")},
+                {Kind::Snapshot, QStringLiteral("snap-1"), QStringLiteral("velmo:activateSnapshot(\"snap-1\")")},
+                {Kind::Trigger, QStringLiteral("trig-1"), QStringLiteral("velmo:fireTrigger(\"trig-1\")")},
+                {Kind::Broadcast, QString(), QStringLiteral("velmo:updateMobileDeviceStatus(\"PHONE-1\", \"Online\")")},
+                {Kind::History, QStringLiteral("lamp-1"), QString()},
+            }));
         // A history request names no script.
         EXPECT_EQ(sent.scripts(QStringLiteral("velmo:activate")),
                   (QStringList{QStringLiteral("velmo:activateDevice(\"lamp-1\")"),

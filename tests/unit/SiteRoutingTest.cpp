@@ -33,19 +33,16 @@ using SiteRoutingTest = TestEnvironment;
 TEST_F(SiteRoutingTest, NoCallsYetAsksTheSiteForTheHistory) {
     FakeSiteLink link;
     link.clear();
-    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("line"),
-                                                      QStringLiteral("home@velmo.online/site"));
+    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("line"), QStringLiteral("home@velmo.online/site"));
     auto phone = deviceOf<Phone>("<d t='Phone' i='line'/>");
     EXPECT_TRUE(phone->calls().isEmpty());
-    EXPECT_EQ(link.scripts(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\"")).size(),
-              10);
+    EXPECT_EQ(link.scripts(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\"")).size(), 10);
 }
 
 TEST_F(SiteRoutingTest, BeaconGoesToTheSiteThatReportedThePhone) {
     FakeSiteLink link({QStringLiteral("home@velmo.online/site"), QStringLiteral("cabin@velmo.online/site")});
     link.clear();
-    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("P2"),
-                                                      QStringLiteral("cabin@velmo.online/site"));
+    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("P2"), QStringLiteral("cabin@velmo.online/site"));
     auto phone = deviceOf<MobileDevice>("<d t='Mobile Device' i='P2'/>");
     phone->beacon();
     const auto requests = link.requests();
@@ -71,9 +68,7 @@ protected:
         link.reset();
         TestEnvironment::TearDown();
     }
-    QStringList listRequests() const {
-        return link->scripts(QStringLiteral("velmo:fetchRecordingsForTivo("));
-    }
+    QStringList listRequests() const { return link->scripts(QStringLiteral("velmo:fetchRecordingsForTivo(")); }
 
     std::unique_ptr<FakeSiteLink> link;
     std::shared_ptr<Tivo> tivo;
@@ -159,8 +154,7 @@ TEST_F(LocationRoutingTest, ReplayedTrackIsReportedAtMostEveryTenSecondsAndTenMe
     ASSERT_GE(requests.size(), 2);
     EXPECT_EQ(requests.at(0).to, QStringLiteral("home@velmo.online/site"));
     EXPECT_EQ(requests.at(1).to, QStringLiteral("cabin@velmo.online/site"));
-    EXPECT_EQ(LocationManager::sharedManager()->lastSend(),
-              QDateTime(QDate(2010, 6, 1), QTime(12, 0, 26), Qt::UTC));
+    EXPECT_EQ(LocationManager::sharedManager()->lastSend(), QDateTime(QDate(2010, 6, 1), QTime(12, 0, 26), Qt::UTC));
 }
 
 TEST_F(LocationRoutingTest, TenSecondSpacingCountsFromTheLastReportAcrossARestart) {
@@ -179,9 +173,8 @@ TEST_F(LocationRoutingTest, TenSecondSpacingCountsFromTheLastReportAcrossARestar
     client()->deliver(37.2, -122.0);
     const QStringList reports = link->scripts(positionCommand);
     ASSERT_EQ(reports.size(), 4);
-    EXPECT_EQ(
-        reports.last(),
-        QStringLiteral("velmo:updateLatitude_longitude_forDevice(37.200000, -122.000000, \"PHONE-1\")"));
+    EXPECT_EQ(reports.last(),
+              QStringLiteral("velmo:updateLatitude_longitude_forDevice(37.200000, -122.000000, \"PHONE-1\")"));
 }
 
 TEST_F(LocationRoutingTest, DistanceFilterStartsAfreshWithANewClient) {
@@ -201,8 +194,7 @@ TEST_F(LocationRoutingTest, RefusedAccessIsReportedToEverySite) {
     setReporting(true);
     const QDateTime before = LocationManager::sharedManager()->lastSend();
     client()->fail(QGeoPositionInfoSource::AccessError);
-    const QString refusal =
-        QStringLiteral("velmo:updateLocationError_forDevice(\"Permission Denied\", \"PHONE-1\")");
+    const QString refusal = QStringLiteral("velmo:updateLocationError_forDevice(\"Permission Denied\", \"PHONE-1\")");
     EXPECT_EQ(link->scripts(errorCommand), (QStringList{refusal, refusal}));
     const auto requests = link->requests();
     ASSERT_EQ(requests.size(), 2);
@@ -218,8 +210,7 @@ TEST_F(LocationRoutingTest, OtherFailuresAreUnknownLocation) {
     client()->fail(QGeoPositionInfoSource::ClosedError);
     client()->fail(QGeoPositionInfoSource::UnknownSourceError);
     client()->fail(QGeoPositionInfoSource::NoError);
-    const QString unknown =
-        QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-1\")");
+    const QString unknown = QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-1\")");
     EXPECT_EQ(link->scripts(errorCommand), (QStringList{unknown, unknown, unknown, unknown}));
 }
 
@@ -230,8 +221,7 @@ const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
 const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
 
 QString fetchOf(const QString& photoId, const QString& camera = QStringLiteral("cam-1")) {
-    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)")
-        .arg(photoId, camera);
+    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)").arg(photoId, camera);
 }
 
 QStringList numbered(int from, int to) {
@@ -334,9 +324,8 @@ TEST_F(CameraRoutingTest, ListOfSixtyKeepsTheLastFiftyAndFetchesNewestFirstEvery
 // identifier from another account's site is not added, and asks nothing.
 TEST_F(CameraRoutingTest, FirstPhotoListRequestOfASitesCameraGoesToThatSiteOnly) {
     const QString cabin = QStringLiteral("cabin@velmo.online/site");
-    const QByteArray environment =
-        "<iq type='set'><site-information name='%1'><ds>"
-        "<d t='Camera' i='shared-camera' n='Dock Camera'/></ds></site-information></iq>";
+    const QByteArray environment = "<iq type='set'><site-information name='%1'><ds>"
+                                   "<d t='Camera' i='shared-camera' n='Dock Camera'/></ds></site-information></iq>";
     link->client()->injectIq(QByteArray(environment).replace("%1", "Home"), site);
     link->client()->injectIq(QByteArray(environment).replace("%1", "Cabin"), cabin);
 
@@ -347,6 +336,5 @@ TEST_F(CameraRoutingTest, FirstPhotoListRequestOfASitesCameraGoesToThatSiteOnly)
             targets << request.to;
     }
     EXPECT_EQ(targets, (QStringList{site}));
-    EXPECT_EQ(ApplicationModel::sharedModel()->devicesForIdentifier(QStringLiteral("shared-camera")).size(),
-              1);
+    EXPECT_EQ(ApplicationModel::sharedModel()->devicesForIdentifier(QStringLiteral("shared-camera")).size(), 1);
 }

@@ -20,9 +20,7 @@ protected:
         sent.reset();
         TestEnvironment::TearDown();
     }
-    QStringList listRequests() const {
-        return sent->scripts(QStringLiteral("velmo:fetchRecordingsForTivo("));
-    }
+    QStringList listRequests() const { return sent->scripts(QStringLiteral("velmo:fetchRecordingsForTivo(")); }
 
     std::unique_ptr<RecordingSiteCommands> sent;
     std::shared_ptr<Tivo> tivo;
@@ -41,8 +39,8 @@ TEST_F(TivoTest, IsARecorderOfItsOwnType) {
 TEST_F(TivoTest, CountsRecordingsInsideFoldersAtAnyDepth) {
     tivo->addShow(recording("News"));
     tivo->addShow(recording("Movie"));
-    tivo->addShow(folder(
-        "Series", {recording("1"), recording("2"), recording("3"), folder("Extras", {recording("x")})}));
+    tivo->addShow(
+        folder("Series", {recording("1"), recording("2"), recording("3"), folder("Extras", {recording("x")})}));
     EXPECT_EQ(tivo->showCount(), 6);
     EXPECT_EQ(Tivo::countShows(tivo->shows().at(2).value(QStringLiteral("children")).toList()), 4);
     EXPECT_EQ(tivo->description(), QStringLiteral("6 recordings"));

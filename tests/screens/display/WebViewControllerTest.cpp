@@ -1,17 +1,17 @@
 // The web screen on a real web engine (Xvfb), with pages from a local server.
 #include <QTest>
 
+#include "LocalHttpServer.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
+#include "screens/console/ConsoleViewController.h"
+#include "screens/console/WebViewController.h"
+#include "support/screens/EmptyTableScreen.h"
+#include "support/screens/ScreenTest.h"
 #include "ui/ActionSheetPresenter.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewController.h"
-#include "screens/console/WebViewController.h"
-#include "screens/console/ConsoleViewController.h"
-#include "LocalHttpServer.h"
-#include "support/screens/EmptyTableScreen.h"
-#include "support/screens/ScreenTest.h"
 
 namespace {
 class WebViewControllerTest : public ScreenTest {
@@ -78,8 +78,7 @@ TEST_F(WebViewControllerTest, ConsoleNewsRowOpensItsLinkInTheWebScreen) {
     server.setResponse(QStringLiteral("/feed.xml"),
                        {200,
                         "<rss><channel><item><title>Maintenance</title><link>" +
-                            server.url(QStringLiteral("/page.html")).toEncoded() +
-                            "</link></item></channel></rss>",
+                            server.url(QStringLiteral("/page.html")).toEncoded() + "</link></item></channel></rss>",
                         "application/rss+xml",
                         {}});
     ConsoleViewController::setDefaultNewsUrl(server.url(QStringLiteral("/feed.xml")));
@@ -90,6 +89,5 @@ TEST_F(WebViewControllerTest, ConsoleNewsRowOpensItsLinkInTheWebScreen) {
     ASSERT_NE(web, nullptr);
     EXPECT_EQ(web->title(), QStringLiteral("Maintenance"));
     EXPECT_EQ(web->urlString(), server.url(QStringLiteral("/page.html")).toString());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/page.html")) == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/page.html")) == 1; }, 30000));
 }

@@ -11,15 +11,15 @@
 #include "model/FavoritesManager.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ImageCache.h"
+#include "screens/devices/DeviceViewController.h"
 #include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/camera/CameraPhoto.h"
-#include "screens/devices/DeviceViewController.h"
 #include "screens/devices/camera/OnePhotoViewController.h"
-#include "ui/PhotoView.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
+#include "ui/PhotoView.h"
 
 using ModelFixtures::jpeg;
 
@@ -222,12 +222,13 @@ TEST_F(CameraScreensTest, PhotoMissingFromTheCacheWouldBeFetched) {
     routeTheNetworkTo(server);
     auto camera = makeCamera();
     addPhoto(*camera, "A17", "2010-06-01 20:00:00 PDT");
-    auto photo = std::make_shared<CameraPhoto>(
-        QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("A17"))).toString());
+    auto photo =
+        std::make_shared<CameraPhoto>(QUrl::fromLocalFile(camera->imageFilePath(QStringLiteral("A17"))).toString());
     ImageCache::shared().clear();
 
     auto* screen = harness.present(new OnePhotoViewController(photo));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
-    EXPECT_TRUE(server.requests().first().endsWith(QStringLiteral("/A17.jpg"))) << server.requests().first().toStdString();
+    EXPECT_TRUE(server.requests().first().endsWith(QStringLiteral("/A17.jpg")))
+        << server.requests().first().toStdString();
     Q_UNUSED(screen);
 }

@@ -7,27 +7,27 @@
 #include <QPainter>
 #include <QTest>
 
-#include "support/screens/ScreenTest.h"
-#include "platform/NotificationNames.h"
-#include "platform/SettingsKeys.h"
 #include "model/Appliance.h"
 #include "model/Lamp.h"
 #include "model/Thermostat.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/devices/ApplianceControllerView.h"
-#include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/DeviceControllerView.h"
 #include "screens/devices/DeviceViewController.h"
 #include "screens/devices/DeviceWidgetView.h"
+#include "screens/devices/camera/CameraListViewController.h"
+#include "screens/devices/recorder/TivoViewController.h"
+#include "screens/devices/thermostat/ThermostatControllerView.h"
+#include "screens/devices/thermostat/ThermostatModeViewController.h"
+#include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
+#include "support/screens/ScreenTest.h"
 #include "ui/NavigationController.h"
 #include "ui/RoundedButton.h"
 #include "ui/SliderControl.h"
-#include "screens/devices/thermostat/ThermostatControllerView.h"
-#include "screens/devices/thermostat/ThermostatModeViewController.h"
-#include "screens/devices/recorder/TivoViewController.h"
-#include "support/ModelFixtures.h"
-#include "support/RecordingSiteCommands.h"
 
 namespace {
 class DeviceScreensTest : public ScreenTest {
@@ -161,8 +161,7 @@ TEST_F(DeviceScreensTest, PanelStateIsKeptPerDeviceOnLeaving) {
     panel->show(false);
     EXPECT_TRUE(screen->controlsVisible());
     navigation->popViewController(false);
-    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::controlsVisible(QStringLiteral("lamp-1"))),
-              true);
+    EXPECT_EQ(SettingsStore::standard()->boolForKey(SettingsKeys::controlsVisible(QStringLiteral("lamp-1"))), true);
     screen = open(lamp);
     EXPECT_TRUE(screen->controlsVisible());
     EXPECT_EQ(screen->controls()->y(), screen->controls()->openY());
@@ -341,8 +340,7 @@ TEST_F(DeviceScreensTest, LampSliderDimsInStepsOf32) {
         EXPECT_EQ(lamp->level().toInt(), c.level) << c.released;
         EXPECT_EQ(
             commands(),
-            QStringList{
-                QStringLiteral("velmo:setLevel_forDevice(%1, \"lamp-1\")").arg(QLatin1String(c.argument))})
+            QStringList{QStringLiteral("velmo:setLevel_forDevice(%1, \"lamp-1\")").arg(QLatin1String(c.argument))})
             << c.released;
     }
 }
@@ -378,8 +376,8 @@ TEST_F(DeviceScreensTest, UnidirectionalLampSwitchesButStillSetsALevel) {
     const auto lamp = ModelFixtures::deviceOf<Lamp>(lampXml);
     lamp->setObjectForKey(true, QStringLiteral("device_unidirectional"));
     DeviceViewController* screen = open(lamp);
-    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(
-        qobject_cast<ApplianceControllerView*>(screen->controls())->slider());
+    QAccessibleInterface* slider =
+        QAccessible::queryAccessibleInterface(qobject_cast<ApplianceControllerView*>(screen->controls())->slider());
     slider->valueInterface()->setCurrentValue(100);
     EXPECT_EQ(lamp->level().toInt(), 0);
     slider->valueInterface()->setCurrentValue(140);
@@ -400,8 +398,8 @@ TEST_F(DeviceScreensTest, SliderFollowsTheDevicesLevelOnRefresh) {
 }
 
 TEST_F(DeviceScreensTest, ThermostatButtonsShowItsSettings) {
-    const auto known = ModelFixtures::deviceOf<Thermostat>(
-        R"(<d t="Thermostat" i="t-1" n="Hall" md="Heat" cp="78" hp="68"/>)");
+    const auto known =
+        ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Heat" cp="78" hp="68"/>)");
     known->setObjectForKey(1, QStringLiteral("thermostat_fan_active"));
     DeviceViewController* screen = open(known);
     auto* panel = qobject_cast<ThermostatControllerView*>(screen->controls());
@@ -423,8 +421,7 @@ TEST_F(DeviceScreensTest, ThermostatButtonsShowItsSettings) {
 }
 
 TEST_F(DeviceScreensTest, ControlsAreBuiltOnceAcrossAppearances) {
-    const auto thermostat =
-        ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Auto"/>)");
+    const auto thermostat = ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Auto"/>)");
     DeviceViewController* screen = open(thermostat);
     auto* panel = qobject_cast<ThermostatControllerView*>(screen->controls());
     ASSERT_TRUE(panel && panel->modeButton());

@@ -4,27 +4,25 @@
 
 #include <QTest>
 
-#include "support/screens/ScreenTest.h"
-#include "platform/NotificationNames.h"
 #include "model/ApplicationModel.h"
 #include "model/MobileDevice.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/devices/DeviceViewController.h"
 #include "screens/devices/phone/DictionaryAnnotation.h"
 #include "screens/devices/phone/MapView.h"
 #include "screens/devices/phone/MobileDeviceLocationViewController.h"
 #include "screens/devices/phone/MobileDeviceViewController.h"
-#include "ui/NavigationBar.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/NavigationBar.h"
 
 namespace {
 class MobileDeviceScreensTest : public ScreenTest {
 protected:
-    static std::shared_ptr<MobileDevice> phone(const char* xml) {
-        return ModelFixtures::deviceOf<MobileDevice>(xml);
-    }
+    static std::shared_ptr<MobileDevice> phone(const char* xml) { return ModelFixtures::deviceOf<MobileDevice>(xml); }
     MobileDeviceViewController* open(const std::shared_ptr<MobileDevice>& device) {
         auto* screen = qobject_cast<MobileDeviceViewController*>(DeviceViewController::controllerForDevice(device));
         harness.present(screen);
@@ -100,12 +98,24 @@ TEST_F(MobileDeviceScreensTest, RowsWithoutANumberAPositionOrACaller) {
         const char* caller;
         QStringList touchable;
     } cases[] = {
-        {"empty address", R"(<d t="Mobile Device" i="P" n="P" a="" lc="4155550142"/>)", "Unavailable", "Unknown",
-         "(415) 555-0142", {"2.0", "3.0"}},
-        {"caller Unavailable", R"(<d t="Mobile Device" i="P" n="P" a="5551234" lc="Unavailable" lat="1" lon="2"/>)",
-         "555-1234", "View Map", "Unavailable", {"0.0", "1.1", "3.0"}},
-        {"no caller, one coordinate", R"(<d t="Mobile Device" i="P" n="P" lat="1"/>)", "Unavailable", "Unknown",
-         "Unavailable", {"3.0"}},
+        {"empty address",
+         R"(<d t="Mobile Device" i="P" n="P" a="" lc="4155550142"/>)",
+         "Unavailable",
+         "Unknown",
+         "(415) 555-0142",
+         {"2.0", "3.0"}},
+        {"caller Unavailable",
+         R"(<d t="Mobile Device" i="P" n="P" a="5551234" lc="Unavailable" lat="1" lon="2"/>)",
+         "555-1234",
+         "View Map",
+         "Unavailable",
+         {"0.0", "1.1", "3.0"}},
+        {"no caller, one coordinate",
+         R"(<d t="Mobile Device" i="P" n="P" lat="1"/>)",
+         "Unavailable",
+         "Unknown",
+         "Unavailable",
+         {"3.0"}},
     };
     for (const auto& c : cases) {
         recorded.sheets.clear();
@@ -197,7 +207,8 @@ TEST_F(MobileDeviceScreensTest, FollowsTheReportsWhileVisible) {
 }
 
 TEST_F(MobileDeviceScreensTest, MapPinsBoxAndSpanForTwoDevicesOneDegreeApart) {
-    auto chosen = addPhone(R"(<d t="Mobile Device" i="P1" n="Kitchen iPhone" m="iPhone 3GS" lat="37.5" lon="-122.25"/>)");
+    auto chosen =
+        addPhone(R"(<d t="Mobile Device" i="P1" n="Kitchen iPhone" m="iPhone 3GS" lat="37.5" lon="-122.25"/>)");
     addPhone(R"(<d t="Mobile Device" i="P2" n="Cabin iPhone" m="iPhone 4" lat="38.5" lon="-122.25"/>)");
     addPhone(R"(<d t="Mobile Device" i="P3" n="Near Null Island" lat="0.00005" lon="20"/>)");
     addPhone(R"(<d t="Mobile Device" i="P4" n="Never Reported"/>)");
@@ -290,8 +301,8 @@ TEST_F(MobileDeviceScreensTest, UsablePositions) {
         double latitude, longitude;
         bool usable;
     } cases[] = {
-        {37.5, -122.25, true}, {0.00005, 20, false}, {20, -0.00005, false}, {0.0002, -0.0002, true},
-        {0, 0, false},         {std::nan(""), 10, false},
+        {37.5, -122.25, true},   {0.00005, 20, false}, {20, -0.00005, false},
+        {0.0002, -0.0002, true}, {0, 0, false},        {std::nan(""), 10, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MobileDeviceLocationViewController::isUsablePosition(c.latitude, c.longitude), c.usable)

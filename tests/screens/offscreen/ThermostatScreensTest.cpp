@@ -4,16 +4,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/screens/ScreenTest.h"
 #include "model/Thermostat.h"
-#include "ui/NavigationController.h"
-#include "ui/PickerView.h"
 #include "screens/devices/thermostat/ThermostatCoolPointViewController.h"
 #include "screens/devices/thermostat/ThermostatFanModeViewController.h"
 #include "screens/devices/thermostat/ThermostatHeatPointViewController.h"
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
+#include "support/screens/ScreenTest.h"
+#include "ui/NavigationController.h"
+#include "ui/PickerView.h"
 
 namespace {
 class ThermostatScreensTest : public ScreenTest {

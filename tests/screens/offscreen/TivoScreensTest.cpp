@@ -3,10 +3,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "platform/NotificationNames.h"
 #include "model/FavoritesManager.h"
 #include "model/Tivo.h"
 #include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/devices/DeviceViewController.h"
 #include "screens/devices/recorder/TivoFolderViewController.h"
 #include "screens/devices/recorder/TivoShowViewController.h"
@@ -44,7 +44,9 @@ protected:
         harness.present(screen);
         return screen;
     }
-    QStringList listRequests() { return harness.siteCommands().scripts(QStringLiteral("velmo:fetchRecordingsForTivo(")); }
+    QStringList listRequests() {
+        return harness.siteCommands().scripts(QStringLiteral("velmo:fetchRecordingsForTivo("));
+    }
 
     std::shared_ptr<Tivo> tivo;
 };

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/NavigationBar.h"
 #include "support/FakeSiteLink.h"
 #include "support/RecordingSiteCommands.h"
+#include "ui/NavigationBar.h"
 
 namespace {
 QString styleName(TableCell::Style style) {

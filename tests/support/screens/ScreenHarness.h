@@ -6,10 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/UserInterfaceRecorder.h"
 #include "ui/IndexPath.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewController.h"
-#include "support/UserInterfaceRecorder.h"
 
 class FakeSiteLink;
 class RecordingSiteCommands;
