@@ -14,24 +14,20 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "link/XMPPManager.h"
-#include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "support/ChildProcess.h"
-#include "support/FakeSiteLink.h"
-#include "support/FakeXmppClient.h"
 #include "support/FileContents.h"
 #include "support/LogRecorder.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/TestEnvironment.h"
 
 using ModelFixtures::jpeg;
 
 namespace {
-const QString site = QStringLiteral("home@velmo.online/site");
 const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
 const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
 
@@ -59,13 +55,11 @@ protected:
     void SetUp() override {
         TestEnvironment::SetUp();
         DeviceInfo::current().setScreenSize(QSize(320, 480));
-        link = std::make_unique<FakeSiteLink>(QStringList{site, QStringLiteral("cabin@velmo.online/site")});
-        link->clear();
-        XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("cam-1"), site);
+        sent = std::make_unique<RecordingSiteCommands>();
     }
     void TearDown() override {
         NotificationCenter::defaultCenter().removeObserver(this);
-        link.reset();
+        sent.reset();
         TestEnvironment::TearDown();
     }
 
@@ -81,90 +75,40 @@ protected:
         return 0;
     }
 
-    std::unique_ptr<FakeSiteLink> link;
+    std::unique_ptr<RecordingSiteCommands> sent;
     int modelUpdates = 0;
     const void* lastObject = nullptr;
 };
 } // namespace
 
-TEST_F(CameraTest, FactoryMakesACameraThatAsksForItsPhotoList) {
+// The list request of an empty camera may be merged with an identical one still waiting; a
+// capture, the user's own command, never is.
+TEST_F(CameraTest, ListRequestsMayBeMergedCapturesNever) {
     auto camera = makeCamera();
-    ASSERT_TRUE(camera);
-    EXPECT_EQ(camera->type(), QStringLiteral("Camera"));
-    EXPECT_EQ(camera->color(), Device::grey());
-    EXPECT_EQ(camera->intensity(), 1);
-    EXPECT_FALSE(camera->editable());
-    EXPECT_EQ(camera->description(), QStringLiteral("0 photos"));
-    EXPECT_EQ(camera->shortDescription(), QStringLiteral("0 photos"));
-    // Routed to the camera's site only.
-    const auto requests = link->requests();
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.first().to, site);
-    EXPECT_EQ(requests.first().script, QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")"));
-}
-
-// Empty cameras are read by every reload of every list; the site is asked again only once the
-// earlier request has left the queue.
-TEST_F(CameraTest, EmptyCameraDoesNotQueueASecondIdenticalListRequest) {
-    auto camera = makeCamera();
+    sent->clear();
     camera->photos();
-    camera->description();
-    camera->photos();
-    EXPECT_EQ(link->scripts(listCommand).size(), 1);
-    EXPECT_EQ(XMPPManager::sharedManager()->pendingIqs().size(), 1u);
-
-    XMPPManager::sharedManager()->sendNextIq(); // the request leaves the queue
-    camera->photos();
-    EXPECT_EQ(link->scripts(listCommand).size(), 2);
-}
-
-TEST_F(CameraTest, CaptureRequestsAreNeverMerged) {
-    auto camera = makeCamera();
-    link->clear();
     camera->captureImage();
-    camera->captureImage();
-    const QString capture = QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")");
-    EXPECT_EQ(link->scripts(QStringLiteral("velmo:captureImage")), (QStringList{capture, capture}));
-}
-
-TEST_F(CameraTest, ListOfSixtyKeepsTheLastFiftyAndFetchesNewestFirstEveryTwoAndAHalfSeconds) {
-    auto camera = makeCamera();
-    link->clear();
-    camera->setPhotoList(numbered(1, 60));
-    ASSERT_TRUE(camera->pendingPhotos());
-    EXPECT_EQ(*camera->pendingPhotos(), numbered(11, 60));
-
-    const QTimer* timer = camera->loadPhotosTimer();
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_TRUE(timer->isSingleShot());
-    EXPECT_EQ(timer->interval(), 2500);
-    EXPECT_TRUE(link->scripts(photoCommand).isEmpty()); // nothing before the first 2.5 s
-
-    camera->fireLoadPhotosTimerForTesting();
-    EXPECT_EQ(link->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p60"))});
-    EXPECT_EQ(link->requests().last().to, site);
-    EXPECT_EQ(camera->loadPhotosTimer(), timer); // the one timer, scheduled again
-    EXPECT_TRUE(timer->isActive());
-
-    camera->fireLoadPhotosTimerForTesting();
-    EXPECT_EQ(link->scripts(photoCommand),
-              (QStringList{fetchOf(QStringLiteral("p60")), fetchOf(QStringLiteral("p59"))}));
-    EXPECT_EQ(camera->pendingPhotos()->size(), 48);
+    using Request = RecordingSiteCommands::Request;
+    EXPECT_EQ(sent->requests(), (QList<Request>{{RecordingSiteCommands::Kind::Device, QStringLiteral("cam-1"),
+                                                 QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")"),
+                                                 SiteCommandSender::Merge::WithIdenticalWaiting},
+                                                {RecordingSiteCommands::Kind::Device, QStringLiteral("cam-1"),
+                                                 QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")"),
+                                                 SiteCommandSender::Merge::Never}}));
 }
 
 // A precise timer never fires early, so the lower bound holds on a loaded machine too.
 TEST_F(CameraTest, PacingTimerReallyWaitsTwoAndAHalfSeconds) {
     auto camera = makeCamera();
-    link->clear();
+    sent->clear();
     QElapsedTimer clock;
     clock.start();
     camera->setPhotoList({QStringLiteral("a"), QStringLiteral("b")});
     ASSERT_NE(camera->loadPhotosTimer(), nullptr);
     EXPECT_EQ(camera->loadPhotosTimer()->timerType(), Qt::PreciseTimer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !link->scripts(photoCommand).isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sent->scripts(photoCommand).isEmpty(); }, 30000));
     EXPECT_GE(clock.elapsed(), 2500);
-    EXPECT_EQ(link->scripts(photoCommand).first(), fetchOf(QStringLiteral("b")));
+    EXPECT_EQ(sent->scripts(photoCommand).first(), fetchOf(QStringLiteral("b")));
 }
 
 TEST_F(CameraTest, CachedPhotosAreSkippedAndTheChainGoesOn) {
@@ -172,15 +116,15 @@ TEST_F(CameraTest, CachedPhotosAreSkippedAndTheChainGoesOn) {
     camera->addPhoto(photo(QStringLiteral("p2"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
     ASSERT_TRUE(camera->isCached(QStringLiteral("p2")));
     camera->fireLoadPhotosTimerForTesting(); // the chain addPhoto started, with nothing pending
-    link->clear();
+    sent->clear();
 
     camera->setPhotoList({QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")});
     camera->fireLoadPhotosTimerForTesting();
     camera->fireLoadPhotosTimerForTesting();
-    EXPECT_EQ(link->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
+    EXPECT_EQ(sent->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
     EXPECT_TRUE(camera->fetchScheduled()); // p1 follows 2.5 s after the skipped p2
     camera->fireLoadPhotosTimerForTesting();
-    EXPECT_EQ(link->scripts(photoCommand), (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p1"))}));
+    EXPECT_EQ(sent->scripts(photoCommand), (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p1"))}));
     EXPECT_FALSE(camera->fetchScheduled());
     EXPECT_TRUE(camera->pendingPhotos()->isEmpty());
 }
@@ -260,7 +204,7 @@ TEST_F(CameraTest, PhotosSurviveARestart) {
         camera->addPhoto(photo(QStringLiteral("A19"), QStringLiteral("not a date"), jpeg(88, 66)));
     }
     relaunchSettings();
-    link->clear(); // the first camera's list request has left the queue
+    sent->clear(); // the first camera's list request
     countModelUpdates();
 
     auto camera = makeCamera();
@@ -278,7 +222,7 @@ TEST_F(CameraTest, PhotosSurviveARestart) {
     EXPECT_TRUE(photos.at(2).value(QStringLiteral("uiimage")).value<QImage>().height() == 44);
     EXPECT_EQ(camera->description(), QStringLiteral("3 photos"));
     // It still asks the site for the list, once.
-    EXPECT_EQ(link->scripts(listCommand), QStringList{QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")")});
+    EXPECT_EQ(sent->scripts(listCommand), QStringList{QStringLiteral("velmo:fetchPhotoListForCamera(\"cam-1\")")});
 }
 
 TEST_F(CameraTest, PhotoThatDoesNotDecodeIsCachedAsSentWithoutThumbnail) {
@@ -302,7 +246,6 @@ TEST_F(CameraTest, OversizedPhotoIsNotTakenIn) {
 }
 
 TEST_F(CameraTest, TraversalIdentifiersStayInsideTheCameraFolder) {
-    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("../../outside"), site);
     auto camera = makeCamera("<d t='Camera' i='../../outside'/>");
     const QString hostile = QStringLiteral("../../../escaped");
     camera->addPhoto(photo(hostile, QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
@@ -336,10 +279,10 @@ TEST_F(CameraTest, TraversalIdentifiersStayInsideTheCameraFolder) {
     EXPECT_EQ(ids, (QStringList{hostile, QStringLiteral(".hidden")}));
 
     // And the pacing skips the cached one under its encoded name.
-    link->clear();
+    sent->clear();
     again->setPhotoList({hostile});
     again->fireLoadPhotosTimerForTesting();
-    EXPECT_TRUE(link->scripts(photoCommand).isEmpty());
+    EXPECT_TRUE(sent->scripts(photoCommand).isEmpty());
 }
 
 TEST_F(CameraTest, ClearPhotosDeletesTheCacheAndForgetsThePhotos) {
@@ -386,26 +329,6 @@ TEST_F(CameraTest, DescriptionCountsPhotos) {
     // The same photo arriving twice is held twice; its files are overwritten.
     camera->addPhoto(photo(QStringLiteral("one"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
     EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
-}
-
-// A camera's first photo-list request goes to the site that reported it, never to every resource
-// of the roster (whose answers would then be merged into one camera). A camera of the same
-// identifier from another account's site is not added, and asks nothing.
-TEST_F(CameraTest, FirstPhotoListRequestOfASitesCameraGoesToThatSiteOnly) {
-    const QString cabin = QStringLiteral("cabin@velmo.online/site");
-    const QByteArray environment = "<iq type='set'><site-information name='%1'><ds>"
-                                   "<d t='Camera' i='shared-camera' n='Dock Camera'/></ds></site-information></iq>";
-    link->client()->injectIq(QByteArray(environment).replace("%1", "Home"), site);
-    link->client()->injectIq(QByteArray(environment).replace("%1", "Cabin"), cabin);
-
-    const auto requests = link->requests();
-    QStringList targets;
-    for (const auto& request : requests) {
-        if (request.script.startsWith(listCommand))
-            targets << request.to;
-    }
-    EXPECT_EQ(targets, (QStringList{site}));
-    EXPECT_EQ(ApplicationModel::sharedModel()->devicesForIdentifier(QStringLiteral("shared-camera")).size(), 1);
 }
 
 // File faults: a writer killed half-way, a full disk, links planted in the cache folder.

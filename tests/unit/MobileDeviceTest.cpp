@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "link/XMPPManager.h"
 #include "model/MobileDevice.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/TestEnvironment.h"
 
 using namespace ModelFixtures;
@@ -115,14 +114,13 @@ TEST_F(MobileDeviceTest, EventsMoveItChangeItsStatusAndAnnounceTheLocation) {
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TEST_F(MobileDeviceTest, BeaconGoesToTheSiteThatReportedThePhone) {
-    FakeSiteLink link({QStringLiteral("home@velmo.online/site"), QStringLiteral("cabin@velmo.online/site")});
-    link.clear();
-    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("P2"), QStringLiteral("cabin@velmo.online/site"));
+TEST_F(MobileDeviceTest, BeaconIsACommandForThePhoneNeverMerged) {
+    RecordingSiteCommands sent;
     auto phone = deviceOf<MobileDevice>("<d t='Mobile Device' i='P2'/>");
     phone->beacon();
-    const auto requests = link.requests();
-    ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests.first().to, QStringLiteral("cabin@velmo.online/site"));
-    EXPECT_EQ(requests.first().script, QStringLiteral("velmo:beaconMobileDevice(\"P2\")"));
+    phone->beacon();
+    const RecordingSiteCommands::Request beacon{RecordingSiteCommands::Kind::Device, QStringLiteral("P2"),
+                                                QStringLiteral("velmo:beaconMobileDevice(\"P2\")"),
+                                                SiteCommandSender::Merge::Never};
+    EXPECT_EQ(sent.requests(), (QList<RecordingSiteCommands::Request>{beacon, beacon}));
 }

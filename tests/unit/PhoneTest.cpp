@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "link/XMPPManager.h"
 #include "model/Phone.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/TestEnvironment.h"
 
 using namespace ModelFixtures;
@@ -61,11 +60,11 @@ TEST_F(PhoneTest, CallsAreTheEventsNewestFirst) {
     EXPECT_EQ(phone->storedEvents().first().value(QStringLiteral("v")).toString(), QStringLiteral("first"));
 }
 
-TEST_F(PhoneTest, NoCallsYetAsksTheSiteForTheHistory) {
-    FakeSiteLink link;
-    link.clear();
-    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("line"), QStringLiteral("home@velmo.online/site"));
+TEST_F(PhoneTest, NoCallsYetAsksForTheLinesHistory) {
+    RecordingSiteCommands sent;
     auto phone = deviceOf<Phone>("<d t='Phone' i='line'/>");
     EXPECT_TRUE(phone->calls().isEmpty());
-    EXPECT_EQ(link.scripts(QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString(\"line\"")).size(), 10);
+    const RecordingSiteCommands::Request history{RecordingSiteCommands::Kind::History, QStringLiteral("line"),
+                                                 QString()};
+    EXPECT_EQ(sent.requests(), QList<RecordingSiteCommands::Request>{history});
 }

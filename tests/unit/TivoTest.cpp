@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "link/XMPPManager.h"
 #include "model/Tivo.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/TestEnvironment.h"
 
 using namespace ModelFixtures;
@@ -13,20 +12,17 @@ class TivoTest : public TestEnvironment {
 protected:
     void SetUp() override {
         TestEnvironment::SetUp();
-        link = std::make_unique<FakeSiteLink>();
-        link->clear();
-        XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("dvr"),
-                                                          QStringLiteral("home@velmo.online/site"));
+        sent = std::make_unique<RecordingSiteCommands>();
         tivo = deviceOf<Tivo>("<d t='TiVo Digital Video Recorder' i='dvr' n='Den'/>");
     }
     void TearDown() override {
         tivo.reset();
-        link.reset();
+        sent.reset();
         TestEnvironment::TearDown();
     }
-    QStringList listRequests() const { return link->scripts(QStringLiteral("velmo:fetchRecordingsForTivo(")); }
+    QStringList listRequests() const { return sent->scripts(QStringLiteral("velmo:fetchRecordingsForTivo(")); }
 
-    std::unique_ptr<FakeSiteLink> link;
+    std::unique_ptr<RecordingSiteCommands> sent;
     std::shared_ptr<Tivo> tivo;
 };
 } // namespace
@@ -65,15 +61,13 @@ TEST_F(TivoTest, ClearShowsEmptiesTheListing) {
     EXPECT_TRUE(tivo->shows().isEmpty());
 }
 
-// Every list reload reads the description of an empty recorder: the site is asked again only once
-// the earlier request has left the queue.
-TEST_F(TivoTest, EmptyRecorderAsksForTheListingWithoutQueueingDuplicates) {
-    EXPECT_EQ(tivo->description(), QStringLiteral("0 recordings"));
-    EXPECT_EQ(tivo->description(), QStringLiteral("0 recordings"));
-    EXPECT_EQ(listRequests(), QStringList{QStringLiteral("velmo:fetchRecordingsForTivo(\"dvr\")")});
-    EXPECT_EQ(link->requests().first().to, QStringLiteral("home@velmo.online/site"));
-
-    XMPPManager::sharedManager()->sendNextIq();
+// Each read of an empty recorder asks again; the request may be merged with an identical one
+// still waiting.
+TEST_F(TivoTest, EmptyRecorderAsksForItsListingOnEveryRead) {
     tivo->description();
-    EXPECT_EQ(listRequests().size(), 2);
+    tivo->description();
+    const RecordingSiteCommands::Request listing{RecordingSiteCommands::Kind::Device, QStringLiteral("dvr"),
+                                                 QStringLiteral("velmo:fetchRecordingsForTivo(\"dvr\")"),
+                                                 SiteCommandSender::Merge::WithIdenticalWaiting};
+    EXPECT_EQ(sent->requests(), (QList<RecordingSiteCommands::Request>{listing, listing}));
 }

@@ -2,7 +2,6 @@
 #include <QTest>
 
 #include "LocalHttpServer.h"
-#include "link/XMPPManager.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/UrlOpener.h"
 #include "screens/console/ConsoleViewController.h"

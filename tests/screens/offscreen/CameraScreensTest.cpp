@@ -17,6 +17,7 @@
 #include "screens/devices/camera/OnePhotoViewController.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/PhotoView.h"
 
@@ -30,7 +31,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         DeviceInfo::current().setScreenSize(QSize(320, 480));
-        harness.siteLink();
+        sendThrough();
         ImageCache::shared().clear();
     }
     void TearDown() override {
@@ -38,6 +39,9 @@ protected:
         ImageCache::shared().clear();
         ScreenTest::TearDown();
     }
+
+    // What the screens send is recorded; the link's own cases route it for real.
+    virtual void sendThrough() { harness.siteCommands(); }
 
     std::shared_ptr<Camera> makeCamera() {
         auto camera = ModelFixtures::deviceOf<Camera>("<d t='Camera' i='cam-1' n='Porch Camera'/>");
@@ -56,7 +60,6 @@ protected:
         harness.present(list);
         return list;
     }
-    int listRequests() { return int(harness.siteLink().scripts(listCommand).size()); }
 
     // Every HTTP request, whatever its host, goes to `server`: it must not be asked.
     void routeTheNetworkTo(LocalHttpServer& server) {
@@ -64,6 +67,13 @@ protected:
         QNetworkProxy::setApplicationProxy(
             QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server.url({}).port()));
     }
+};
+
+// While a request waits in the link's queue, an identical one is not queued again.
+class CameraScreensLinkTest : public CameraScreensTest {
+protected:
+    void sendThrough() override { harness.siteLink(); }
+    int listRequests() { return int(harness.siteLink().scripts(listCommand).size()); }
 };
 } // namespace
 
@@ -92,7 +102,7 @@ TEST_F(CameraScreensTest, PhotosOfTwoDaysShowThreeSectionsNewestFirst) {
     EXPECT_EQ(list->cell(1, 0).accessory, TableCell::Accessory::None);
 }
 
-TEST_F(CameraScreensTest, CameraWithoutPhotosShowsOnlyTheActionsAndAsksForItsListOnce) {
+TEST_F(CameraScreensLinkTest, CameraWithoutPhotosShowsOnlyTheActionsAndAsksForItsListOnce) {
     auto camera = makeCamera();
     showList(camera);
     EXPECT_EQ(harness.tableText(), ScreenHarness::block(R"(
@@ -106,9 +116,9 @@ TEST_F(CameraScreensTest, CameraWithoutPhotosShowsOnlyTheActionsAndAsksForItsLis
 TEST_F(CameraScreensTest, CaptureImageSendsOneCommandAndDropsTheHighlight) {
     auto camera = makeCamera();
     CameraListViewController* list = showList(camera);
-    harness.siteLink().clear();
+    harness.siteCommands().clear();
     harness.tapRow(IndexPath{0, 0});
-    EXPECT_EQ(harness.siteLink().scripts(QStringLiteral("velmo:captureImageWithCamera(")),
+    EXPECT_EQ(harness.siteCommands().scripts(QStringLiteral("velmo:captureImageWithCamera(")),
               QStringList{QStringLiteral("velmo:captureImageWithCamera(\"cam-1\")")});
     EXPECT_FALSE(list->indexPathForSelectedRow().has_value());
     EXPECT_EQ(harness.top(), list) << "capturing opens nothing";

@@ -1,7 +1,5 @@
 // The device screen: the chooser, the panel's state, its drag and release rules, its drawing, and
 // the control panels of appliances, lamps, thermostats, house codes and chimes.
-#include <algorithm>
-
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
@@ -24,8 +22,8 @@
 #include "screens/devices/recorder/TivoViewController.h"
 #include "screens/devices/thermostat/ThermostatControllerView.h"
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/NavigationController.h"
 #include "ui/RoundedButton.h"
@@ -36,12 +34,11 @@ class DeviceScreensTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        link = std::make_unique<FakeSiteLink>();
-        link->clear();
+        sent = std::make_unique<RecordingSiteCommands>();
     }
     void TearDown() override {
         navigation.reset();
-        link.reset();
+        sent.reset();
         ScreenTest::TearDown();
     }
 
@@ -80,19 +77,11 @@ protected:
         return panel->y();
     }
 
-    // The panel's commands, without the history requests the chart makes for a device with no events.
-    QStringList commands() const {
-        QStringList scripts = link->scripts(QStringLiteral("velmo:"));
-        scripts.erase(std::remove_if(scripts.begin(), scripts.end(),
-                                     [](const QString& script) {
-                                         return script.startsWith(
-                                             QStringLiteral("velmo:sendEventsForDevice_toJid_forDateString("));
-                                     }),
-                      scripts.end());
-        return scripts;
-    }
+    // The panel's commands (the history requests the chart makes for a device with no events name
+    // no script).
+    QStringList commands() const { return sent->scripts(QStringLiteral("velmo:")); }
 
-    std::unique_ptr<FakeSiteLink> link;
+    std::unique_ptr<RecordingSiteCommands> sent;
     std::unique_ptr<NavigationController> navigation;
 };
 
@@ -322,7 +311,7 @@ TEST_F(DeviceScreensTest, ApplianceSliderSnapsAndSwitches) {
     ASSERT_TRUE(slider && slider->valueInterface());
     EXPECT_EQ(slider->role(), QAccessible::Slider);
     for (const auto& c : cases) {
-        link->clear();
+        sent->clear();
         slider->valueInterface()->setCurrentValue(c.released);
         EXPECT_EQ(fan->level().toInt(), c.level) << c.released;
         EXPECT_EQ(panel->slider()->value(), c.level) << c.released;
@@ -346,7 +335,7 @@ TEST_F(DeviceScreensTest, LampSliderDimsInStepsOf32) {
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(panel->slider());
     for (const auto& c : cases) {
         panel->slider()->setValue(c.released == 128 ? 0 : 128);
-        link->clear();
+        sent->clear();
         slider->valueInterface()->setCurrentValue(c.released);
         EXPECT_EQ(lamp->level().toInt(), c.level) << c.released;
         EXPECT_EQ(
@@ -373,12 +362,12 @@ TEST_F(DeviceScreensTest, SliderSendsOnceWhenReleasedOrOnAKey) {
     EXPECT_EQ(lamp->level().toInt(), 192);
 
     // One arrow key is one release: 193 rounds back to 192.
-    link->clear();
+    sent->clear();
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.752941, \"lamp-1\")")});
     // Setting the slider from code sends nothing.
-    link->clear();
+    sent->clear();
     slider->setValue(10);
     EXPECT_TRUE(commands().isEmpty());
 }
@@ -461,7 +450,7 @@ TEST_F(DeviceScreensTest, HouseAndChimeButtonsSendTheirCommands) {
                                        QStringLiteral("velmo:lightsOffForHouse(\"house-a\")")}));
     EXPECT_EQ(screen->controls()->fullSize().height(), 157);
 
-    link->clear();
+    sent->clear();
     screen = open(ModelFixtures::device(R"(<d t="Chime" i="chime-1" n="Door"/>)"));
     const auto ring = screen->controls()->findChildren<RoundedButton*>();
     ASSERT_EQ(ring.size(), 1);

@@ -14,8 +14,8 @@
 #include "screens/devices/phone/MapView.h"
 #include "screens/devices/phone/MobileDeviceLocationViewController.h"
 #include "screens/devices/phone/MobileDeviceViewController.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/NavigationBar.h"
 
@@ -175,12 +175,12 @@ TEST_F(MobileDeviceScreensTest, PlaceCallDialsTheChosenNumberUnformattedAndIgnor
 }
 
 TEST_F(MobileDeviceScreensTest, BeaconGoesToTheDevicesSiteAndTheStarPostsNothing) {
-    FakeSiteLink& link = harness.siteLink();
-    link.clear();
+    RecordingSiteCommands& sent = harness.siteCommands();
+    sent.clear();
     auto device = phone(kitchen);
     open(device);
     harness.tapRow(IndexPath{3, 0});
-    EXPECT_EQ(link.scripts(QStringLiteral("velmo:")), QStringList{QStringLiteral("velmo:beaconMobileDevice(\"P1\")")});
+    EXPECT_EQ(sent.scripts(QStringLiteral("velmo:")), QStringList{QStringLiteral("velmo:beaconMobileDevice(\"P1\")")});
 
     int modelUpdates = 0;
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::modelUpdated,

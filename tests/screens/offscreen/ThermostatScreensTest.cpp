@@ -9,8 +9,8 @@
 #include "screens/devices/thermostat/ThermostatFanModeViewController.h"
 #include "screens/devices/thermostat/ThermostatHeatPointViewController.h"
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/NavigationController.h"
 #include "ui/PickerView.h"
@@ -20,8 +20,7 @@ class ThermostatScreensTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        link = std::make_unique<FakeSiteLink>();
-        link->clear();
+        sent = std::make_unique<RecordingSiteCommands>();
         root = new ViewController;
         navigation = std::make_unique<NavigationController>(root);
         navigation->resize(320, 411);
@@ -30,7 +29,7 @@ protected:
     }
     void TearDown() override {
         navigation.reset();
-        link.reset();
+        sent.reset();
         ScreenTest::TearDown();
     }
 
@@ -59,9 +58,9 @@ protected:
         ASSERT_TRUE(rested.count() > 0 || rested.wait(3000));
     }
 
-    QStringList commands() const { return link->scripts(QStringLiteral("velmo:")); }
+    QStringList commands() const { return sent->scripts(QStringLiteral("velmo:")); }
 
-    std::unique_ptr<FakeSiteLink> link;
+    std::unique_ptr<RecordingSiteCommands> sent;
     std::unique_ptr<NavigationController> navigation;
     ViewController* root = nullptr;
 };
@@ -125,7 +124,7 @@ TEST_F(ThermostatScreensTest, CoolPointWheelWithoutAPoint) {
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(screen->currentPoint()->text(), QStringLiteral("Unknown"));
 
-    link->clear();
+    sent->clear();
     turn(picker, 128);
     ASSERT_EQ(recorded.alerts.size(), 1);
     EXPECT_EQ(recorded.alerts[0].title, QStringLiteral("Invalid Cool Point"));

@@ -11,8 +11,8 @@
 #include "screens/devices/recorder/TivoFolderViewController.h"
 #include "screens/devices/recorder/TivoShowViewController.h"
 #include "screens/devices/recorder/TivoViewController.h"
-#include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
+#include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 
 using ModelFixtures::folder;
@@ -23,7 +23,7 @@ class TivoScreensTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        harness.siteLink();
+        harness.siteCommands();
         tivo = ModelFixtures::deviceOf<Tivo>("<d t='TiVo Digital Video Recorder' i='dvr' n='Den TiVo'/>");
     }
     void TearDown() override {
@@ -44,7 +44,9 @@ protected:
         harness.present(screen);
         return screen;
     }
-    QStringList listRequests() { return harness.siteLink().scripts(QStringLiteral("velmo:fetchRecordingsForTivo(")); }
+    QStringList listRequests() {
+        return harness.siteCommands().scripts(QStringLiteral("velmo:fetchRecordingsForTivo("));
+    }
 
     std::shared_ptr<Tivo> tivo;
 };

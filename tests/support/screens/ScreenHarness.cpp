@@ -2,7 +2,10 @@
 
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include "support/FakeSiteLink.h"
+#include "support/RecordingSiteCommands.h"
 #include "ui/NavigationBar.h"
 
 namespace {
@@ -163,8 +166,18 @@ QString ScreenHarness::block(const char* text) {
     return lines.join(QLatin1Char('\n'));
 }
 
+RecordingSiteCommands& ScreenHarness::siteCommands() {
+    if (!m_siteCommands) {
+        // The link would have taken the model's sender from the recorder.
+        EXPECT_FALSE(m_siteLink) << "this test sends through the link";
+        m_siteCommands = std::make_unique<RecordingSiteCommands>();
+    }
+    return *m_siteCommands;
+}
+
 FakeSiteLink& ScreenHarness::siteLink() {
     if (!m_siteLink) {
+        EXPECT_FALSE(m_siteCommands) << "this test records what is sent";
         m_siteLink = std::make_unique<FakeSiteLink>();
         m_siteLink->clear(); // the sign-in's own requests
     }

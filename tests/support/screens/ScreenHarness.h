@@ -12,6 +12,7 @@
 #include "ui/TableViewController.h"
 
 class FakeSiteLink;
+class RecordingSiteCommands;
 
 // Drives screens as a user would, through the screens' own API: a screen presented at the root of
 // a shown navigation stack (the size of a tab's stack), rows and bar buttons tapped, tables written
@@ -66,8 +67,12 @@ public:
     // the common indentation is removed, so blocks can be indented with the test.
     static QString block(const char* text);
 
+    // What screens send, recorded from the first call on (the model's sender until the harness
+    // goes). For the tests that check what is sent; a test uses this or the link, never both.
+    RecordingSiteCommands& siteCommands();
     // The connection manager signed in through a fake client to one site, from the first call on;
-    // what screens send goes there.
+    // what screens send goes there, routed and queued. For the tests that check where requests go
+    // and how the queue merges them.
     FakeSiteLink& siteLink();
     // The scripts sent (or queued) since the link was made.
     QStringList sentScripts();
@@ -78,5 +83,6 @@ private:
     void presentRoot(ViewController* root);
 
     std::unique_ptr<FakeSiteLink> m_siteLink;
+    std::unique_ptr<RecordingSiteCommands> m_siteCommands;
     std::unique_ptr<NavigationController> m_navigation;
 };
