@@ -1,12 +1,16 @@
 // The device screen: the chooser, the panel's state, its drag and release rules, its drawing, and
 // the control panels of appliances, lamps, thermostats, house codes and chimes.
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "model/Appliance.h"
@@ -23,11 +27,14 @@
 #include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/recorder/TivoViewController.h"
 #include "screens/devices/thermostat/ThermostatControllerView.h"
+#include "screens/devices/thermostat/ThermostatCoolPointViewController.h"
+#include "screens/devices/thermostat/ThermostatHeatPointViewController.h"
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
 #include "support/FakeSiteLink.h"
 #include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/NavigationController.h"
+#include "ui/PickerView.h"
 #include "ui/RoundedButton.h"
 #include "ui/SliderControl.h"
 
@@ -448,6 +455,67 @@ TEST_F(DeviceScreensTest, ControlsAreBuiltOnceAcrossAppearances) {
     QCoreApplication::processEvents();
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(panel->findChildren<RoundedButton*>().size(), 4);
+}
+
+TEST_F(DeviceScreensTest, ThermostatPanelShowsEachChoiceWhenItsScreenReturns) {
+    const auto hall =
+        ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Auto" cp="78" hp="68"/>)");
+    DeviceViewController* screen = open(hall);
+    auto* panel = qobject_cast<ThermostatControllerView*>(screen->controls());
+    ASSERT_TRUE(panel && panel->modeButton());
+    const auto settled = [&](auto isWanted) {
+        return QTest::qWaitFor([&] { return isWanted(navigation->topViewController()) && !navigation->isAnimating(); });
+    };
+    const struct {
+        RoundedButton* button;
+        std::function<void(ViewController*)> choose;
+        const char* shown;
+    } cases[] = {
+        // The lists go back by themselves once a row is chosen.
+        {panel->modeButton(),
+         [](ViewController* top) {
+             static_cast<TableViewController*>(top)->selectRowAtIndexPath({0, 2});
+         },
+         "Mode: Heat"},
+        {panel->fanButton(),
+         [](ViewController* top) {
+             static_cast<TableViewController*>(top)->selectRowAtIndexPath({0, 0});
+         },
+         "Fan: On"},
+        // The wheels stay until the user goes back.
+        {panel->heatButton(),
+         [this](ViewController* top) {
+             PickerView* picker = static_cast<ThermostatHeatPointViewController*>(top)->picker();
+             QSignalSpy rested(picker, &PickerView::didSelectRow);
+             picker->turnToRow(72);
+             ASSERT_TRUE(rested.count() > 0 || rested.wait(3000));
+             navigation->popViewController(true);
+         },
+         "Heat Point: 72°"},
+        {panel->coolButton(),
+         [this](ViewController* top) {
+             PickerView* picker = static_cast<ThermostatCoolPointViewController*>(top)->picker();
+             QSignalSpy rested(picker, &PickerView::didSelectRow);
+             picker->turnToRow(80);
+             ASSERT_TRUE(rested.count() > 0 || rested.wait(3000));
+             navigation->popViewController(true);
+         },
+         "Cool Point: 80°"},
+    };
+    for (const auto& c : cases) {
+        const QString before = c.button->text();
+        c.button->click();
+        ASSERT_TRUE(settled([&](ViewController* top) { return top != screen; })) << c.shown;
+        c.choose(navigation->topViewController());
+        ASSERT_TRUE(settled([&](ViewController* top) { return top == screen; })) << c.shown;
+        // No site event has come: the panel shows what the setting screen wrote.
+        EXPECT_NE(before, QString::fromUtf8(c.shown));
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(commands(), (QStringList{QStringLiteral("velmo:setMode_forThermostat(\"Heat\", \"t-1\")"),
+                                       QStringLiteral("velmo:activateFanForThermostat(\"t-1\")"),
+                                       QStringLiteral("velmo:setHeatPoint_forThermostat(72, \"t-1\")"),
+                                       QStringLiteral("velmo:setCoolPoint_forThermostat(80, \"t-1\")")}));
 }
 
 TEST_F(DeviceScreensTest, HouseAndChimeButtonsSendTheirCommands) {
