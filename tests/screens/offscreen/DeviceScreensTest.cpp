@@ -379,15 +379,78 @@ TEST_F(DeviceScreensTest, SliderSendsOnceWhenReleasedOrOnAKey) {
     EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.752941, \"lamp-1\")")});
     EXPECT_EQ(lamp->level().toInt(), 192);
 
-    // One arrow key is one release: 193 rounds back to 192.
+    // One arrow key is one release, at the next level the lamp takes.
     link->clear();
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
-    EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.752941, \"lamp-1\")")});
+    EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.878431, \"lamp-1\")")});
     // Setting the slider from code sends nothing.
     link->clear();
     slider->setValue(10);
     EXPECT_TRUE(commands().isEmpty());
+}
+
+TEST_F(DeviceScreensTest, KeysStepToTheNextLevelTheDeviceTakes) {
+    const struct {
+        const char* xml;
+        bool switchesOnly;
+        int step;
+        std::vector<std::pair<Qt::Key, int>> keys; // each key and the level it leaves (-1: sends nothing)
+    } cases[] = {
+        // An appliance: off and on.
+        {R"(<d t="Appliance" i="fan-1" n="Fan" lv="0"/>)",
+         false,
+         255,
+         {{Qt::Key_Right, 255},
+          {Qt::Key_Up, -1},
+          {Qt::Key_Left, 0},
+          {Qt::Key_Down, -1},
+          {Qt::Key_PageUp, 255},
+          {Qt::Key_PageDown, 0}}},
+        // A lamp: steps of 32, 255 at the top.
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="192"/>)",
+         false,
+         32,
+         {{Qt::Key_Right, 224},
+          {Qt::Key_Right, 255},
+          {Qt::Key_Right, -1},
+          {Qt::Key_Left, 224},
+          {Qt::Key_Down, 192},
+          {Qt::Key_PageDown, 160},
+          {Qt::Key_PageUp, 192},
+          {Qt::Key_Home, 0},
+          {Qt::Key_End, 255}}},
+        // A level the site reported between two steps goes to the step on the side of the key.
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="100"/>)", false, 32, {{Qt::Key_Right, 128}}},
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="100"/>)", false, 32, {{Qt::Key_Left, 96}}},
+        // A lamp that only switches: off and full.
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="0"/>)", true, 255, {{Qt::Key_Up, 255}, {Qt::Key_Down, 0}}},
+    };
+    for (const auto& c : cases) {
+        const auto device = ModelFixtures::deviceOf<Appliance>(c.xml);
+        if (c.switchesOnly)
+            device->setObjectForKey(true, QStringLiteral("device_unidirectional"));
+        DeviceViewController* screen = open(device);
+        SliderControl* slider = qobject_cast<ApplianceControllerView*>(screen->controls())->slider();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider);
+        ASSERT_TRUE(accessible && accessible->valueInterface()) << c.xml;
+        EXPECT_EQ(accessible->valueInterface()->minimumStepSize().toInt(), c.step) << c.xml;
+        slider->setFocus();
+        for (const auto& [key, level] : c.keys) {
+            const QVariant before = device->level();
+            link->clear();
+            QTest::keyClick(slider, key);
+            const QString where = QStringLiteral("%1 key %2").arg(QLatin1String(c.xml)).arg(key, 0, 16);
+            if (level < 0) {
+                EXPECT_TRUE(commands().isEmpty()) << where.toStdString();
+                EXPECT_EQ(device->level(), before) << where.toStdString();
+                continue;
+            }
+            EXPECT_EQ(device->level().toInt(), level) << where.toStdString();
+            EXPECT_EQ(slider->value(), level) << where.toStdString();
+            EXPECT_EQ(commands().size(), 1) << where.toStdString();
+        }
+    }
 }
 
 TEST_F(DeviceScreensTest, UnidirectionalLampSwitchesButStillSetsALevel) {
