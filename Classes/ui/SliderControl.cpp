@@ -97,23 +97,34 @@ void SliderControl::mouseReleaseEvent(QMouseEvent* event) {
         emit valueCommitted(m_value);
 }
 
+int SliderControl::steppedValue(int value, int steps) const {
+    // Steps counted from the minimum; a value between two accepted ones first goes to the one on
+    // the side of the move.
+    const int offset = value - m_minimum;
+    int index = steps > 0 ? offset / m_singleStep : (offset + m_singleStep - 1) / m_singleStep;
+    index += steps;
+    const qint64 target = qint64(m_minimum) + qint64(index) * m_singleStep;
+    return int(qBound<qint64>(m_minimum, target, m_maximum));
+}
+
 void SliderControl::keyPressEvent(QKeyEvent* event) {
-    const int page = qMax(1, (m_maximum - m_minimum) / 8);
+    // A page is an eighth of the range, in whole steps (at least one).
+    const int pageSteps = qMax(1, (m_maximum - m_minimum) / 8 / m_singleStep);
     int target = m_value;
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        target -= 1;
+        target = steppedValue(m_value, -1);
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        target += 1;
+        target = steppedValue(m_value, 1);
         break;
     case Qt::Key_PageDown:
-        target -= page;
+        target = steppedValue(m_value, -pageSteps);
         break;
     case Qt::Key_PageUp:
-        target += page;
+        target = steppedValue(m_value, pageSteps);
         break;
     case Qt::Key_Home:
         target = m_minimum;
@@ -125,7 +136,6 @@ void SliderControl::keyPressEvent(QKeyEvent* event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    target = qBound(m_minimum, target, m_maximum);
     if (target != m_value)
         commitValue(target);
 }

@@ -9,6 +9,8 @@ class QVariantAnimation;
 // whole steps. It is not continuous: a drag reports nothing while the finger moves and one
 // valueCommitted() when it is lifted (if the value moved). An arrow key, a page key or an
 // assistive tool setting the value is one such release. setValue() from code reports nothing.
+// The keys step between the values the owner accepts: the minimum plus whole steps of
+// singleStep(), and the maximum.
 class SliderControl : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,10 @@ public:
     int maximum() const { return m_maximum; }
     void setRange(int minimum, int maximum);
     int value() const { return m_value; }
+    // The distance between accepted values (1: every value); assistive tools read it as the
+    // slider's minimum increment.
+    int singleStep() const { return m_singleStep; }
+    void setSingleStep(int step) { m_singleStep = qMax(1, step); }
     // Moves the thumb; `animated` slides it there. Never reports a commit.
     void setValue(int value, bool animated = false);
     // A user's release at `value`: the value moves there and valueCommitted() reports it.
@@ -39,12 +45,15 @@ protected:
 
 private:
     int valueAt(qreal x) const;
+    // The accepted value `steps` steps from `value` (negative: down), within the range.
+    int steppedValue(int value, int steps) const;
     qreal trackLeft() const;
     qreal trackWidth() const;
 
     int m_minimum = 0;
     int m_maximum = 1;
     int m_value = 0;
+    int m_singleStep = 1;
     // Where the thumb is drawn: the value, or a value on the way there while sliding.
     qreal m_shownValue = 0;
     bool m_tracking = false;

@@ -95,16 +95,33 @@ void TableView::reloadNow(bool makeControls) {
     m_needsReload = false;
     ++m_reloadsPerformed;
     m_controller->forgetSelectionIfGone();
+    const int currentWas = m_currentRow ? flatIndex(*m_currentRow) : -1;
     removeControls();
     layoutRows();
-    if (m_currentRow && flatIndex(*m_currentRow) < 0)
-        m_currentRow.reset();
+    // The keyboard stays on its row wherever it went; when it went, on the row now in its place.
+    bool currentReplaced = false;
+    if (m_currentRow) {
+        if (const auto same = rowWithIdentity(m_currentRowIdentity, currentWas)) {
+            m_currentRow = same;
+        } else if (flatIndex(*m_currentRow) >= 0) {
+            m_currentRowIdentity = rowIdentity(*m_currentRow);
+            currentReplaced = true;
+        } else {
+            m_currentRow.reset();
+        }
+    }
     if (makeControls)
         makeVisibleControls();
     m_content->update();
     if (QAccessible::isActive()) {
+        // The list's row objects follow their rows first (the rows that went are announced gone),
+        // then clients hear that the children changed.
+        if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_content))
+            list->childCount();
         QAccessibleEvent event(m_content, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
+        if (currentReplaced)
+            announceCurrentRow();
     }
     emit reloaded();
 }
@@ -260,6 +277,35 @@ int TableView::flatIndex(const IndexPath& indexPath) const {
     return index;
 }
 
+QString TableView::rowIdentity(const IndexPath& indexPath) {
+    layoutIfNeeded();
+    if (flatIndex(indexPath) < 0)
+        return {};
+    QString section;
+    for (const auto& header : m_headers) {
+        if (header.section == indexPath.section)
+            section = header.title;
+    }
+    const TableCell& cell = cellForRow(indexPath);
+    return section + QChar(0x1f) + cell.reuseIdentifier + QChar(0x1f) + cell.text;
+}
+
+std::optional<IndexPath> TableView::rowWithIdentity(const QString& identity, int near) {
+    layoutIfNeeded();
+    const int count = int(m_rows.size());
+    // Most rows stay where they were: look there first, then ever further away, earlier rows first.
+    const int start = qBound(0, near, qMax(0, count - 1));
+    for (int distance = 0; distance < count; ++distance) {
+        const int earlier = start - distance;
+        if (earlier >= 0 && rowIdentity(m_rows[size_t(earlier)].indexPath) == identity)
+            return m_rows[size_t(earlier)].indexPath;
+        const int later = start + distance;
+        if (distance > 0 && later < count && rowIdentity(m_rows[size_t(later)].indexPath) == identity)
+            return m_rows[size_t(later)].indexPath;
+    }
+    return std::nullopt;
+}
+
 std::pair<size_t, size_t> TableView::rowRange(qreal top, qreal bottom) const {
     // Rows are laid out top to bottom without overlap.
     const auto first = std::partition_point(m_rows.begin(), m_rows.end(),
@@ -344,6 +390,7 @@ void TableView::setCurrentRow(const IndexPath& indexPath) {
     if (rectForRow(indexPath).isEmpty())
         return;
     m_currentRow = indexPath;
+    m_currentRowIdentity = rowIdentity(indexPath);
     scrollToRow(indexPath);
     m_content->update();
     announceCurrentRow();

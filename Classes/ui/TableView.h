@@ -61,10 +61,16 @@ public:
     QWidget* controlForRow(const IndexPath& indexPath);
     // The row's place in rows(), or -1.
     int flatIndex(const IndexPath& indexPath) const;
+    // What makes a row the same row across reloads: its section's title, its cell's kind (reuse
+    // identifier) and text. A row whose text changes is a new row.
+    QString rowIdentity(const IndexPath& indexPath);
+    // The row with that identity nearest to the place `near` in rows(), or none.
+    std::optional<IndexPath> rowWithIdentity(const QString& identity, int near);
     // Whether any part of the row is inside the visible area.
     bool isRowVisible(const IndexPath& indexPath);
 
-    // The row the keyboard is on; arrows move it, Return and Space select it.
+    // The row the keyboard is on; arrows move it, Return and Space select it. A reload keeps it on
+    // the same row (rowIdentity()) wherever that row went, and drops it when the row is gone.
     std::optional<IndexPath> currentRow() const { return m_currentRow; }
     void setCurrentRow(const IndexPath& indexPath);
     void moveCurrentRow(int steps);
@@ -117,5 +123,6 @@ private:
     int m_reloadsPerformed = 0;
     int m_cellRequests = 0;
     std::optional<IndexPath> m_currentRow;
+    QString m_currentRowIdentity;
     bool m_keyboardFocusShown = false;
 };

@@ -64,6 +64,9 @@ void ApplianceControllerView::buildControls() {
 
 void ApplianceControllerView::setNeedsDisplay() {
     if (m_slider) {
+        // The keys step between the levels the screen accepts, so that each one changes the device.
+        if (auto* screen = qobject_cast<ApplianceViewController*>(parentController()))
+            m_slider->setSingleStep(screen->levelStep());
         if (auto appliance = std::dynamic_pointer_cast<Appliance>(device())) {
             const QVariant level = appliance->level();
             m_slider->setValue(level.isValid() ? int(LeadingNumber::realValue(level)) : 0);

@@ -16,7 +16,8 @@ public:
 
     SliderControl* slider() const { return m_slider; }
     QSizeF fullSize() const override { return {qreal(width()), 142}; }
-    // Shows the device's level on the slider, then redraws.
+    // Shows the device's level on the slider, and gives the slider its screen's level step, then
+    // redraws.
     void setNeedsDisplay() override;
 
 protected:

@@ -187,6 +187,9 @@ void DeviceViewController::viewWillAppear(bool animated) {
         else
             m_controls->hide(false);
         m_controls->setDevice(m_device);
+        // Back from a setting screen, the panel shows what it wrote into the device's record at
+        // once: no site event need follow (none ever carries the fan state).
+        m_controls->setNeedsDisplay();
     }
     if (m_widget)
         m_widget->setDevice(m_device);

@@ -19,6 +19,11 @@ int LampViewController::levelForSliderValue(double value, bool unidirectional) {
     return qBound(0, level, 255);
 }
 
+int LampViewController::levelStep() const {
+    auto lamp = std::dynamic_pointer_cast<Appliance>(device());
+    return lamp && lamp->unidirectional() ? 255 : 32;
+}
+
 void LampViewController::update(SliderControl* sender) {
     auto lamp = std::dynamic_pointer_cast<Appliance>(device());
     if (!sender || !lamp)

@@ -14,6 +14,8 @@ public:
 
     // The slider was released: snap it to its level, store it and send the level to the site.
     void update(SliderControl* sender) override;
+    // Steps of 32, or off and full for a lamp that only switches (255 is reached from 224).
+    int levelStep() const override;
 
 protected:
     DeviceControllerView* makeControls() override;

@@ -29,7 +29,7 @@ public:
     void setCurrentValue(const QVariant& value) override { slider()->commitValue(value.toInt()); }
     QVariant maximumValue() const override { return slider()->maximum(); }
     QVariant minimumValue() const override { return slider()->minimum(); }
-    QVariant minimumStepSize() const override { return 1; }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
 
 private:
     SliderControl* slider() const { return static_cast<SliderControl*>(object()); }

@@ -10,9 +10,23 @@ TableItemAccessible::TableItemAccessible(TableView* table, Kind kind, int index)
     , m_index(index)
     , m_generation(table->generation()) {}
 
-bool TableItemAccessible::isValid() const {
+void TableItemAccessible::follow(int index) {
+    m_index = index;
+    m_generation = m_table->generation();
+}
+
+void TableItemAccessible::retire() {
+    m_retired = true;
+}
+
+bool TableItemAccessible::isCurrent() const {
     // The owner (the table's content) goes with the table.
-    return DrawnItemAccessible::isValid() && !m_table->needsReload() && m_table->generation() == m_generation;
+    return DrawnItemAccessible::isValid() && !m_retired && !m_table->needsReload() &&
+           m_table->generation() == m_generation;
+}
+
+bool TableItemAccessible::isValid() const {
+    return isCurrent() || (m_announcingGone && DrawnItemAccessible::isValid());
 }
 
 IndexPath TableItemAccessible::indexPath() const {
@@ -20,7 +34,7 @@ IndexPath TableItemAccessible::indexPath() const {
 }
 
 QString TableItemAccessible::text(QAccessible::Text t) const {
-    if (!isValid())
+    if (!isCurrent())
         return {};
     if (m_kind == Kind::Header)
         return t == QAccessible::Name ? m_table->headers().at(size_t(m_index)).title : QString();
@@ -41,7 +55,7 @@ QAccessible::Role TableItemAccessible::role() const {
 
 QAccessible::State TableItemAccessible::state() const {
     QAccessible::State state = DrawnItemAccessible::state();
-    if (!isValid() || m_kind == Kind::Header)
+    if (!isCurrent() || m_kind == Kind::Header)
         return state;
     const IndexPath path = indexPath();
     state.focusable = true;
@@ -57,7 +71,7 @@ QAccessible::State TableItemAccessible::state() const {
 }
 
 QWidget* TableItemAccessible::control() const {
-    if (!isValid() || m_kind == Kind::Header)
+    if (!isCurrent() || m_kind == Kind::Header)
         return nullptr;
     return m_table->controlForRow(indexPath());
 }
@@ -88,14 +102,14 @@ QStringList TableItemAccessible::keyBindingsForAction(const QString& actionName)
 }
 
 QRectF TableItemAccessible::rectInOwner() const {
-    if (!isValid())
+    if (!isCurrent())
         return {};
     return m_kind == Kind::Header ? m_table->headers().at(size_t(m_index)).frame
                                   : m_table->rows().at(size_t(m_index)).frame;
 }
 
 void TableItemAccessible::press() {
-    if (!isValid())
+    if (!isCurrent())
         return;
     const IndexPath path = indexPath();
     m_table->scrollToRow(path);

@@ -1,10 +1,16 @@
 // The device screen: the chooser, the panel's state, its drag and release rules, its drawing, and
 // the control panels of appliances, lamps, thermostats, house codes and chimes.
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "model/Appliance.h"
@@ -21,11 +27,14 @@
 #include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/recorder/TivoViewController.h"
 #include "screens/devices/thermostat/ThermostatControllerView.h"
+#include "screens/devices/thermostat/ThermostatCoolPointViewController.h"
+#include "screens/devices/thermostat/ThermostatHeatPointViewController.h"
 #include "screens/devices/thermostat/ThermostatModeViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/NavigationController.h"
+#include "ui/PickerView.h"
 #include "ui/RoundedButton.h"
 #include "ui/SliderControl.h"
 
@@ -361,15 +370,78 @@ TEST_F(DeviceScreensTest, SliderSendsOnceWhenReleasedOrOnAKey) {
     EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.752941, \"lamp-1\")")});
     EXPECT_EQ(lamp->level().toInt(), 192);
 
-    // One arrow key is one release: 193 rounds back to 192.
+    // One arrow key is one release, at the next level the lamp takes.
     sent->clear();
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
-    EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.752941, \"lamp-1\")")});
+    EXPECT_EQ(commands(), QStringList{QStringLiteral("velmo:setLevel_forDevice(0.878431, \"lamp-1\")")});
     // Setting the slider from code sends nothing.
     sent->clear();
     slider->setValue(10);
     EXPECT_TRUE(commands().isEmpty());
+}
+
+TEST_F(DeviceScreensTest, KeysStepToTheNextLevelTheDeviceTakes) {
+    const struct {
+        const char* xml;
+        bool switchesOnly;
+        int step;
+        std::vector<std::pair<Qt::Key, int>> keys; // each key and the level it leaves (-1: sends nothing)
+    } cases[] = {
+        // An appliance: off and on.
+        {R"(<d t="Appliance" i="fan-1" n="Fan" lv="0"/>)",
+         false,
+         255,
+         {{Qt::Key_Right, 255},
+          {Qt::Key_Up, -1},
+          {Qt::Key_Left, 0},
+          {Qt::Key_Down, -1},
+          {Qt::Key_PageUp, 255},
+          {Qt::Key_PageDown, 0}}},
+        // A lamp: steps of 32, 255 at the top.
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="192"/>)",
+         false,
+         32,
+         {{Qt::Key_Right, 224},
+          {Qt::Key_Right, 255},
+          {Qt::Key_Right, -1},
+          {Qt::Key_Left, 224},
+          {Qt::Key_Down, 192},
+          {Qt::Key_PageDown, 160},
+          {Qt::Key_PageUp, 192},
+          {Qt::Key_Home, 0},
+          {Qt::Key_End, 255}}},
+        // A level the site reported between two steps goes to the step on the side of the key.
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="100"/>)", false, 32, {{Qt::Key_Right, 128}}},
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="100"/>)", false, 32, {{Qt::Key_Left, 96}}},
+        // A lamp that only switches: off and full.
+        {R"(<d t="Lamp" i="lamp-1" n="Porch" lv="0"/>)", true, 255, {{Qt::Key_Up, 255}, {Qt::Key_Down, 0}}},
+    };
+    for (const auto& c : cases) {
+        const auto device = ModelFixtures::deviceOf<Appliance>(c.xml);
+        if (c.switchesOnly)
+            device->setObjectForKey(true, QStringLiteral("device_unidirectional"));
+        DeviceViewController* screen = open(device);
+        SliderControl* slider = qobject_cast<ApplianceControllerView*>(screen->controls())->slider();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider);
+        ASSERT_TRUE(accessible && accessible->valueInterface()) << c.xml;
+        EXPECT_EQ(accessible->valueInterface()->minimumStepSize().toInt(), c.step) << c.xml;
+        slider->setFocus();
+        for (const auto& [key, level] : c.keys) {
+            const QVariant before = device->level();
+            sent->clear();
+            QTest::keyClick(slider, key);
+            const QString where = QStringLiteral("%1 key %2").arg(QLatin1String(c.xml)).arg(key, 0, 16);
+            if (level < 0) {
+                EXPECT_TRUE(commands().isEmpty()) << where.toStdString();
+                EXPECT_EQ(device->level(), before) << where.toStdString();
+                continue;
+            }
+            EXPECT_EQ(device->level().toInt(), level) << where.toStdString();
+            EXPECT_EQ(slider->value(), level) << where.toStdString();
+            EXPECT_EQ(commands().size(), 1) << where.toStdString();
+        }
+    }
 }
 
 TEST_F(DeviceScreensTest, UnidirectionalLampSwitchesButStillSetsALevel) {
@@ -437,6 +509,67 @@ TEST_F(DeviceScreensTest, ControlsAreBuiltOnceAcrossAppearances) {
     QCoreApplication::processEvents();
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(panel->findChildren<RoundedButton*>().size(), 4);
+}
+
+TEST_F(DeviceScreensTest, ThermostatPanelShowsEachChoiceWhenItsScreenReturns) {
+    const auto hall =
+        ModelFixtures::deviceOf<Thermostat>(R"(<d t="Thermostat" i="t-1" n="Hall" md="Auto" cp="78" hp="68"/>)");
+    DeviceViewController* screen = open(hall);
+    auto* panel = qobject_cast<ThermostatControllerView*>(screen->controls());
+    ASSERT_TRUE(panel && panel->modeButton());
+    const auto settled = [&](auto isWanted) {
+        return QTest::qWaitFor([&] { return isWanted(navigation->topViewController()) && !navigation->isAnimating(); });
+    };
+    const struct {
+        RoundedButton* button;
+        std::function<void(ViewController*)> choose;
+        const char* shown;
+    } cases[] = {
+        // The lists go back by themselves once a row is chosen.
+        {panel->modeButton(),
+         [](ViewController* top) {
+             static_cast<TableViewController*>(top)->selectRowAtIndexPath({0, 2});
+         },
+         "Mode: Heat"},
+        {panel->fanButton(),
+         [](ViewController* top) {
+             static_cast<TableViewController*>(top)->selectRowAtIndexPath({0, 0});
+         },
+         "Fan: On"},
+        // The wheels stay until the user goes back.
+        {panel->heatButton(),
+         [this](ViewController* top) {
+             PickerView* picker = static_cast<ThermostatHeatPointViewController*>(top)->picker();
+             QSignalSpy rested(picker, &PickerView::didSelectRow);
+             picker->turnToRow(72);
+             ASSERT_TRUE(rested.count() > 0 || rested.wait(3000));
+             navigation->popViewController(true);
+         },
+         "Heat Point: 72°"},
+        {panel->coolButton(),
+         [this](ViewController* top) {
+             PickerView* picker = static_cast<ThermostatCoolPointViewController*>(top)->picker();
+             QSignalSpy rested(picker, &PickerView::didSelectRow);
+             picker->turnToRow(80);
+             ASSERT_TRUE(rested.count() > 0 || rested.wait(3000));
+             navigation->popViewController(true);
+         },
+         "Cool Point: 80°"},
+    };
+    for (const auto& c : cases) {
+        const QString before = c.button->text();
+        c.button->click();
+        ASSERT_TRUE(settled([&](ViewController* top) { return top != screen; })) << c.shown;
+        c.choose(navigation->topViewController());
+        ASSERT_TRUE(settled([&](ViewController* top) { return top == screen; })) << c.shown;
+        // No site event has come: the panel shows what the setting screen wrote.
+        EXPECT_NE(before, QString::fromUtf8(c.shown));
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(commands(), (QStringList{QStringLiteral("velmo:setMode_forThermostat(\"Heat\", \"t-1\")"),
+                                       QStringLiteral("velmo:activateFanForThermostat(\"t-1\")"),
+                                       QStringLiteral("velmo:setHeatPoint_forThermostat(72, \"t-1\")"),
+                                       QStringLiteral("velmo:setCoolPoint_forThermostat(80, \"t-1\")")}));
 }
 
 TEST_F(DeviceScreensTest, HouseAndChimeButtonsSendTheirCommands) {

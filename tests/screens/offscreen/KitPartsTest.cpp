@@ -1,5 +1,6 @@
 // Kit parts the object screens share: the favourite star, the navigation bar's style per screen,
-// the destructive button of action sheets and the sheet presenter every tab's stack gets.
+// the destructive button of action sheets and the sheet presenter every tab's stack gets; and the
+// plain home screen.
 #include <QPushButton>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "screens/common/FavoriteStar.h"
 #include "screens/common/ListViewController.h"
 #include "screens/shell/ApplicationWindow.h"
+#include "screens/shell/HomeViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ActionSheetView.h"
@@ -101,6 +103,22 @@ TEST_F(KitPartsTest, NavigationBarTakesTheStyleOfTheScreenOnTop) {
     photo = harness.push(new EmptyScreen(QStringLiteral("Photo")));
     photo->setNavigationBarStyle(NavigationBar::Style::Black);
     EXPECT_EQ(bar->style(), NavigationBar::Style::Black);
+}
+
+TEST_F(KitPartsTest, HomeScreenIsTitledWithTheApplicationsNameWhenItShows) {
+    auto* home = new HomeViewController;
+    EXPECT_TRUE(home->title().isEmpty());
+    harness.present(home);
+    EXPECT_EQ(home->title(), QStringLiteral("Velmo Remote"));
+    NavigationBar* bar = harness.navigation()->navigationBar();
+    EXPECT_EQ(bar->title(), QStringLiteral("Velmo Remote"));
+
+    // Back on top after another screen, it still reads so; it adds no button of its own.
+    harness.push(new EmptyScreen(QStringLiteral("Cameras")));
+    EXPECT_EQ(bar->title(), QStringLiteral("Cameras"));
+    harness.tapBack();
+    EXPECT_EQ(bar->title(), QStringLiteral("Velmo Remote"));
+    EXPECT_FALSE(home->rightBarButtonItem().has_value());
 }
 
 TEST_F(KitPartsTest, ActionSheetTellsWhichButtonByTitleWithTheDestructiveOneFirst) {
