@@ -344,6 +344,33 @@ TEST_F(MobileDeviceScreensTest, ADeviceThatNeverReportedAPositionStillHasNoneAft
     }
 }
 
+TEST_F(MobileDeviceScreensTest, MapShowsThePhonesOwnPositionWhileItReportsNothing) {
+    usePositionTrack(QStringLiteral(VELMO_FIXTURES_DIR "/location-track.nmea"));
+    ASSERT_FALSE(LocationManager::sharedManager()->reportsLocation());
+    auto never = addPhone(R"(<d t="Mobile Device" i="P4" n="Never Reported"/>)");
+    open(never);
+    auto* map = new MobileDeviceLocationViewController;
+    map->setDevice(never);
+    harness.push(map);
+    MapView* view = map->mapView();
+    EXPECT_TRUE(view->showsUserLocation());
+    ASSERT_TRUE(replay);
+    QSignalSpy finished(replay.data(), &NmeaReplaySource::trackFinished);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    const QGeoCoordinate here = replay->fixes().constLast().coordinate();
+    ASSERT_TRUE(view->userLocation().has_value());
+    EXPECT_EQ(*view->userLocation(), here);
+    EXPECT_EQ(view->userLocationCoordinate(), here);
+    // Nothing goes to the sites: the reporter is not running.
+    EXPECT_EQ(LocationManager::sharedManager()->locationManager(), nullptr);
+
+    // A device without a position of its own falls back to the phone's.
+    EXPECT_EQ(map->coordinate(), here);
+    never->addEvent({{QStringLiteral("status"), QStringLiteral("Private")}});
+    EXPECT_EQ(view->centerCoordinate(), here);
+    EXPECT_TRUE(view->lastChangeAnimated());
+}
+
 TEST_F(MobileDeviceScreensTest, UsablePositions) {
     const struct {
         double latitude, longitude;
