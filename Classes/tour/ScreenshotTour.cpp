@@ -240,14 +240,21 @@ std::function<QString()> recordingsOf(const QString& identifier) {
     };
 }
 
-// Until the phone line holds its calls: "the calls of <line>" (nothing once they came, or when the
-// home has no such line). The line's screen asks the site for them when it appears.
+// Until the phone line holds the calls of its past days (the demo's go back four days), not only
+// a call that came just now: "the calls of <line>" (nothing once they came, or when the home has
+// no such line). The line's screen asks the site for them when it appears.
 std::function<QString()> callsOf(const QString& identifier) {
     return [identifier]() -> QString {
         const auto line =
             std::dynamic_pointer_cast<Phone>(ApplicationModel::sharedModel()->deviceForIdentifier(identifier));
-        if (!line || !line->storedEvents().isEmpty())
+        if (!line)
             return {};
+        const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+        for (const EventRecord& call : line->storedEvents()) {
+            const QDateTime date = Device::eventDate(call);
+            if (date.isValid() && date <= dayAgo)
+                return {};
+        }
         return QStringLiteral("the calls of ") + line->name();
     };
 }

@@ -86,8 +86,19 @@ TEST_F(ScreenshotTourTest, PhoneLineStepsWaitForItsCallsAsForHistory) {
         ASSERT_TRUE(step.waitFor) << step.file.toStdString();
         EXPECT_EQ(step.waitFor(), QStringLiteral("the calls of Home Line")) << step.file.toStdString();
     }
-    DemoHome::addCalls(QDateTime::currentDateTime());
-    ASSERT_FALSE(line->storedEvents().isEmpty());
+    // A call that comes in now is not yet the line's calls: the tour waits for those of its past
+    // days, which the site sends when asked.
+    const auto call = [&](const char* name, const char* number, const QDateTime& date) {
+        line->addEvent({{QStringLiteral("s"), DemoHome::phoneLine},
+                        {QStringLiteral("t"), QStringLiteral("call")},
+                        {QStringLiteral("nm"), QString::fromUtf8(name)},
+                        {QStringLiteral("nb"), QString::fromLatin1(number)},
+                        {QStringLiteral("date"), date}});
+    };
+    call("Front Desk", "5551234567", QDateTime::currentDateTime());
+    for (const auto& step : found)
+        EXPECT_EQ(step.waitFor(), QStringLiteral("the calls of Home Line")) << step.file.toStdString();
+    call("Grandma", "2125550187", QDateTime::currentDateTime().addSecs(-29 * 3600));
     for (const auto& step : found)
         EXPECT_EQ(step.waitFor(), QString()) << step.file.toStdString();
 }
