@@ -30,6 +30,11 @@ void LocationManager::setPositionSourceFactory(PositionSourceFactory factory) {
     positionSourceFactory() = std::move(factory);
 }
 
+QGeoPositionInfoSource* LocationManager::createPositionSource(QObject* parent) {
+    const auto& factory = positionSourceFactory();
+    return factory ? factory(parent) : QGeoPositionInfoSource::createDefaultSource(parent);
+}
+
 void LocationManager::setClockForTesting(Clock clock) {
     m_clock = std::move(clock);
 }
@@ -58,8 +63,7 @@ void LocationManager::applySetting() {
 }
 
 void LocationManager::startClient() {
-    const auto& factory = positionSourceFactory();
-    QGeoPositionInfoSource* client = factory ? factory(this) : QGeoPositionInfoSource::createDefaultSource(this);
+    QGeoPositionInfoSource* client = createPositionSource(this);
     if (!client) {
         // No location service on this machine: the sites hear of it as of any other failure.
         qCWarning(lcLocation) << "no position source available";

@@ -21,6 +21,9 @@ public:
     // demo and the tests hand in a replay of a recorded track.
     using PositionSourceFactory = std::function<QGeoPositionInfoSource*(QObject* parent)>;
     static void setPositionSourceFactory(PositionSourceFactory factory);
+    // A new location client from that factory, owned by `parent`; nullptr where the machine has
+    // no location service. The reporter and the device map each run one of their own.
+    static QGeoPositionInfoSource* createPositionSource(QObject* parent);
 
     // Test hook: where "now" comes from when positions are paced.
     using Clock = std::function<QDateTime()>;
@@ -38,7 +41,8 @@ public:
     // When the last position was sent; the distant past before the first.
     QDateTime lastSend() const { return m_lastSend; }
     // This phone's own position, as last delivered by the location client; none while reporting
-    // is off or before the first position (the map shows it as the user's location).
+    // is off or before the first position. The device map has a location client of its own and
+    // uses this one only until its own delivers.
     std::optional<QGeoCoordinate> currentPosition() const { return m_lastDelivered; }
 
     // Positions closer than this to the last one delivered are not delivered.

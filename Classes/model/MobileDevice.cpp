@@ -21,21 +21,21 @@ MobileDevice::MobileDevice(const xmlNode* element)
         setObjectForKey(LeadingNumber::real(*longitude), QStringLiteral("longitude"));
 }
 
-double MobileDevice::coordinate(const QString& key) {
-    const QVariant value = objectForKey(key);
-    if (LeadingNumber::isNumber(value))
-        return value.toDouble();
-    const double number = LeadingNumber::realValue(value);
-    setObjectForKey(number, key);
-    return number;
+double MobileDevice::coordinate(const QString& key) const {
+    // Only read: an absent position must stay absent, or the device would seem to have one.
+    return LeadingNumber::realValue(objectForKey(key));
 }
 
-double MobileDevice::latitude() {
+double MobileDevice::latitude() const {
     return coordinate(QStringLiteral("latitude"));
 }
 
-double MobileDevice::longitude() {
+double MobileDevice::longitude() const {
     return coordinate(QStringLiteral("longitude"));
+}
+
+bool MobileDevice::hasPosition() const {
+    return containsKey(QStringLiteral("latitude")) && containsKey(QStringLiteral("longitude"));
 }
 
 void MobileDevice::beacon() {

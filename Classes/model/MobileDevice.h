@@ -12,10 +12,12 @@ public:
     QString status() const { return stringForKey(QStringLiteral("status")); }
     QString version() const { return stringForKey(QStringLiteral("version")); }
     QString lastCaller() const { return stringForKey(QStringLiteral("last_caller")); }
-    // Degrees. A value that is not yet a number (absent: 0) is read as a decimal number and kept
-    // as that number from then on.
-    double latitude();
-    double longitude();
+    // Degrees. A value that is not a number is read as a decimal number; an absent one reads 0.
+    // Reading never stores anything: a device that never reported a position keeps none.
+    double latitude() const;
+    double longitude() const;
+    // It has both a latitude and a longitude.
+    bool hasPosition() const;
 
     // Makes the phone sound its beacon, through the site that reported it.
     void beacon();
@@ -32,5 +34,5 @@ public:
     void addEvent(const EventRecord& event) override;
 
 private:
-    double coordinate(const QString& key);
+    double coordinate(const QString& key) const;
 };

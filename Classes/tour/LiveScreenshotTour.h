@@ -8,7 +8,7 @@ class ApplicationWindow;
 // The screen tour taken on a phone signed in to real sites (`--screenshots DIR` with an account):
 // the window of the running application waits until the named sites have registered and the
 // service reports the phone connected, then walks the tour's steps with the live home model,
-// giving each step time for the history, photos or recordings its screens ask for.
+// giving each step time for the history, calls, photos or recordings its screens ask for.
 class LiveScreenshotTour {
 public:
     // How long the sites have to register, and each step to receive what it waits for.

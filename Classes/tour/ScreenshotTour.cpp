@@ -240,6 +240,25 @@ std::function<QString()> recordingsOf(const QString& identifier) {
     };
 }
 
+// Until the phone line holds the calls of its past days (the demo's go back four days), not only
+// a call that came just now: "the calls of <line>" (nothing once they came, or when the home has
+// no such line). The line's screen asks the site for them when it appears.
+std::function<QString()> callsOf(const QString& identifier) {
+    return [identifier]() -> QString {
+        const auto line =
+            std::dynamic_pointer_cast<Phone>(ApplicationModel::sharedModel()->deviceForIdentifier(identifier));
+        if (!line)
+            return {};
+        const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+        for (const EventRecord& call : line->storedEvents()) {
+            const QDateTime date = Device::eventDate(call);
+            if (date.isValid() && date <= dayAgo)
+                return {};
+        }
+        return QStringLiteral("the calls of ") + line->name();
+    };
+}
+
 // The newest photo of the camera list shown, opened (and zoomed in when asked).
 Setup openNewestPhoto(bool zoomed) {
     return [zoomed](ApplicationWindow* window, ViewController* top) -> QWidget* {
@@ -295,8 +314,8 @@ void waitFor(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-// On the phone line's screen: waits for its calls (a signed-in phone asks the site for them when
-// the screen appears), then does `action` with the screen and the window.
+// On the phone line's screen, once its calls came (the step waits for them, see callsOf): waits
+// for the screen to list them, then does `action` with the screen and the window.
 Setup onPhoneLine(const std::function<void(ApplicationWindow*, PhoneViewController*)>& action = {}) {
     return [action](ApplicationWindow* window, ViewController* top) -> QWidget* {
         auto* line = qobject_cast<PhoneViewController*>(top);
@@ -471,27 +490,28 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
     // "Add to Contacts" opens, and the caller's card once saved. Then the phone at the cabin and
     // its map.
     const auto line = deviceScreen(DemoHome::phoneLine);
-    steps.append({QStringLiteral("50-phone-line"), devices, line, onPhoneLine()});
-    steps.append({QStringLiteral("51-caller-not-found"), devices, line,
-                  onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
-                      touchNewestCall(window, screen, QString());
-                  })});
-    steps.append({QStringLiteral("52-new-contact"), devices, line,
-                  onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
-                      touchNewestCall(window, screen, QStringLiteral("Add to Contacts"));
-                  })});
-    steps.append({QStringLiteral("53-contact-card"), devices, line,
-                  onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
-                      NavigationController* stack = window->tabBarController()->selectedViewController();
-                      touchNewestCall(window, screen, QStringLiteral("Add to Contacts"));
-                      finishTransition(stack);
-                      if (auto* card = qobject_cast<ContactCardViewController*>(stack->topViewController()))
-                          card->save();
-                      finishTransition(stack);
-                      window->dismissOverlays();
-                      // Known now: the caller's card opens.
-                      touchNewestCall(window, screen, QString());
-                  })});
+    const auto calls = callsOf(DemoHome::phoneLine);
+    steps.append(afterArrival(QStringLiteral("50-phone-line"), devices, line, calls, onPhoneLine()));
+    steps.append(afterArrival(QStringLiteral("51-caller-not-found"), devices, line, calls,
+                              onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
+                                  touchNewestCall(window, screen, QString());
+                              })));
+    steps.append(afterArrival(QStringLiteral("52-new-contact"), devices, line, calls,
+                              onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
+                                  touchNewestCall(window, screen, QStringLiteral("Add to Contacts"));
+                              })));
+    steps.append(afterArrival(QStringLiteral("53-contact-card"), devices, line, calls,
+                              onPhoneLine([](ApplicationWindow* window, PhoneViewController* screen) {
+                                  NavigationController* stack = window->tabBarController()->selectedViewController();
+                                  touchNewestCall(window, screen, QStringLiteral("Add to Contacts"));
+                                  finishTransition(stack);
+                                  if (auto* card = qobject_cast<ContactCardViewController*>(stack->topViewController()))
+                                      card->save();
+                                  finishTransition(stack);
+                                  window->dismissOverlays();
+                                  // Known now: the caller's card opens.
+                                  touchNewestCall(window, screen, QString());
+                              })));
     const auto mobile = deviceScreen(demoMobile);
     steps.append({QStringLiteral("54-mobile-device"), devices, mobile, {}});
     steps.append({QStringLiteral("55-device-map"), devices, mobile,

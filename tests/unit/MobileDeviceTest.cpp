@@ -67,21 +67,21 @@ TEST_F(MobileDeviceTest, DefaultsWithoutAttributes) {
     EXPECT_TRUE(phone->containsKey(QStringLiteral("last_caller")));
     EXPECT_EQ(phone->lastCaller(), QString());
     EXPECT_FALSE(phone->containsKey(QStringLiteral("latitude")));
-    // Absent position reads as 0 and is kept as the number 0.
+    // An absent position reads as 0 and stays absent: the device still has no position.
     EXPECT_EQ(phone->latitude(), 0);
-    EXPECT_EQ(phone->objectForKey(QStringLiteral("latitude")).userType(), QMetaType::Double);
     EXPECT_EQ(phone->longitude(), 0);
-    EXPECT_TRUE(phone->containsKey(QStringLiteral("longitude")));
+    EXPECT_FALSE(phone->containsKey(QStringLiteral("latitude")));
+    EXPECT_FALSE(phone->containsKey(QStringLiteral("longitude")));
 }
 
 TEST_F(MobileDeviceTest, PositionsAreNumbersWhateverTheTextHolds) {
     auto phone = deviceOf<MobileDevice>("<d t='Mobile Device' lat='51.5 N' lon='west'/>");
     EXPECT_DOUBLE_EQ(phone->latitude(), 51.5);
     EXPECT_EQ(phone->longitude(), 0);
-    // A text written under the key later is read and stored back as a number.
+    // A text written under the key later is read as its leading number; reading leaves it as it is.
     phone->setObjectForKey(QStringLiteral("12.25abc"), QStringLiteral("latitude"));
     EXPECT_DOUBLE_EQ(phone->latitude(), 12.25);
-    EXPECT_EQ(phone->objectForKey(QStringLiteral("latitude")).userType(), QMetaType::Double);
+    EXPECT_EQ(phone->objectForKey(QStringLiteral("latitude")), QVariant(QStringLiteral("12.25abc")));
 }
 
 TEST_F(MobileDeviceTest, EventsMoveItChangeItsStatusAndAnnounceTheLocation) {

@@ -2,11 +2,14 @@
 // device map's logic: pins, bounding box, span, centre, selection and following.
 #include <cmath>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include "model/ApplicationModel.h"
+#include "model/LocationManager.h"
 #include "model/MobileDevice.h"
 #include "platform/DeviceInfo.h"
+#include "platform/NmeaReplaySource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "screens/devices/DeviceViewController.h"
@@ -22,6 +25,26 @@
 namespace {
 class MobileDeviceScreensTest : public ScreenTest {
 protected:
+    // The phone's own position comes from a replayed track: `track`, read at once, or none at all
+    // (a track that cannot be read is a platform without a position).
+    void SetUp() override {
+        ScreenTest::SetUp();
+        LocationManager::resetSharedForTesting();
+        usePositionTrack(QStringLiteral("/nonexistent.nmea"));
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        LocationManager::resetSharedForTesting();
+        LocationManager::setPositionSourceFactory(nullptr);
+    }
+    void usePositionTrack(const QString& track) {
+        LocationManager::setPositionSourceFactory([this, track](QObject* parent) {
+            replay = new NmeaReplaySource(track, 0.0, parent);
+            return replay;
+        });
+    }
+    QPointer<NmeaReplaySource> replay;
+
     static std::shared_ptr<MobileDevice> phone(const char* xml) { return ModelFixtures::deviceOf<MobileDevice>(xml); }
     MobileDeviceViewController* open(const std::shared_ptr<MobileDevice>& device) {
         auto* screen = qobject_cast<MobileDeviceViewController*>(DeviceViewController::controllerForDevice(device));
@@ -294,6 +317,58 @@ TEST_F(MobileDeviceScreensTest, MapRegionWhenTheDeviceHasNoUsablePosition) {
     EXPECT_EQ(region.center, QGeoCoordinate(11, 22));
     EXPECT_DOUBLE_EQ(region.latitudeDelta, 2.5);
     EXPECT_DOUBLE_EQ(region.longitudeDelta, 5);
+}
+
+TEST_F(MobileDeviceScreensTest, ADeviceThatNeverReportedAPositionStillHasNoneAfterTheMap) {
+    auto chosen = addPhone(R"(<d t="Mobile Device" i="P1" n="A" lat="37.5" lon="-122.25"/>)");
+    auto never = addPhone(R"(<d t="Mobile Device" i="P4" n="Never Reported"/>)");
+    MobileDeviceLocationViewController* map = openMap(chosen);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->otherDevices().count(QStringLiteral("P4")), 0u);
+    EXPECT_FALSE(never->containsKey(QStringLiteral("latitude")));
+    EXPECT_FALSE(never->containsKey(QStringLiteral("longitude")));
+
+    // Its own screen offers no map, before and after its map screen ran.
+    for (int pass = 0; pass < 2; ++pass) {
+        MobileDeviceViewController* screen = open(never);
+        EXPECT_EQ(screen->cell(1, 1).detail, QStringLiteral("Unknown")) << pass;
+        EXPECT_FALSE(touchable(screen).contains(QStringLiteral("1.1"))) << pass;
+        auto* ownMap = new MobileDeviceLocationViewController;
+        ownMap->setDevice(never);
+        harness.push(ownMap);
+        // No pin of its own, and no position to follow: neither its own nor the phone's.
+        EXPECT_EQ(ownMap->otherDevices().count(QStringLiteral("P4")), 0u) << pass;
+        EXPECT_FALSE(ownMap->coordinate().isValid()) << pass;
+        never->addEvent({{QStringLiteral("status"), QStringLiteral("Private")}});
+        EXPECT_FALSE(ownMap->mapView()->lastChangeAnimated()) << "not moved to (0, 0)";
+    }
+}
+
+TEST_F(MobileDeviceScreensTest, MapShowsThePhonesOwnPositionWhileItReportsNothing) {
+    usePositionTrack(QStringLiteral(VELMO_FIXTURES_DIR "/location-track.nmea"));
+    ASSERT_FALSE(LocationManager::sharedManager()->reportsLocation());
+    auto never = addPhone(R"(<d t="Mobile Device" i="P4" n="Never Reported"/>)");
+    open(never);
+    auto* map = new MobileDeviceLocationViewController;
+    map->setDevice(never);
+    harness.push(map);
+    MapView* view = map->mapView();
+    EXPECT_TRUE(view->showsUserLocation());
+    ASSERT_TRUE(replay);
+    QSignalSpy finished(replay.data(), &NmeaReplaySource::trackFinished);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+    const QGeoCoordinate here = replay->fixes().constLast().coordinate();
+    ASSERT_TRUE(view->userLocation().has_value());
+    EXPECT_EQ(*view->userLocation(), here);
+    EXPECT_EQ(view->userLocationCoordinate(), here);
+    // Nothing goes to the sites: the reporter is not running.
+    EXPECT_EQ(LocationManager::sharedManager()->locationManager(), nullptr);
+
+    // A device without a position of its own falls back to the phone's.
+    EXPECT_EQ(map->coordinate(), here);
+    never->addEvent({{QStringLiteral("status"), QStringLiteral("Private")}});
+    EXPECT_EQ(view->centerCoordinate(), here);
+    EXPECT_TRUE(view->lastChangeAnimated());
 }
 
 TEST_F(MobileDeviceScreensTest, UsablePositions) {

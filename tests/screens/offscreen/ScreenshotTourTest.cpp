@@ -7,6 +7,7 @@
 #include "model/ApplicationModel.h"
 #include "model/Site.h"
 #include "support/LogRecorder.h"
+#include "support/ModelFixtures.h"
 #include "support/screens/ScreenTest.h"
 #include "tour/DemoHome.h"
 #include "tour/ScreenshotTour.h"
@@ -64,4 +65,40 @@ TEST_F(ScreenshotTourTest, OffscreenTourSavesEveryStepItCanDrawWithNoArtworkMiss
             missingArtwork << warning;
     }
     EXPECT_TRUE(missingArtwork.isEmpty()) << missingArtwork.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ScreenshotTourTest, PhoneLineStepsWaitForItsCallsAsForHistory) {
+    // The demo's phone line as a signed-in phone first knows it: its calls not yet sent.
+    const auto line = ModelFixtures::device(
+        R"(<d t="Telephone / Modem" i="home-phone" n="Home Line" p="Modem" m="Zoom 3095" l="Office"/>)");
+    ApplicationModel::sharedModel()->addDevice(line);
+    ASSERT_EQ(line->identifier(), DemoHome::phoneLine);
+    const QStringList lineSteps = {QStringLiteral("50-phone-line"), QStringLiteral("51-caller-not-found"),
+                                   QStringLiteral("52-new-contact"), QStringLiteral("53-contact-card")};
+    QList<ScreenshotTour::Step> found;
+    for (const auto& step : ScreenshotTour::steps()) {
+        if (lineSteps.contains(step.file))
+            found << step;
+    }
+    ASSERT_EQ(found.size(), lineSteps.size());
+    // Before the site sent the calls, each step names them as what it waits for.
+    for (const auto& step : found) {
+        ASSERT_TRUE(step.waitFor) << step.file.toStdString();
+        EXPECT_EQ(step.waitFor(), QStringLiteral("the calls of Home Line")) << step.file.toStdString();
+    }
+    // A call that comes in now is not yet the line's calls: the tour waits for those of its past
+    // days, which the site sends when asked.
+    const auto call = [&](const char* name, const char* number, const QDateTime& date) {
+        line->addEvent({{QStringLiteral("s"), DemoHome::phoneLine},
+                        {QStringLiteral("t"), QStringLiteral("call")},
+                        {QStringLiteral("nm"), QString::fromUtf8(name)},
+                        {QStringLiteral("nb"), QString::fromLatin1(number)},
+                        {QStringLiteral("date"), date}});
+    };
+    call("Front Desk", "5551234567", QDateTime::currentDateTime());
+    for (const auto& step : found)
+        EXPECT_EQ(step.waitFor(), QStringLiteral("the calls of Home Line")) << step.file.toStdString();
+    call("Grandma", "2125550187", QDateTime::currentDateTime().addSecs(-29 * 3600));
+    for (const auto& step : found)
+        EXPECT_EQ(step.waitFor(), QString()) << step.file.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "screens/devices/phone/MapView.h"
 
+#include <QGeoPositionInfoSource>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QVariantMap>
@@ -23,7 +24,7 @@ MapView::MapView(QWidget* parent)
     background.setColor(QPalette::Window, QColor(0xe9, 0xe5, 0xdc));
     setPalette(background);
     connect(LocationManager::sharedManager(), &LocationManager::positionChanged, this, [this] {
-        if (m_showsUserLocation)
+        if (m_showsUserLocation && !m_ownPosition)
             emit userLocationChanged();
     });
     if (!platformHasOpenGL())
@@ -121,11 +122,43 @@ void MapView::setShowsUserLocation(bool shows) {
     if (m_showsUserLocation == shows)
         return;
     m_showsUserLocation = shows;
+    if (shows)
+        startOwnPosition();
+    else
+        stopOwnPosition();
     emit userLocationChanged();
 }
 
 std::optional<QGeoCoordinate> MapView::userLocation() const {
     if (!m_showsUserLocation)
         return std::nullopt;
+    if (m_ownPosition)
+        return m_ownPosition;
     return LocationManager::sharedManager()->currentPosition();
+}
+
+void MapView::startOwnPosition() {
+    m_positionSource = LocationManager::createPositionSource(this);
+    if (!m_positionSource)
+        return; // no location service: the reporter's position, if any, is all there is
+    connect(m_positionSource, &QGeoPositionInfoSource::positionUpdated, this, &MapView::ownPositionDelivered);
+    ownPositionDelivered(m_positionSource->lastKnownPosition());
+    m_positionSource->startUpdates();
+}
+
+void MapView::stopOwnPosition() {
+    if (m_positionSource) {
+        m_positionSource->disconnect(this);
+        m_positionSource->stopUpdates();
+        m_positionSource->deleteLater();
+        m_positionSource = nullptr;
+    }
+    m_ownPosition.reset();
+}
+
+void MapView::ownPositionDelivered(const QGeoPositionInfo& position) {
+    if (!position.coordinate().isValid())
+        return;
+    m_ownPosition = position.coordinate();
+    emit userLocationChanged();
 }

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 class DictionaryAnnotation;
+class QGeoPositionInfo;
+class QGeoPositionInfoSource;
 
 // A map with pins, the phone's own position and a region shown. What it shows is kept here, in
 // C++ (region, centre, pins, selection), and drawn by QtLocation's QML Map with the offline
@@ -58,7 +60,9 @@ public:
     // Every pin for the QML map: latitude, longitude, title, subtitle, selected.
     QVariantList pins() const;
 
-    // The phone's own position, from the location reporter while it runs.
+    // The phone's own position, whenever the platform has one: while shown, the map runs a
+    // location client of its own (whether or not the position is reported to the sites); until
+    // that client delivers, the reporter's last position stands in.
     void setShowsUserLocation(bool shows);
     bool showsUserLocation() const { return m_showsUserLocation; }
     std::optional<QGeoCoordinate> userLocation() const;
@@ -80,6 +84,9 @@ protected:
 
 private:
     void reportAddedViews();
+    void startOwnPosition();
+    void stopOwnPosition();
+    void ownPositionDelivered(const QGeoPositionInfo& position);
 
     Region m_region{QGeoCoordinate(0, 0), 180, 360};
     bool m_animated = false;
@@ -87,5 +94,7 @@ private:
     QList<std::shared_ptr<DictionaryAnnotation>> m_selected;
     int m_pendingAddedViews = 0;
     bool m_showsUserLocation = false;
+    QGeoPositionInfoSource* m_positionSource = nullptr; // a child, while the position is shown
+    std::optional<QGeoCoordinate> m_ownPosition;
     QWidget* m_surface = nullptr; // a child, deleted with the view
 };

@@ -42,8 +42,7 @@ MapView* MobileDeviceLocationViewController::mapView() {
 }
 
 QGeoCoordinate MobileDeviceLocationViewController::coordinate() {
-    if (m_device && m_device->containsKey(QStringLiteral("latitude")) &&
-        m_device->containsKey(QStringLiteral("longitude")))
+    if (m_device && m_device->hasPosition())
         return QGeoCoordinate(m_device->latitude(), m_device->longitude());
     return mapView()->userLocation().value_or(QGeoCoordinate());
 }
@@ -65,7 +64,7 @@ void MobileDeviceLocationViewController::prepareMap() {
     const DeviceList devices = ApplicationModel::sharedModel()->allDevices();
     for (const auto& device : devices) {
         const auto phone = std::dynamic_pointer_cast<MobileDevice>(device);
-        if (!phone)
+        if (!phone || !phone->hasPosition())
             continue;
         const double latitude = phone->latitude();
         const double longitude = phone->longitude();
@@ -93,9 +92,10 @@ void MobileDeviceLocationViewController::prepareMap() {
     region.latitudeDelta = std::min(std::fabs(maximumLatitude - minimumLatitude) * 1.25, 180.0);
     region.longitudeDelta = std::min(std::fabs(maximumLongitude - minimumLongitude) * 1.25, 360.0);
 
-    const double latitude = m_device ? m_device->latitude() : 0;
-    const double longitude = m_device ? m_device->longitude() : 0;
-    if (isUsablePosition(latitude, longitude)) {
+    const bool positioned = m_device && m_device->hasPosition();
+    const double latitude = positioned ? m_device->latitude() : 0;
+    const double longitude = positioned ? m_device->longitude() : 0;
+    if (positioned && isUsablePosition(latitude, longitude)) {
         region.center = QGeoCoordinate(latitude, longitude);
         map->setCenterCoordinate(region.center, false);
         map->setRegion(region, false);

@@ -56,8 +56,7 @@ bool MobileDeviceViewController::lastCallerCallable() const {
 }
 
 bool MobileDeviceViewController::hasPosition() const {
-    return m_device && m_device->containsKey(QStringLiteral("latitude")) &&
-           m_device->containsKey(QStringLiteral("longitude"));
+    return m_device && m_device->hasPosition();
 }
 
 TableCell MobileDeviceViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
