@@ -114,7 +114,6 @@ private:
     IncomingIqExtension::Hooks hooks() {
         IncomingIqExtension::Hooks hooks;
         hooks.ownJid = [] { return QStringLiteral("phone@velmo.test/bench"); };
-        hooks.isOwnRequest = [](const QString&) { return false; };
         hooks.deliver = [this](const QByteArray& iq, const QString&) { parse(iq); };
         return hooks;
     }

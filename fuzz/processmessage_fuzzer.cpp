@@ -53,9 +53,7 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
         }
     });
     gate.setClaim(
-        [](const StanzaBoundaryScanner::Stanza& stanza) {
-            return QXmppClientAdapter::isClaimedSiteIq(stanza, ownJid, [](const QString&) { return false; });
-        },
+        [](const StanzaBoundaryScanner::Stanza& stanza) { return QXmppClientAdapter::isClaimedSiteIq(stanza, ownJid); },
         [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza& stanza) {
             handedOn += bytes;
             deliver(bytes, QString::fromUtf8(stanza.from));

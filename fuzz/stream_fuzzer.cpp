@@ -54,7 +54,6 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
     client->setLogger(nullptr);
     IncomingIqExtension::Hooks hooks;
     hooks.ownJid = [] { return ownJid; };
-    hooks.isOwnRequest = [](const QString&) { return false; };
     hooks.deliver = deliver;
     client->addExtension(new IncomingIqExtension(std::move(hooks)));
     auto* stream = client->findChild<QXmppOutgoingClient*>();
@@ -86,7 +85,7 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
     if (claimSiteIqs) {
         gate->setClaim(
             [](const StanzaBoundaryScanner::Stanza& stanza) {
-                return QXmppClientAdapter::isClaimedSiteIq(stanza, ownJid, [](const QString&) { return false; });
+                return QXmppClientAdapter::isClaimedSiteIq(stanza, ownJid);
             },
             [](const QByteArray& iq, const StanzaBoundaryScanner::Stanza& stanza) {
                 deliver(iq, QString::fromUtf8(stanza.from));

@@ -15,17 +15,10 @@ bool isFullJid(const QString& jid) {
 IncomingIqExtension::IncomingIqExtension(Hooks hooks)
     : m_hooks(std::move(hooks)) {}
 
-bool IncomingIqExtension::isSiteIq(const QString& from, const QString& ownJid, const QString& type, const QString& id,
-                                   const QString& payloadNamespace,
-                                   const std::function<bool(const QString&)>& isOwnRequest) {
+bool IncomingIqExtension::isSiteIq(const QString& from, const QString& ownJid, const QString& payloadNamespace) {
     if (!isFullJid(from) || from == ownJid)
         return false;
-    if (payloadNamespace == rosterNamespace)
-        return false;
-    const bool answer = type == QLatin1String("result") || type == QLatin1String("error");
-    if (answer && !id.isEmpty() && isOwnRequest && isOwnRequest(id))
-        return false;
-    return true;
+    return payloadNamespace != rosterNamespace;
 }
 
 bool IncomingIqExtension::handleStanza(const QDomElement& stanza) {
@@ -33,12 +26,10 @@ bool IncomingIqExtension::handleStanza(const QDomElement& stanza) {
         return false;
     const QString from = stanza.attribute(QStringLiteral("from"));
     const QDomElement payload = stanza.lastChildElement();
-    if (!isSiteIq(from, m_hooks.ownJid ? m_hooks.ownJid() : QString(), stanza.attribute(QStringLiteral("type")),
-                  stanza.attribute(QStringLiteral("id")), payload.isNull() ? QString() : payload.namespaceURI(),
-                  m_hooks.isOwnRequest))
+    if (!isSiteIq(from, m_hooks.ownJid ? m_hooks.ownJid() : QString(),
+                  payload.isNull() ? QString() : payload.namespaceURI()))
         return false;
-    // Answers to a script request are dropped above; a site's report is claimed here so QXmpp
-    // neither hands it on nor answers it with an error.
+    // A site's IQ is claimed here so QXmpp neither hands it on nor answers it with an error.
     QString text;
     QTextStream stream(&text);
     stanza.save(stream, 0);

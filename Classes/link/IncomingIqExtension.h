@@ -7,14 +7,15 @@
 #include <qxmpp/QXmppClientExtension.h>
 
 // Claims the IQs that sites send to this phone: those from another entity's full address that
-// are neither roster pushes nor answers to this client's own requests. Everything else (bind,
-// session and roster results from the service, the client's own pings) stays with QXmpp.
+// are not roster pushes, whatever their type. A result or error answering one of the link's
+// requests is a site's IQ too: a site may answer inside it, and an empty one ends the activity
+// the request started. Everything else (bind, session and roster results from the service, the
+// client's own pings) stays with QXmpp.
 class IncomingIqExtension : public QXmppClientExtension {
     Q_OBJECT
 public:
     struct Hooks {
         std::function<QString()> ownJid;
-        std::function<bool(const QString& id)> isOwnRequest;
         // The whole IQ as XML text, and its sender.
         std::function<void(const QByteArray& iq, const QString& from)> deliver;
     };
@@ -24,8 +25,7 @@ public:
     bool handleStanza(const QDomElement& stanza) override;
 
     // The rule on its own, for tests.
-    static bool isSiteIq(const QString& from, const QString& ownJid, const QString& type, const QString& id,
-                         const QString& payloadNamespace, const std::function<bool(const QString&)>& isOwnRequest);
+    static bool isSiteIq(const QString& from, const QString& ownJid, const QString& payloadNamespace);
 
 private:
     Hooks m_hooks;

@@ -19,11 +19,6 @@
 #include "link/XmppClientDelegate.h"
 #include "platform/XmlDocument.h"
 
-namespace {
-// Ids of sent requests remembered to recognise their answers.
-constexpr std::size_t rememberedRequests = 4096;
-} // namespace
-
 QXmppClientAdapter::QXmppClientAdapter(QObject* parent)
     : QObject(parent)
     , m_idPrefix(QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
@@ -105,7 +100,6 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     const quint64 generation = m_generation;
     IncomingIqExtension::Hooks hooks;
     hooks.ownJid = [this] { return m_boundJid; };
-    hooks.isOwnRequest = [this](const QString& id) { return isOwnRequest(id); };
     hooks.deliver = [this, generation](const QByteArray& iq, const QString& from) {
         if (generation == m_generation)
             deliverIq(iq, from);
@@ -148,7 +142,7 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
                 [this, target](const StanzaBoundaryScanner::Stanza& stanza) {
                     if (!target || target->isStreamManagementEnabled() || m_phase != Phase::Authenticated)
                         return false;
-                    return isClaimedSiteIq(stanza, m_boundJid, [this](const QString& id) { return isOwnRequest(id); });
+                    return isClaimedSiteIq(stanza, m_boundJid);
                 },
                 [this, generation](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza& stanza) {
                     if (generation == m_generation)
@@ -329,28 +323,13 @@ void QXmppClientAdapter::deliverIq(const QByteArray& iq, const QString& from) {
     delegate()->xmppClientReceivedIq(XmlDocument::lastChildElement(document.root()), from);
 }
 
-bool QXmppClientAdapter::isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& stanza, const QString& ownJid,
-                                         const std::function<bool(const QString&)>& isOwnRequest) {
+bool QXmppClientAdapter::isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& stanza, const QString& ownJid) {
     static const QByteArray client = "jabber:client";
     if (stanza.name != "iq" || stanza.namespaceUri != client ||
         (!stanza.payloadNamespace.isEmpty() && stanza.payloadNamespace != client))
         return false;
-    return IncomingIqExtension::isSiteIq(QString::fromUtf8(stanza.from), ownJid, QString::fromUtf8(stanza.type),
-                                         QString::fromUtf8(stanza.id), QString::fromUtf8(stanza.payloadNamespace),
-                                         isOwnRequest);
-}
-
-bool QXmppClientAdapter::isOwnRequest(const QString& id) const {
-    return m_requestIds.contains(id);
-}
-
-void QXmppClientAdapter::rememberRequest(const QString& id) {
-    m_requestIds.insert(id);
-    m_requestOrder.push_back(id);
-    if (m_requestOrder.size() > rememberedRequests) {
-        m_requestIds.remove(m_requestOrder.front());
-        m_requestOrder.pop_front();
-    }
+    return IncomingIqExtension::isSiteIq(QString::fromUtf8(stanza.from), ownJid,
+                                         QString::fromUtf8(stanza.payloadNamespace));
 }
 
 void QXmppClientAdapter::sendElement(xmlNodePtr stanza) {
@@ -367,7 +346,6 @@ void QXmppClientAdapter::sendElement(xmlNodePtr stanza) {
     xmlNodeDump(buffer, stanza->doc, stanza, 0, 0);
     const QByteArray data(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
-    rememberRequest(id);
     stream->sendData(data);
 }
 

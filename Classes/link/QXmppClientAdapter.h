@@ -1,11 +1,7 @@
 #pragma once
 
-#include <deque>
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include "link/StanzaBoundaryScanner.h"
 #include "link/XmppClient.h"
@@ -35,8 +31,7 @@ public:
 
     // Whether the read gate takes a whole stanza out for the link itself: a site's IQ (the rule
     // of IncomingIqExtension) whose payload has no namespace of its own, as sites send them.
-    static bool isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& stanza, const QString& ownJid,
-                                const std::function<bool(const QString&)>& isOwnRequest);
+    static bool isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& stanza, const QString& ownJid);
 
 private:
     enum class Phase { Idle, Connecting, Secured, Authenticated, Failed, Closed };
@@ -50,8 +45,6 @@ private:
     void onDisconnected();
     void onRosterChanged();
     void deliverIq(const QByteArray& iq, const QString& from);
-    bool isOwnRequest(const QString& id) const;
-    void rememberRequest(const QString& id);
 
     QPointer<QXmppClient> m_client;
     Phase m_phase = Phase::Idle;
@@ -62,6 +55,4 @@ private:
     QString m_boundJid;
     QString m_idPrefix;
     quint64 m_nextId = 0;
-    QSet<QString> m_requestIds;
-    std::deque<QString> m_requestOrder;
 };

@@ -112,6 +112,7 @@ void XMPPManager::go() {
     const bool closedSession = m_client && m_client->isConnected();
     if (closedSession)
         m_client->disconnectFromService();
+    endSignIn();
 
     const QString username = settings()->stringForKey(SettingsKeys::username).value_or(QString());
     const QString password = credentials().readPassword().value.value_or(QString());
@@ -319,30 +320,60 @@ void XMPPManager::showStatus(const QString& status, const std::optional<QString>
     postXmppUpdated();
 }
 
+void XMPPManager::beginSignInStep() {
+    if (!m_signInStepTimer) {
+        m_signInStepTimer = new QTimer(this);
+        m_signInStepTimer->setSingleShot(true);
+        connect(m_signInStepTimer, &QTimer::timeout, this, &XMPPManager::signInStepTimedOut);
+    }
+    m_signInStepTimer->start(m_signInStepLimit);
+}
+
+void XMPPManager::endSignIn() {
+    if (m_signInStepTimer)
+        m_signInStepTimer->stop();
+}
+
+void XMPPManager::signInStepTimedOut() {
+    // A service that accepted the connection and then fell silent (mid-handshake, say) would
+    // otherwise leave the status where it stopped for as long as the socket stays open.
+    qCWarning(lcLink).noquote() << "could not connect: no answer from the service within" << m_signInStepLimit.count()
+                                << "ms while" << m_connectionStatus;
+    if (m_client)
+        m_client->disconnectFromService();
+    m_connected = false;
+    showStatus(QStringLiteral("Unable to connect to service."), std::nullopt, false);
+}
+
 void XMPPManager::xmppClientConnecting() {
     // A new session: its first rosters come before the presences, which is no one leaving.
     m_available.clear();
+    beginSignInStep();
     showStatus(QStringLiteral("Establishing connection..."), std::nullopt, true);
 }
 
 void XMPPManager::xmppClientConnected() {
+    beginSignInStep();
     showStatus(QStringLiteral("Authenticating..."), QStringLiteral("Connected to service."), true);
     if (m_client)
         m_client->authenticate();
 }
 
 void XMPPManager::xmppClientCouldNotConnect(const QString& reason) {
+    endSignIn();
     qCWarning(lcLink).noquote() << "could not connect:" << reason;
     showStatus(QStringLiteral("Unable to connect to service."), std::nullopt, false);
 }
 
 void XMPPManager::xmppClientAuthenticated() {
+    beginSignInStep();
     showStatus(QStringLiteral("Discovering online sites..."), QStringLiteral("Authenticated."), true);
     if (m_client)
         m_client->fetchRoster();
 }
 
 void XMPPManager::xmppClientNotAuthenticated(const QString& error) {
+    endSignIn();
     qCWarning(lcLink).noquote() << "not authenticated:" << error;
     showStatus(QStringLiteral("Unable to login to service."), QStringLiteral("Please verify your account details."),
                false);
@@ -352,10 +383,12 @@ void XMPPManager::xmppClientNotAuthenticated(const QString& error) {
 }
 
 void XMPPManager::xmppClientDisconnected() {
+    endSignIn();
     showStatus(QStringLiteral("Disconnected from service."), std::nullopt, false);
 }
 
 void XMPPManager::xmppClientRosterUpdated() {
+    endSignIn();
     m_connected = true;
     postXmppUpdated();
 

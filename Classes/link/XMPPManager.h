@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,6 +62,12 @@ public:
     XMPPManager(const XMPPManager&) = delete;
     XMPPManager& operator=(const XMPPManager&) = delete;
 
+    // Each step of signing in (reaching the service and securing the stream, logging in, the
+    // roster) must end within this time, or the attempt ends as "Unable to connect to service.".
+    static constexpr std::chrono::milliseconds signInStepLimit{30000};
+    // Test support: a shorter limit.
+    void setSignInStepLimit(std::chrono::milliseconds limit) { m_signInStepLimit = limit; }
+
     // Connection and session status.
     void go();
     QString connectionStatus() const { return m_connectionStatus; }
@@ -119,6 +126,11 @@ public:
 
 private:
     void showStatus(const QString& status, const std::optional<QString>& details, bool activity);
+    // The step timer: (re)started as each step of signing in begins, stopped when the first
+    // roster arrives or the attempt ends.
+    void beginSignInStep();
+    void endSignIn();
+    void signInStepTimedOut();
     void scheduleFetchCredentials();
     QStringList broadcastTargets() const;
     const CredentialStore& credentials() const;
@@ -140,8 +152,10 @@ private:
     std::deque<QString> m_pendingMergeKeys;
     RequestPacer* m_pacer = nullptr;
     QTimer* m_statusTimer = nullptr;
+    QTimer* m_signInStepTimer = nullptr;
     QString m_connectionStatus;
     std::optional<QString> m_statusDetails;
     bool m_connected = false;
     std::function<QDateTime()> m_clock;
+    std::chrono::milliseconds m_signInStepLimit = signInStepLimit;
 };

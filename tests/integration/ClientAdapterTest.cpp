@@ -117,8 +117,8 @@ TEST_F(ClientAdapterTest, SignsInOverVerifiedTlsAndDeliversOnlySiteIqsIntact) {
     EXPECT_EQ(home.received[0].from, phoneJid);
     EXPECT_FALSE(home.received[0].id.isEmpty());
 
-    // The site answers the request itself (not for the link), then reports a large environment
-    // of non-ASCII names that spans many reads, then a single event.
+    // The site answers the request with an empty result, then reports a large environment of
+    // non-ASCII names that spans many reads, then a single event.
     const QByteArray to = phoneJid.toUtf8();
     home.sendRaw("<iq type='result' id='" + home.received[0].id.toUtf8() + "' to='" + to + "'/>");
     QByteArray report = "<iq type='set' id='big' to='" + to + "'><site-information name='Wohnung M\xc3\xbcller'><ds>";
@@ -134,13 +134,16 @@ TEST_F(ClientAdapterTest, SignsInOverVerifiedTlsAndDeliversOnlySiteIqsIntact) {
     home.sendRaw(report);
     home.sendRaw("<iq type='set' id='ev' to='" + to + "'><event s='d1' lv='12'/></iq>");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.iqs.size() >= 2; }, 20000));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return delegate.iqs.size() > 2; }, 500));
-    ASSERT_EQ(delegate.iqs.size(), 2) << "the answer to the phone's own request is not a report";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.iqs.size() >= 3; }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return delegate.iqs.size() > 3; }, 500));
+    ASSERT_EQ(delegate.iqs.size(), 3);
+    // The empty answer reaches the link as an IQ without payload (it ends the request's activity).
     EXPECT_EQ(delegate.iqs[0].from, home.jid());
-    EXPECT_EQ(delegate.iqs[0].name, QStringLiteral("site-information"));
-    EXPECT_EQ(delegate.iqs[0].attributes.at(0).second, QStringLiteral("Wohnung M\u00fcller"));
-    EXPECT_EQ(delegate.iqs[1].name, QStringLiteral("event"));
+    EXPECT_EQ(delegate.iqs[0].name, QString());
+    EXPECT_EQ(delegate.iqs[1].from, home.jid());
+    EXPECT_EQ(delegate.iqs[1].name, QStringLiteral("site-information"));
+    EXPECT_EQ(delegate.iqs[1].attributes.at(0).second, QStringLiteral("Wohnung M\u00fcller"));
+    EXPECT_EQ(delegate.iqs[2].name, QStringLiteral("event"));
     EXPECT_EQ(delegate.events.count(QStringLiteral("disconnected")), 0);
 }
 

@@ -15,9 +15,12 @@
 #include "TimedXmppClient.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/XMPPManager.h"
+#include "model/ApplicationModel.h"
+#include "model/Device.h"
 #include "model/ScriptCommand.h"
 #include "platform/CredentialStore.h"
 #include "platform/DeviceInfo.h"
+#include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SettingsKeys.h"
@@ -87,6 +90,59 @@ TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
     for (std::size_t i = 1; i < sentAt.size(); ++i)
         EXPECT_GE(sentAt[i] - sentAt[i - 1], std::chrono::milliseconds(500)) << "requests leave half a second apart";
     expectPasswordNeverLogged();
+}
+
+TEST_F(SignInTest, AnswersToTheRequestsCarryReportsAndAnEmptyAnswerEndsTheActivity) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    TestPeer stranger(QStringLiteral("stranger"), QStringLiteral("stranger-pw"), QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn());
+    ASSERT_TRUE(stranger.signIn());
+    storeAccount(QString::fromLatin1(TestService::phonePassword));
+    manager->go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected() && !home.received.isEmpty(); }, 15000));
+    const QString phone = manager->myJid();
+    const QString environmentRequest = home.received[0].id;
+    ASSERT_EQ(home.received[0].script, ScriptCommand::sendEnvironmentToJid(phone));
+    ApplicationModel* model = ApplicationModel::sharedModel();
+
+    // Someone outside the roster answering with the id of the phone's request changes nothing.
+    stranger.sendRaw(QStringLiteral("<iq type='result' id='%1' to='%2'><site-information name='Elsewhere'>"
+                                    "<ds><d i='x1' n='Planted Lamp' t='Lamp'/></ds></site-information></iq>")
+                         .arg(environmentRequest, phone)
+                         .toUtf8());
+    ASSERT_TRUE(stranger.roundTrip(phone));
+    EXPECT_TRUE(model->connectedSites().isEmpty());
+    EXPECT_EQ(model->deviceForIdentifier(QStringLiteral("x1")), nullptr);
+
+    // The site answers its environment request inside the result: it registers.
+    home.sendRaw(QStringLiteral("<iq type='result' id='%1' to='%2'><site-information name='Home'>"
+                                "<ds><d i='h1' n='Hall Lamp' t='Lamp'/></ds></site-information></iq>")
+                     .arg(environmentRequest, phone)
+                     .toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->connectedSites().size() == 1; }, 10000));
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Connected to Velmo Online."));
+    const std::shared_ptr<Device> lamp = model->deviceForIdentifier(QStringLiteral("h1"));
+    ASSERT_NE(lamp, nullptr);
+
+    // The history requests keep the activity on until the next report.
+    const int before = int(home.received.size());
+    manager->fetchEventsForDevice(lamp);
+    ASSERT_TRUE(NetworkActivityIndicator::shared()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.received.size() >= before + 2; }, 10000));
+    ASSERT_TRUE(NetworkActivityIndicator::shared()->isVisible());
+    // An error answer that carries an event is processed like any report of the site...
+    home.sendRaw(QStringLiteral("<iq type='error' id='%1' to='%2'><event s='h1' lv='12'/></iq>")
+                     .arg(home.received[before].id, phone)
+                     .toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lamp->storedEvents().size() == 1; }, 10000));
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+    // ... and an empty result still ends the activity.
+    manager->fetchEventsForDevice(lamp);
+    ASSERT_TRUE(NetworkActivityIndicator::shared()->isVisible());
+    home.sendRaw(
+        QStringLiteral("<iq type='result' id='%1' to='%2'/>").arg(home.received[before + 1].id, phone).toUtf8());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !NetworkActivityIndicator::shared()->isVisible(); }, 10000));
 }
 
 TEST_F(SignInTest, WrongPasswordCannotLoginAndAsksForCredentials) {

@@ -390,7 +390,10 @@ TEST_F(SiteEndToEndTest, ThermostatModeReachesTheSitesLuaAsExactlyThatText) {
 
     XMPPManager::sharedManager()->sendCommandForDevice(
         ScriptCommand::setModeForThermostat(mode, thermostat->identifier()), thermostat);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thermostat->mode() == mode; }, siteTimeout))
+    // The site's event carries the mode back in an attribute, which the service writes with the
+    // line break as it is: read as XML, an attribute's line break is a space.
+    const QString reported = QString(mode).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thermostat->mode() == reported; }, siteTimeout))
         << qPrintable(thermostat->mode());
     const auto calls = home.callsOf(QStringLiteral("setMode_forThermostat"));
     ASSERT_EQ(calls.size(), 1);

@@ -21,7 +21,6 @@ TEST(XmppAddressPreparationTest, PreparesEachPartWithItsProfile) {
 
 TEST(IncomingIqRuleTest, OnlySiteIqsFromOtherFullAddressesAreClaimed) {
     const QString own = QStringLiteral("alice@velmo.test/phone");
-    const auto ownRequest = [](const QString& id) { return id == QStringLiteral("velmo-1"); };
     const struct {
         const char* what;
         QString from;
@@ -34,10 +33,10 @@ TEST(IncomingIqRuleTest, OnlySiteIqsFromOtherFullAddressesAreClaimed) {
          true},
         {"site report as result", QStringLiteral("home@velmo.test/site"), QStringLiteral("result"),
          QStringLiteral("s2"), QString(), true},
-        {"answer to own request", QStringLiteral("home@velmo.test/site"), QStringLiteral("result"),
-         QStringLiteral("velmo-1"), QString(), false},
-        {"error for own request", QStringLiteral("home@velmo.test/site"), QStringLiteral("error"),
-         QStringLiteral("velmo-1"), QString(), false},
+        {"answer to a request of the link", QStringLiteral("home@velmo.test/site"), QStringLiteral("result"),
+         QStringLiteral("velmo-1"), QString(), true},
+        {"error for a request of the link", QStringLiteral("home@velmo.test/site"), QStringLiteral("error"),
+         QStringLiteral("velmo-1"), QString(), true},
         {"bare sender", QStringLiteral("home@velmo.test"), QStringLiteral("set"), QStringLiteral("x"), QString(),
          false},
         {"service", QStringLiteral("velmo.test"), QStringLiteral("result"), QStringLiteral("bind"), QString(), false},
@@ -49,6 +48,5 @@ TEST(IncomingIqRuleTest, OnlySiteIqsFromOtherFullAddressesAreClaimed) {
          false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(IncomingIqExtension::isSiteIq(row.from, own, row.type, row.id, row.ns, ownRequest), row.claimed)
-            << row.what;
+        EXPECT_EQ(IncomingIqExtension::isSiteIq(row.from, own, row.ns), row.claimed) << row.what;
 }

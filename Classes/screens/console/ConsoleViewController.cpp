@@ -303,15 +303,31 @@ void ConsoleViewController::fetchFinished() {
 
     if (m_updateTooLarge) {
         qCWarning(lcScreens) << "news feed larger than" << XmlDocument::defaultSizeLimit << "bytes; ignored";
-    } else if (reply->error() != QNetworkReply::NoError) {
+    } else if (transportFailed(reply)) {
         qCInfo(lcScreens) << "news feed fetch failed:" << reply->errorString();
         m_newsItems.append(failureItem());
     } else {
+        // The server answered, whatever its status: what it sent is read as the feed. A page
+        // that is no feed (a 503's, say) adds nothing, and the next appearance asks again.
+        if (reply->error() != QNetworkReply::NoError)
+            qCInfo(lcScreens) << "news feed answered"
+                              << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         m_updateData.append(reply->readAll());
         m_newsItems.append(newsItemsFromFeed(m_updateData));
     }
     m_updateData.clear();
     reloadData();
+}
+
+bool ConsoleViewController::transportFailed(const QNetworkReply* reply) {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return false;
+    // An HTTP error status comes as a content, protocol or server error with the status set. The
+    // network's own errors (no route, host not found, refused, closed early, timed out, TLS) and
+    // the proxy's are failures of the transfer even after a status arrived.
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400;
+    return !answered || error <= QNetworkReply::UnknownProxyError;
 }
 
 ConsoleViewController::NewsItem ConsoleViewController::failureItem() {

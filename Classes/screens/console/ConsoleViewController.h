@@ -56,6 +56,9 @@ public:
     // cannot be read.
     static QList<NewsItem> newsItemsFromFeed(const QByteArray& document);
     static NewsItem failureItem();
+    // Whether a finished fetch failed in the transfer itself (no network, host not found, refused,
+    // cut short, timed out) rather than being answered by the server with an error status.
+    static bool transportFailed(const QNetworkReply* reply);
     // The detail line of a dated news item, seen at `now`.
     static QString ageOfDate(const QDateTime& date, const QDateTime& now);
 

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include "link/XMPPManager.h"
 #include "platform/AlertPresenter.h"
@@ -150,19 +151,22 @@ void OnlineViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
         if (QLineEdit* edit = field(row); edit && edit->hasFocus())
             textFieldDidEndEditing(edit->placeholderText(), edit->text());
     }
-    m_goHomeTimer = new QTimer(this);
+    // The timer belongs to the connection manager, not to this screen: Back during the half
+    // second deletes the screen after its slide, and the connect must happen all the same.
+    XMPPManager* manager = XMPPManager::sharedManager();
+    m_goHomeTimer = new QTimer(manager);
     m_goHomeTimer->setSingleShot(true);
     m_goHomeTimer->setInterval(goHomeDelayMs);
-    connect(m_goHomeTimer, &QTimer::timeout, this, &OnlineViewController::goHome);
+    connect(m_goHomeTimer, &QTimer::timeout, manager,
+            [timer = m_goHomeTimer, navigation = QPointer<NavigationController>(navigationController())] {
+                goHome(navigation);
+                timer->deleteLater();
+            });
     m_goHomeTimer->start();
 }
 
-void OnlineViewController::goHome() {
-    if (NavigationController* navigation = navigationController())
+void OnlineViewController::goHome(NavigationController* navigation) {
+    if (navigation)
         navigation->popToRootViewController(true);
     XMPPManager::sharedManager()->go();
-    if (m_goHomeTimer) {
-        m_goHomeTimer->deleteLater();
-        m_goHomeTimer = nullptr;
-    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 
 #include "ui/TableViewController.h"
 
+class NavigationController;
 class QLineEdit;
 
 // The account screen: user name, password and device name of the Velmo Online account, stored as
@@ -26,9 +28,9 @@ public:
 
     // End of editing of the field with this placeholder.
     void textFieldDidEndEditing(const QString& placeholder, const QString& text);
-    // The timer's action.
-    void goHome();
-    bool isGoingHome() const { return m_goHomeTimer != nullptr; }
+    // The timer's action: back to the root of `navigation` (when it is still there), and sign in.
+    static void goHome(NavigationController* navigation);
+    bool isGoingHome() const { return !m_goHomeTimer.isNull(); }
     // The keychain is read from the event loop after the screen appears.
     bool isReadingPassword() const { return m_readingPassword; }
 
@@ -42,5 +44,6 @@ private:
     bool m_readingPassword = false;
     // Counts password reads and writes: a read that finishes after a newer write is stale.
     quint64 m_passwordGeneration = 0;
-    QTimer* m_goHomeTimer = nullptr;
+    // Owned by the connection manager; gone once it has fired.
+    QPointer<QTimer> m_goHomeTimer;
 };

@@ -1,6 +1,8 @@
 // The console: its four sections, the news feed from a local server, the age lines, and opening
 // the account screen when credentials are asked for.
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "LocalHttpServer.h"
@@ -127,10 +129,31 @@ TEST_F(ConsoleTest, FeedOfFiveItemsGivesThreeRowsInFeedOrder) {
     EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
 }
 
-TEST_F(ConsoleTest, HttpFailureShowsTheFailureItemAndIsNotRetried) {
-    serveFeed("server trouble", 500);
+TEST_F(ConsoleTest, TransportFailureShowsTheFailureItemAndIsNotRetried) {
+    // The server answers 200 and a length, then closes after a part of the body: the transfer
+    // failed, whatever the status said.
+    QTcpServer truncating;
+    ASSERT_TRUE(truncating.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&truncating, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = truncating.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &requests] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                ++requests;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: 5000\r\n\r\n" +
+                              feedWithItems(1).left(60));
+                socket->flush();
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    ConsoleViewController::setDefaultNewsUrl(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(truncating.serverPort())));
     showConsole();
     ASSERT_TRUE(waitForFetch());
+    EXPECT_EQ(requests, 1);
     ASSERT_EQ(console->numberOfRowsInSection(2), 2);
     const TableCell failure = console->cell(2, 1);
     EXPECT_EQ(failure.text, QStringLiteral("Unable to fetch updates"));
@@ -143,8 +166,46 @@ TEST_F(ConsoleTest, HttpFailureShowsTheFailureItemAndIsNotRetried) {
     harness.disappear();
     harness.appear();
     EXPECT_FALSE(console->isFetching());
-    EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
+    EXPECT_EQ(requests, 1);
     EXPECT_EQ(console->numberOfRowsInSection(2), 2);
+}
+
+TEST_F(ConsoleTest, HttpErrorStatusIsAFinishedFetchParsedLikeAnyOther) {
+    // The server answered: its body is read as the feed. A page that is no feed adds nothing and
+    // the next appearance asks again; a feed sent with an error status counts as a feed.
+    const struct {
+        int status;
+        QByteArray body;
+        int items;
+    } cases[] = {
+        {404, "<html><body>Not Found</body></html>", 0},
+        {500, "server trouble", 0},
+        {503, QByteArray(), 0},
+        {503, feedWithItems(2), 2},
+    };
+    for (const auto& check : cases) {
+        SCOPED_TRACE(testing::Message() << check.status << " " << check.body.left(20).constData());
+        server.setResponse(QStringLiteral("/feed.xml"), {check.status, check.body, "text/html", {}});
+        ConsoleViewController::setDefaultNewsUrl(server.url(QStringLiteral("/feed.xml")));
+        const int before = server.requestCount(QStringLiteral("/feed.xml"));
+        showConsole();
+        ASSERT_TRUE(waitForFetch());
+        EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), before + 1);
+        ASSERT_EQ(console->newsItems().size(), check.items);
+        if (check.items == 0) {
+            EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Connecting to Velmo Online"));
+            harness.disappear();
+            harness.appear();
+            EXPECT_TRUE(console->isFetching());
+            ASSERT_TRUE(waitForFetch());
+            EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), before + 2);
+            EXPECT_TRUE(console->newsItems().isEmpty());
+        } else {
+            EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Item 1"));
+        }
+        EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+        harness.dismiss();
+    }
 }
 
 TEST_F(ConsoleTest, UnreachableServiceShowsTheFailureItem) {

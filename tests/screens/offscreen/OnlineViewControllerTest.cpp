@@ -2,6 +2,7 @@
 // in the keychain program).
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/DeviceInfo.h"
@@ -130,6 +131,22 @@ TEST_F(OnlineTest, ConnectReturnsToTheConsoleHalfASecondLaterAndSignsIn) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.top() == console; }, 3000));
     // go() ran: without an account it asks for credentials.
     EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Credentials Required")});
+}
+
+TEST_F(OnlineTest, BackRightAfterConnectStillSignsIn) {
+    showAccount();
+    recorded.alerts.clear(); // the keychain's absence (its own test)
+    QPointer<OnlineViewController> screen(account);
+    account->selectRowAtIndexPath({1, 0});
+    QTest::qWait(100);
+    ASSERT_TRUE(harness.tapBack());
+    EXPECT_EQ(harness.top(), console);
+    // The account screen goes once its slide has ended (0.3 s), before the half second is up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.isNull(); }, 3000));
+    // go() ran all the same: without an account it asks for credentials.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.alerts.isEmpty(); }, 3000));
+    EXPECT_EQ(alertTitles(), QStringList{QStringLiteral("Credentials Required")});
+    EXPECT_EQ(harness.top(), console);
 }
 
 TEST_F(OnlineTest, KeychainReadErrorIsShownAndPassingThroughThePasswordWritesNothing) {
