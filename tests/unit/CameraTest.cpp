@@ -18,6 +18,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "support/CameraRequests.h"
 #include "support/ChildProcess.h"
 #include "support/FileContents.h"
 #include "support/LogRecorder.h"
@@ -28,26 +29,12 @@
 using ModelFixtures::jpeg;
 
 namespace {
-const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
-const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
-
 PhotoRecord photo(const QString& id, const QString& date, const QByteArray& data) {
     PhotoRecord record;
     record.insert(QStringLiteral("id"), id);
     record.insert(QStringLiteral("date"), date);
     record.insert(QStringLiteral("data"), data);
     return record;
-}
-
-QString fetchOf(const QString& photoId, const QString& camera = QStringLiteral("cam-1")) {
-    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)").arg(photoId, camera);
-}
-
-QStringList numbered(int from, int to) {
-    QStringList ids;
-    for (int i = from; i <= to; ++i)
-        ids.append(QStringLiteral("p%1").arg(i));
-    return ids;
 }
 
 class CameraTest : public TestEnvironment {

@@ -7,43 +7,26 @@
 #include "platform/NmeaReplaySource.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "support/HandDrivenPositionSource.h"
+#include "support/LocationReportingTest.h"
 #include "support/RecordingSiteCommands.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 const QString errorCommand = QStringLiteral("velmo:updateLocationError_forDevice(");
 
-class LocationManagerTest : public TestEnvironment {
+class LocationManagerTest : public LocationReportingTest {
 protected:
     void SetUp() override {
-        TestEnvironment::SetUp();
-        DeviceInfo::current().setUniqueIdentifier(QStringLiteral("PHONE-1"));
+        LocationReportingTest::SetUp();
         sent = std::make_unique<RecordingSiteCommands>();
-        LocationManager::resetSharedForTesting();
     }
     void TearDown() override {
+        // The reporter stops before what records its requests goes.
         LocationManager::resetSharedForTesting();
-        LocationManager::setPositionSourceFactory(nullptr);
         sent.reset();
-        TestEnvironment::TearDown();
+        LocationReportingTest::TearDown();
     }
-
-    // Location clients are hand-driven; `now` is the clock the reporter paces by.
-    void useHandDrivenClients() {
-        LocationManager::setPositionSourceFactory([this](QObject* parent) {
-            auto* source = new HandDrivenPositionSource(parent);
-            clients.append(source);
-            return source;
-        });
-        LocationManager::sharedManager()->setClockForTesting([this] { return now; });
-    }
-    HandDrivenPositionSource* client() const { return clients.isEmpty() ? nullptr : clients.last(); }
-    void setReporting(bool on) { SettingsStore::standard()->setBoolForKey(on, SettingsKeys::reportLocation); }
 
     std::unique_ptr<RecordingSiteCommands> sent;
-    QList<HandDrivenPositionSource*> clients;
-    QDateTime now = QDateTime(QDate(2010, 6, 1), QTime(12, 0), Qt::UTC);
 };
 } // namespace
 

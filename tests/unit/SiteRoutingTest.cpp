@@ -18,9 +18,10 @@
 #include "platform/NmeaReplaySource.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "support/CameraRequests.h"
 #include "support/FakeSiteLink.h"
 #include "support/FakeXmppClient.h"
-#include "support/HandDrivenPositionSource.h"
+#include "support/LocationReportingTest.h"
 #include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -93,38 +94,22 @@ namespace {
 const QString positionCommand = QStringLiteral("velmo:updateLatitude_longitude_forDevice(");
 const QString errorCommand = QStringLiteral("velmo:updateLocationError_forDevice(");
 
-class LocationRoutingTest : public TestEnvironment {
+class LocationRoutingTest : public LocationReportingTest {
 protected:
     void SetUp() override {
-        TestEnvironment::SetUp();
-        DeviceInfo::current().setUniqueIdentifier(QStringLiteral("PHONE-1"));
+        LocationReportingTest::SetUp();
         link = std::make_unique<FakeSiteLink>(
             QStringList{QStringLiteral("home@velmo.online/site"), QStringLiteral("cabin@velmo.online/site")});
         link->clear();
-        LocationManager::resetSharedForTesting();
     }
     void TearDown() override {
+        // The reporter stops before what records its requests goes.
         LocationManager::resetSharedForTesting();
-        LocationManager::setPositionSourceFactory(nullptr);
         link.reset();
-        TestEnvironment::TearDown();
+        LocationReportingTest::TearDown();
     }
-
-    // Location clients are hand-driven; `now` is the clock the reporter paces by.
-    void useHandDrivenClients() {
-        LocationManager::setPositionSourceFactory([this](QObject* parent) {
-            auto* source = new HandDrivenPositionSource(parent);
-            clients.append(source);
-            return source;
-        });
-        LocationManager::sharedManager()->setClockForTesting([this] { return now; });
-    }
-    HandDrivenPositionSource* client() const { return clients.isEmpty() ? nullptr : clients.last(); }
-    void setReporting(bool on) { SettingsStore::standard()->setBoolForKey(on, SettingsKeys::reportLocation); }
 
     std::unique_ptr<FakeSiteLink> link;
-    QList<HandDrivenPositionSource*> clients;
-    QDateTime now = QDateTime(QDate(2010, 6, 1), QTime(12, 0), Qt::UTC);
 };
 } // namespace
 
@@ -217,19 +202,6 @@ TEST_F(LocationRoutingTest, OtherFailuresAreUnknownLocation) {
 // A camera of the home site, with a second site on the roster.
 namespace {
 const QString site = QStringLiteral("home@velmo.online/site");
-const QString listCommand = QStringLiteral("velmo:fetchPhotoListForCamera(");
-const QString photoCommand = QStringLiteral("velmo:fetchPhoto_forCamera_width_height(");
-
-QString fetchOf(const QString& photoId, const QString& camera = QStringLiteral("cam-1")) {
-    return QStringLiteral("velmo:fetchPhoto_forCamera_width_height(\"%1\", \"%2\", 320, 480)").arg(photoId, camera);
-}
-
-QStringList numbered(int from, int to) {
-    QStringList ids;
-    for (int i = from; i <= to; ++i)
-        ids.append(QStringLiteral("p%1").arg(i));
-    return ids;
-}
 
 class CameraRoutingTest : public TestEnvironment {
 protected:
