@@ -311,13 +311,21 @@ void ReportProcessor::processPhoto(const xmlNode* payload, const QString& from) 
     const std::shared_ptr<Camera> camera = cameraFor(payload, from);
     if (!camera)
         return;
+    // Only a photo the camera asked for is taken in (and only then decoded): a site cannot fill
+    // the disk with photos no one wanted.
+    const QString identifier = XmlDocument::attribute(payload, "id").value_or(QString());
+    if (!camera->wantsPhoto(identifier)) {
+        qCDebug(lcLink) << "dropped photo" << loggedIdentifier(identifier) << "of"
+                        << loggedIdentifier(camera->identifier()) << "which was not asked for";
+        return;
+    }
     const QString text = XmlDocument::textContent(payload);
     // Base64 takes four characters for three bytes; allow as much again for line breaks. Larger
     // texts are not even decoded (the camera refuses photos above its limit in any case).
     if (text.size() > Camera::maximumPhotoBytes / 3 * 4 * 2)
         return;
     PhotoRecord photo;
-    photo.insert(QStringLiteral("id"), XmlDocument::attribute(payload, "id").value_or(QString()));
+    photo.insert(QStringLiteral("id"), identifier);
     photo.insert(QStringLiteral("date"), XmlDocument::attribute(payload, "date").value_or(QString()));
     photo.insert(QStringLiteral("data"), decodePhotoText(text));
     camera->addPhoto(photo);

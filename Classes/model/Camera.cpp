@@ -16,6 +16,7 @@
 
 #include "model/ApplicationModel.h"
 #include "model/ModelLog.h"
+#include "model/PhotoCache.h"
 #include "model/ScriptCommand.h"
 #include "platform/CacheFile.h"
 #include "platform/DateFormatter.h"
@@ -31,6 +32,7 @@ const QString dateKey = QStringLiteral("date");
 const QString urlKey = QStringLiteral("url");
 const QString dataKey = QStringLiteral("data");
 const QString thumbnailKey = QStringLiteral("uiimage");
+const QString thumbnailFailedKey = QStringLiteral("thumbnail_failed");
 
 // The record file: a tag, a format version, then the identifier, the date (when there is one)
 // and the image file's URL.
@@ -147,7 +149,12 @@ bool Camera::isCached(const QString& photoIdentifier) const {
     return held(imageFilePath(photoIdentifier)) && held(recordFilePath(photoIdentifier));
 }
 
+QString Camera::folderName() const {
+    return SafeFileName::forIdentifier(identifier());
+}
+
 const PhotoList& Camera::photos() {
+    dropEvictedPhotos();
     if (m_photos.isEmpty()) {
         loadCachedPhotos();
         sortPhotos();
@@ -160,9 +167,13 @@ const PhotoList& Camera::photos() {
 }
 
 void Camera::loadCachedPhotos() {
+    // The cache counts (and evicts from) what the folders hold before any camera reads them.
+    m_seenEvictions = PhotoCache::shared().evictionCount();
     const QString folder = photoPath();
     CacheFile::removeStaleTemporaries(folder, cacheFileNames);
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    // The folder itself only: the camera writes nowhere else, and the cache's limit holds for
+    // what it counts.
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     while (files.hasNext()) {
         const QString path = files.next();
         if (files.fileInfo().suffix() != QLatin1String("data"))
@@ -172,6 +183,13 @@ void Camera::loadCachedPhotos() {
             qCWarning(lcCamera) << "cannot restore" << path;
             continue;
         }
+        // A record is filed under its photo's name; one under another name (copied, or planted)
+        // would hold that photo twice and escape its eviction.
+        const QString photoIdentifier = record->value(idKey).toString();
+        if (files.fileName() != SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".data")) {
+            qCWarning(lcCamera) << "ignored" << path << "which holds the record of" << photoIdentifier;
+            continue;
+        }
         // The image is where this camera keeps it, whatever file the record names.
         record->insert(urlKey, QUrl::fromLocalFile(imageFilePath(record->value(idKey).toString())).toString());
         m_photos.append(*record);
@@ -179,14 +197,39 @@ void Camera::loadCachedPhotos() {
     }
 }
 
+void Camera::dropEvictedPhotos() {
+    const PhotoCache& cache = PhotoCache::shared();
+    if (cache.evictionCount() == m_seenEvictions)
+        return;
+    m_seenEvictions = cache.evictionCount();
+    const QString folder = folderName();
+    // Photos whose bytes are held in memory (they could not be saved) were never on disk.
+    const auto before = m_photos.size();
+    m_photos.erase(std::remove_if(m_photos.begin(), m_photos.end(),
+                                  [&](const PhotoRecord& record) {
+                                      return !record.contains(dataKey) &&
+                                             !cache.contains(
+                                                 folder, SafeFileName::forIdentifier(record.value(idKey).toString()));
+                                  }),
+                   m_photos.end());
+    if (m_photos.size() != before)
+        NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
+}
+
 void Camera::makeThumbnails() {
     for (PhotoRecord& record : m_photos) {
-        if (record.contains(thumbnailKey))
+        if (record.contains(thumbnailKey) || record.contains(thumbnailFailedKey))
             continue;
         const QImage image = thumbnail(imageData(record), thumbnailHeight);
-        // A photo that does not decode gets no thumbnail now and is tried again on the next read.
-        if (!image.isNull())
+        if (!image.isNull()) {
             record.insert(thumbnailKey, image);
+            continue;
+        }
+        // Decoding a large image that is cut short takes long: a failure is remembered, and the
+        // photo's row shows without a thumbnail until the photo arrives again.
+        record.insert(thumbnailFailedKey, true);
+        qCWarning(lcCamera) << "photo" << record.value(idKey).toString() << "of" << identifier()
+                            << "does not decode: shown without a thumbnail";
     }
 }
 
@@ -252,6 +295,10 @@ void Camera::fetchNextPhoto() {
     const QString photo = m_pendingPhotos->constLast();
     if (!isCached(photo)) {
         const QSize screen = DeviceInfo::current().screenSize();
+        m_requestedPhotos.removeAll(photo);
+        m_requestedPhotos.append(photo);
+        while (m_requestedPhotos.size() > maximumPendingPhotos)
+            m_requestedPhotos.removeFirst();
         ApplicationModel::siteCommands().sendCommandForDevice(
             ScriptCommand::fetchPhotoForCameraWidthHeight(photo, identifier(), screen.width(), screen.height()),
             self());
@@ -288,14 +335,33 @@ void Camera::addPhoto(const PhotoRecord& photo) {
         record.insert(dataKey, data);
     record.insert(urlKey, QUrl::fromLocalFile(imagePath).toString());
 
+    // One record per photo: the new one (its bytes may differ) replaces the one held, thumbnail
+    // and all.
+    m_photos.erase(std::remove_if(m_photos.begin(), m_photos.end(),
+                                  [&](const PhotoRecord& held) { return held.value(idKey) == photoIdentifier; }),
+                   m_photos.end());
     m_photos.append(record);
     sortPhotos();
-    writeAtomically(recordFilePath(photoIdentifier), serialise(record));
+    m_requestedPhotos.removeAll(photoIdentifier);
+    const bool recordSaved = writeAtomically(recordFilePath(photoIdentifier), serialise(record));
+    if (saved || recordSaved)
+        PhotoCache::shared().stored(folderName(), SafeFileName::forIdentifier(photoIdentifier), date);
+    // The limit may have taken older photos of this camera.
+    dropEvictedPhotos();
 
     // Keeps the chain going when a photo arrives while nothing was scheduled.
     if (!fetchScheduled())
         scheduleFetch();
     NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
+}
+
+bool Camera::wantsPhoto(const QString& photoIdentifier) const {
+    return m_requestedPhotos.contains(photoIdentifier) ||
+           (m_pendingPhotos && m_pendingPhotos->contains(photoIdentifier));
+}
+
+void Camera::photoShown(const QString& photoIdentifier) {
+    PhotoCache::shared().shown(folderName(), SafeFileName::forIdentifier(photoIdentifier));
 }
 
 void Camera::fetchPhotoList() {
@@ -312,6 +378,7 @@ void Camera::clearPhotos() {
     if (photos().isEmpty())
         return;
     QDir(photoPath()).removeRecursively();
+    PhotoCache::shared().forgetCamera(folderName());
     m_photos.clear();
 }
 

@@ -14,19 +14,24 @@ class QTimer;
 // A photo of a camera: "id" (the site's identifier), "date" (point in time; absent when the
 // site's text did not parse), "url" (file URL of the cached image), "data" (the image bytes, only
 // while they could not be saved) and, once made, "uiimage" (a 44-point-high thumbnail, kept in
-// memory only).
+// memory only) or "thumbnail_failed" (true: the image did not decode, and is not tried again until
+// the photo arrives anew).
 using PhotoRecord = QVariantMap;
 using PhotoList = QList<PhotoRecord>;
 
 // A camera of a site. The site keeps the photos; the camera asks for their list, fetches the ones
-// it does not have, one every 2.5 seconds from the newest back, and keeps every photo it received
-// on disk, so that the next start shows them at once.
+// it does not have, one every 2.5 seconds from the newest back, and keeps the photos it received
+// on disk, so that the next start shows them at once. It takes in only photos it asked for: those
+// named by a photo list of this run (pending, or requested and not yet received). A photo that
+// arrives again replaces the one held under its identifier.
 //
 // The disk cache is <documents>/<camera>/camera-images/ with "<photo>.jpg" (the bytes as received)
 // and "<photo>.data" (the record) per photo. Camera and photo identifiers come from sites: they
 // become file names through SafeFileName, so an ordinary identifier keeps its name (A17.jpg) and
 // nothing a site sends can name a file outside the camera's folder. Links planted in the folder are
 // not followed (CacheFile), and what a writer killed mid-way left is removed on the next start.
+// All cameras' caches together stay under a limit (PhotoCache), which evicts the photos shown
+// least recently; a camera drops the records of evicted photos at its next read.
 class Camera : public Device {
 public:
     // At most this many photos wait to be fetched; the newest are kept.
@@ -47,8 +52,15 @@ public:
 
     // A photo list from the site: merged into the identifiers still to fetch.
     void setPhotoList(const QStringList& identifiers);
+    // Whether the camera asked for the photo: a photo list of this run named it, and it is still
+    // pending or was requested and has not arrived since. Reports of other photos are dropped.
+    bool wantsPhoto(const QString& photoIdentifier) const;
     // A photo from the site: "id", "date" (text, "yyyy-MM-dd kk:mm:ss z") and "data" (the bytes).
+    // It replaces a photo held under the same identifier.
     void addPhoto(const PhotoRecord& photo);
+    // A screen showed the photo (its row, or the photo itself): it is evicted after those shown
+    // since.
+    void photoShown(const QString& photoIdentifier);
     void fetchPhotoList();
     // The pacing timer's action: fetches the newest identifier still pending, unless cached.
     void fetchNextPhoto();
@@ -84,11 +96,17 @@ public:
 private:
     void scheduleFetch();
     void loadCachedPhotos();
+    // Drops the records whose files the cache evicted since the last look.
+    void dropEvictedPhotos();
     void makeThumbnails();
     void sortPhotos();
+    QString folderName() const;
     std::shared_ptr<Device> self();
 
     PhotoList m_photos;
     std::optional<QStringList> m_pendingPhotos;
+    // Photos requested and not yet received, oldest first; at most maximumPendingPhotos.
+    QStringList m_requestedPhotos;
     std::unique_ptr<QTimer> m_loadPhotos;
+    quint64 m_seenEvictions = 0;
 };

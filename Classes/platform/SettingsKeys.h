@@ -11,6 +11,8 @@ inline const QString showControls = QStringLiteral("show_controls");
 inline const QString showMobileClients = QStringLiteral("show_mobile_clients");
 inline const QString reportLocation = QStringLiteral("report_location");
 inline const QString favorites = QStringLiteral("favorites");
+// The limit of the cameras' photos on disk together, in megabytes (text, "256").
+inline const QString photoCacheMegabytes = QStringLiteral("photo_cache_megabytes");
 
 // "%@-controls-visible": whether a device's control panel was shown when its screen was last left.
 inline QString controlsVisible(const QString& deviceIdentifier) {

@@ -54,8 +54,9 @@ QList<ReportReplay::Payload> demoHistory(const QString& from, const QString& fix
     return payloads;
 }
 
-// What only a demo site keeps, as the reports it sends when asked: a "photo" report for each of
-// its camera photos (image files beside the home), and its recorder's "recordings" as they stand.
+// What only a demo site keeps, as the reports it sends when asked: per camera its "photos" list
+// (a camera takes in only photos a list named) and a "photo" report for each of its photos (image
+// files beside the home), and its recorder's "recordings" as they stand.
 QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Payload& site) {
     QList<ReportReplay::Payload> reports;
     const XmlDocument home = XmlDocument::parse(site.xml);
@@ -65,6 +66,11 @@ QList<ReportReplay::Payload> demoPhotoAndRecordingReports(const ReportReplay::Pa
     const QDateTime now = QDateTime::currentDateTime();
     for (const xmlNodePtr photos : XmlDocument::childElements(home.root(), "photos")) {
         const QString camera = XmlDocument::attribute(photos, "camera").value_or(QString());
+        QString list = QStringLiteral("<photos camera=\"%1\">").arg(camera.toHtmlEscaped());
+        for (const xmlNodePtr photo : XmlDocument::childElements(photos, "photo"))
+            list += QStringLiteral("<photo id=\"%1\"/>")
+                        .arg(XmlDocument::attribute(photo, "id").value_or(QString()).toHtmlEscaped());
+        reports.append({site.from, site.file, (list + QStringLiteral("</photos>")).toUtf8()});
         for (const xmlNodePtr photo : XmlDocument::childElements(photos, "photo")) {
             QFile image(QStringLiteral(":/demo/") + XmlDocument::attribute(photo, "file").value_or(QString()));
             if (!image.open(QIODevice::ReadOnly))

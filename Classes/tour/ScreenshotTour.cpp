@@ -49,6 +49,7 @@
 #include "screens/settings/AboutTableViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
 #include "screens/settings/OnlineViewController.h"
+#include "screens/settings/PhotoCacheLimitViewController.h"
 #include "screens/settings/PrivacySettingsViewController.h"
 #include "screens/settings/SettingsViewController.h"
 #include "screens/shell/ApplicationWindow.h"
@@ -398,6 +399,13 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                       return nullptr;
                   }});
     steps.append({QStringLiteral("06-privacy-settings"), console, fromSettings<PrivacySettingsViewController>(), {}});
+    steps.append({QStringLiteral("06-camera-cache-size"),
+                  console,
+                  [] {
+                      return Screens{new SettingsViewController, new PrivacySettingsViewController,
+                                     new PhotoCacheLimitViewController};
+                  },
+                  {}});
     steps.append({QStringLiteral("07-credits"), console, fromSettings<AboutTableViewController>(), {}});
     steps.append({QStringLiteral("08-web"), console, {}, openFirstNewsItem(false), true});
     steps.append({QStringLiteral("09-web-actions"), console, {}, openFirstNewsItem(true), true});

@@ -2,6 +2,7 @@
 
 #include "model/ApplicationModel.h"
 #include "model/FavoritesManager.h"
+#include "model/PhotoCache.h"
 #include "platform/DeviceInfo.h"
 #include "platform/SettingsStore.h"
 
@@ -9,6 +10,7 @@ void TestEnvironment::SetUp() {
     m_directory = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_directory->isValid());
     SettingsStore::setStorageDirectory(m_directory->path());
+    PhotoCache::resetSharedForTesting();
     FavoritesManager::resetSharedForTesting();
     ApplicationModel::resetSharedForTesting();
     DeviceInfo::current().reset();
@@ -16,6 +18,7 @@ void TestEnvironment::SetUp() {
 
 void TestEnvironment::TearDown() {
     ApplicationModel::resetSharedForTesting();
+    PhotoCache::resetSharedForTesting();
     FavoritesManager::resetSharedForTesting();
     SettingsStore::setStorageDirectory(m_directory->path());
     m_directory.reset();
@@ -24,5 +27,6 @@ void TestEnvironment::TearDown() {
 void TestEnvironment::relaunchSettings() {
     SettingsStore::standard()->synchronize();
     SettingsStore::setStorageDirectory(m_directory->path());
+    PhotoCache::resetSharedForTesting();
     FavoritesManager::resetSharedForTesting();
 }

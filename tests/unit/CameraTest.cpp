@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -313,9 +314,148 @@ TEST_F(CameraTest, DescriptionCountsPhotos) {
     auto camera = makeCamera();
     camera->addPhoto(photo(QStringLiteral("one"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
     EXPECT_EQ(camera->description(), QStringLiteral("1 photo"));
-    // The same photo arriving twice is held twice; its files are overwritten.
-    camera->addPhoto(photo(QStringLiteral("one"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    camera->addPhoto(photo(QStringLiteral("two"), QStringLiteral("2010-06-01 21:00:00 PDT"), jpeg(8, 6)));
     EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
+}
+
+namespace {
+QStringList idsOf(const PhotoList& photos) {
+    QStringList ids;
+    for (const PhotoRecord& record : photos)
+        ids.append(record.value(QStringLiteral("id")).toString());
+    return ids;
+}
+} // namespace
+
+// A photo reported again replaces the record held under its identifier, whatever came between,
+// and its new bytes make a new thumbnail; a restart finds one record too.
+TEST_F(CameraTest, APhotoReportedAgainIsHeldOnce) {
+    auto camera = makeCamera();
+    const QString p1 = QStringLiteral("p1");
+    camera->addPhoto(photo(QStringLiteral("p2"), QStringLiteral("2010-06-01 21:00:00 PDT"), jpeg(88, 66)));
+    camera->addPhoto(photo(p1, QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+    ASSERT_EQ(camera->photos().size(), 2);
+    camera->addPhoto(photo(p1, QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+    camera->addPhoto(photo(p1, QStringLiteral("2010-06-01 22:00:00 PDT"), jpeg(120, 66, Qt::blue)));
+    EXPECT_EQ(idsOf(camera->photos()), (QStringList{p1, QStringLiteral("p2")})) << "the latest report's date";
+    EXPECT_EQ(camera->photos().first().value(QStringLiteral("uiimage")).value<QImage>().width(), 80)
+        << "120 x 66 scaled to 44 high";
+    EXPECT_EQ(camera->description(), QStringLiteral("2 photos"));
+
+    camera.reset();
+    relaunchSettings();
+    auto restarted = makeCamera();
+    EXPECT_EQ(idsOf(restarted->storedPhotos()), (QStringList{p1, QStringLiteral("p2")}));
+}
+
+// A record filed under another photo's name (copied by hand, or planted) would show that photo
+// twice and keep it out of the cache's count: it is not restored.
+TEST_F(CameraTest, ARecordUnderAnotherPhotosNameIsNotRestored) {
+    {
+        auto camera = makeCamera();
+        camera->addPhoto(photo(QStringLiteral("p1"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+        ASSERT_TRUE(
+            QFile::copy(camera->recordFilePath(QStringLiteral("p1")), camera->recordFilePath(QStringLiteral("copy"))));
+        QDir().mkpath(camera->photoPath() + QStringLiteral("/sub"));
+        ASSERT_TRUE(QFile::copy(camera->recordFilePath(QStringLiteral("p1")),
+                                camera->photoPath() + QStringLiteral("/sub/p1.data")));
+    }
+    relaunchSettings();
+    LogRecorder log("velmo.model.camera");
+    auto camera = makeCamera();
+    EXPECT_EQ(idsOf(camera->storedPhotos()), QStringList{QStringLiteral("p1")});
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(log.warnings().first().contains(QStringLiteral("copy.data")));
+}
+
+// The camera takes in what a photo list of this run named: pending, or requested and not yet
+// received. What the report processor does with the rest is in ReportProcessorTest.
+TEST_F(CameraTest, ACameraWantsOnlyThePhotosItsListsNamed) {
+    auto camera = makeCamera();
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b"), other = QStringLiteral("other");
+    EXPECT_FALSE(camera->wantsPhoto(a)) << "no list yet";
+    camera->setPhotoList({a, b});
+    EXPECT_TRUE(camera->wantsPhoto(a));
+    EXPECT_TRUE(camera->wantsPhoto(b));
+    EXPECT_FALSE(camera->wantsPhoto(other));
+    camera->fireLoadPhotosTimerForTesting(); // requests b
+    EXPECT_FALSE(camera->pendingPhotos()->contains(b));
+    EXPECT_TRUE(camera->wantsPhoto(b)) << "requested, not yet received";
+    camera->addPhoto(photo(b, QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(8, 6)));
+    EXPECT_FALSE(camera->wantsPhoto(b)) << "received";
+    EXPECT_TRUE(camera->wantsPhoto(a));
+
+    // Requests that are never answered are forgotten beyond the pending list's size.
+    for (const QStringList& list : {numbered(1, 50), numbered(51, 100)}) {
+        camera->setPhotoList(list);
+        while (camera->fetchScheduled())
+            camera->fireLoadPhotosTimerForTesting();
+    }
+    EXPECT_TRUE(camera->pendingPhotos()->isEmpty());
+    EXPECT_FALSE(camera->wantsPhoto(QStringLiteral("p1")));
+    EXPECT_FALSE(camera->wantsPhoto(QStringLiteral("p50")));
+    EXPECT_TRUE(camera->wantsPhoto(QStringLiteral("p51")));
+    EXPECT_TRUE(camera->wantsPhoto(QStringLiteral("p100")));
+}
+
+namespace {
+// A PNG of noise, `side` pixels square, cut off after a quarter of its bytes: its header reads,
+// its pixels do not decode.
+QByteArray cutOffPng(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = state;
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.left(bytes.size() / 4);
+}
+} // namespace
+
+// Decoding a cut-off large PNG takes hundreds of milliseconds, and the camera's rows read the
+// photos at every repaint: a failure is remembered until the photo arrives again.
+TEST_F(CameraTest, AThumbnailThatFailsIsTriedOncePerArrival) {
+    const QByteArray broken = cutOffPng(1400);
+    ASSERT_LT(broken.size(), Camera::maximumPhotoBytes);
+    ASSERT_TRUE(QImage::fromData(broken).isNull()) << "the cut-off PNG must not decode";
+    auto camera = makeCamera();
+    LogRecorder log("velmo.model.camera");
+    camera->addPhoto(photo(QStringLiteral("bad"), QStringLiteral("2010-06-01 20:00:00 PDT"), broken));
+    QElapsedTimer clock;
+    clock.start();
+    camera->photos();
+    const qint64 first = clock.restart();
+    for (int repaint = 0; repaint < 20; ++repaint)
+        camera->photos();
+    const qint64 twenty = clock.elapsed();
+    std::cout << "first read " << first << " ms, 20 more reads " << twenty << " ms\n";
+    EXPECT_EQ(log.warnings().filter(QStringLiteral("does not decode")).size(), 1)
+        << log.warnings().join(u'\n').toStdString();
+    EXPECT_FALSE(camera->photos().first().contains(QStringLiteral("uiimage")));
+    EXPECT_TRUE(camera->photos().first().value(QStringLiteral("thumbnail_failed")).toBool());
+
+    // The photo sent again, whole this time: tried again, and it decodes.
+    camera->addPhoto(photo(QStringLiteral("bad"), QStringLiteral("2010-06-01 20:00:00 PDT"), jpeg(88, 66)));
+    EXPECT_EQ(camera->photos().first().value(QStringLiteral("uiimage")).value<QImage>().height(),
+              Camera::thumbnailHeight);
+    EXPECT_FALSE(camera->photos().first().contains(QStringLiteral("thumbnail_failed")));
+
+    // A restart tries once more (the failure is kept in memory only).
+    camera->addPhoto(photo(QStringLiteral("bad"), QStringLiteral("2010-06-01 20:00:00 PDT"), broken));
+    camera->photos();
+    camera.reset();
+    relaunchSettings();
+    auto restarted = makeCamera();
+    restarted->photos();
+    restarted->photos();
+    EXPECT_EQ(log.warnings().filter(QStringLiteral("does not decode")).size(), 3);
 }
 
 // File faults: a writer killed half-way, a full disk, links planted in the cache folder.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "link/ReportProcessor.h"
 #include "link/XMPPManager.h"
 #include "model/Appliance.h"
@@ -239,6 +241,31 @@ TEST_F(SiteReports, HostilePayloadsAreHandledWithoutHarm) {
     EXPECT_EQ(model()->allDevices()[0]->description(), "Current Level: inf%");
 }
 
+// A camera takes in only the photos its lists named: a photo no one asked for is dropped before it
+// is decoded, and nothing of it reaches the disk.
+TEST_F(SiteReports, PhotosNoOneAskedForAreNotTakenIn) {
+    inject(R"(<iq type="set"><site-information name="Home"><ds><d t="Camera" i="cam-1" n="Porch"/></ds>)"
+           R"(</site-information></iq>)");
+    const auto camera = std::dynamic_pointer_cast<Camera>(model()->deviceForIdentifier(QStringLiteral("cam-1")));
+    ASSERT_TRUE(camera);
+    const QByteArray jpeg = ModelFixtures::jpeg(8, 6).toBase64();
+    const auto photo = [&](const char* id) {
+        return "<photo camera=\"cam-1\" id=\"" + QByteArray(id) + "\" date=\"2010-06-01 20:00:00 PDT\">" + jpeg +
+               "</photo>";
+    };
+    injectPayload(photo("unasked"));
+    EXPECT_TRUE(camera->storedPhotos().isEmpty());
+    EXPECT_FALSE(QFile::exists(camera->imageFilePath(QStringLiteral("unasked"))));
+
+    injectPayload(R"(<photos camera="cam-1"><photo id="listed"/></photos>)");
+    injectPayload(photo("listed"));
+    injectPayload(photo("unasked"));
+    ASSERT_EQ(camera->storedPhotos().size(), 1);
+    EXPECT_EQ(camera->storedPhotos().first().value(QStringLiteral("id")).toString(), QStringLiteral("listed"));
+    EXPECT_TRUE(camera->isCached(QStringLiteral("listed")));
+    EXPECT_FALSE(QFile::exists(camera->imageFilePath(QStringLiteral("unasked"))));
+}
+
 // A site whose service restarted comes back under a new resource of its account: what it reports
 // routes there from now on (the old resource is gone), and nothing is added a second time.
 TEST_F(SiteReports, KnownSiteUnderANewResourceOfItsAccountTakesItsRoutesOver) {
@@ -294,6 +321,8 @@ struct OwnershipClaim {
     const char* payload;
     bool heard; // whether the sender speaks for the object afterwards
     bool (*speaksFor)(const QString& from);
+    // A report of the owner first (a camera takes in only photos a list named).
+    const char* ownerFirst = nullptr;
 };
 
 void PrintTo(const OwnershipClaim& claim, std::ostream* out) {
@@ -308,6 +337,8 @@ class SiteOwnership : public SiteReports, public ::testing::WithParamInterface<O
 TEST_P(SiteOwnership, OnlyTheOwnersAccountSpeaksForAnIdentifier) {
     const auto& claim = GetParam();
     inject(ownedHome);
+    if (claim.ownerFirst)
+        injectPayload(claim.ownerFirst);
     const QString from = QString::fromLatin1(claim.from);
     injectPayload(claim.payload, from);
 
@@ -378,12 +409,14 @@ INSTANTIATE_TEST_SUITE_P(
                        R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", false,
                        [](const QString&) {
                            return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
-                       }},
+                       },
+                       R"(<photos camera="cam-1"><photo id="planted"/></photos>)"},
         OwnershipClaim{"PhotoFromTheSameAccount", sameAccount,
                        R"(<photo camera="cam-1" id="planted" date="2010-06-01 20:00:00 PDT">QUJD</photo>)", true,
                        [](const QString&) {
                            return !std::dynamic_pointer_cast<Camera>(ownedDevice("cam-1"))->storedPhotos().isEmpty();
-                       }},
+                       },
+                       R"(<photos camera="cam-1"><photo id="planted"/></photos>)"},
         OwnershipClaim{
             "RecordingsFromAnotherAccount", otherAccount,
             R"(<recordings recorder="tivo-1"><recording title="Planted"/></recordings>)", false,

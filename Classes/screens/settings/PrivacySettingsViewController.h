@@ -2,7 +2,8 @@
 
 #include "ui/TableViewController.h"
 
-// Whether this phone reports its position to the sites, and clearing the cameras' photo caches.
+// Whether this phone reports its position to the sites, clearing the cameras' photo caches, and
+// the size they may take together ("Camera Cache Size", chosen on a screen of its own).
 class PrivacySettingsViewController : public TableViewController {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 // The camera screens: the list of photos by day under "Camera Actions", capturing, photos that
 // arrive while the list is shown, and the single-photo screen served from the shared image cache
 // (a local HTTP server standing in for the network fails the test when it is asked).
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QNetworkProxy>
 #include <QTest>
 #include <QUrl>
@@ -9,6 +11,7 @@
 #include "LocalHttpServer.h"
 #include "model/Camera.h"
 #include "model/FavoritesManager.h"
+#include "model/PhotoCache.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ImageCache.h"
 #include "screens/devices/DeviceViewController.h"
@@ -16,10 +19,12 @@
 #include "screens/devices/camera/CameraPhoto.h"
 #include "screens/devices/camera/OnePhotoViewController.h"
 #include "support/FakeSiteLink.h"
+#include "support/LogRecorder.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/PhotoView.h"
+#include "ui/TableView.h"
 
 using ModelFixtures::jpeg;
 
@@ -231,4 +236,66 @@ TEST_F(CameraScreensTest, PhotoMissingFromTheCacheWouldBeFetched) {
     EXPECT_TRUE(server.requests().first().endsWith(QStringLiteral("/A17.jpg")))
         << server.requests().first().toStdString();
     Q_UNUSED(screen);
+}
+
+namespace {
+// A PNG whose header reads and whose pixels are cut off.
+QByteArray truncatedPng() {
+    QImage image(300, 300, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = state = state * 1664525u + 1013904223u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.left(bytes.size() / 3);
+}
+} // namespace
+
+// A photo that does not decode is decoded once, however often the list reloads and repaints; its
+// row shows without a thumbnail.
+TEST_F(CameraScreensTest, AnUndecodablePhotoIsDecodedOnceAcrossRepaints) {
+    auto camera = makeCamera();
+    addPhoto(*camera, "good", "2010-06-01 08:00:00 PDT");
+    camera->addPhoto({{QStringLiteral("id"), QStringLiteral("cut")},
+                      {QStringLiteral("date"), QStringLiteral("2010-06-01 09:00:00 PDT")},
+                      {QStringLiteral("data"), truncatedPng()}});
+    LogRecorder log("velmo.model.camera");
+    CameraListViewController* list = showList(camera);
+    for (int repaint = 0; repaint < 5; ++repaint) {
+        list->reload();
+        list->tableView()->widget()->grab();
+    }
+    EXPECT_EQ(log.warnings().filter(QStringLiteral("does not decode")).size(), 1)
+        << log.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(harness.tableText(), ScreenHarness::block(R"(
+        # Camera Actions
+        subtitle "Capture Image" detail "Records the current image" image device_type_camera.png
+        # Tuesday, June 1, 2010
+        subtitle "9:00 AM" detail "Home"
+        subtitle "8:00 AM" detail "Home" image (drawn)
+    )"));
+}
+
+// The rows drawn count as shown: a camera's photos on screen outlast a photo of another camera
+// that arrived later but was never shown.
+TEST_F(CameraScreensTest, PhotosDrawnInTheListCountAsShown) {
+    auto camera = makeCamera();
+    addPhoto(*camera, "a", "2010-06-01 08:00:00 PDT");
+    addPhoto(*camera, "b", "2010-06-01 09:00:00 PDT");
+    auto yard = ModelFixtures::deviceOf<Camera>("<d t='Camera' i='yard' n='Yard'/>");
+    addPhoto(*yard, "x", "2010-06-01 10:00:00 PDT");
+    ASSERT_EQ(PhotoCache::shared().evictionOrder().last(), QStringLiteral("yard/x"));
+
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    while (QDateTime::currentMSecsSinceEpoch() == before) {
+    }
+    CameraListViewController* list = showList(camera);
+    list->tableView()->widget()->grab();
+    EXPECT_EQ(PhotoCache::shared().evictionOrder().first(), QStringLiteral("yard/x"));
+    EXPECT_EQ(PhotoCache::shared().evictionOrder().size(), 3);
 }

@@ -1,16 +1,19 @@
 // Settings, display, privacy and credits screens.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
+#include "model/PhotoCache.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/settings/AboutTableViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
 #include "screens/settings/OnlineViewController.h"
+#include "screens/settings/PhotoCacheLimitViewController.h"
 #include "screens/settings/PrivacySettingsViewController.h"
 #include "screens/settings/SettingsViewController.h"
 #include "support/ModelFixtures.h"
@@ -148,6 +151,60 @@ TEST_F(SettingsScreensTest, ClearCameraCachesEmptiesEveryCameraOfTheStore) {
     privacy->selectRowAtIndexPath({1, 0});
     EXPECT_FALSE(QFile::exists(camera->photoPath() + QStringLiteral("/A17.jpg")));
     EXPECT_TRUE(camera->storedPhotos().isEmpty());
+}
+
+namespace {
+// The accessible row of a table named `name`, or null.
+QAccessibleInterface* accessibleRow(TableViewController* screen, const QString& name) {
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen->tableView()->widget());
+    for (int i = 0; table && i < table->childCount(); ++i) {
+        QAccessibleInterface* row = table->child(i);
+        if (row && row->role() == QAccessible::ListItem && row->text(QAccessible::Name) == name)
+            return row;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The photo limit: a row named by its text with the size as its value, reached and opened with
+// the keyboard; the chooser checks the current size, stores the one chosen and goes back.
+TEST_F(SettingsScreensTest, CameraCacheSizeIsChosenOnAScreenOfItsOwn) {
+    auto* privacy = harness.present(new PrivacySettingsViewController);
+    EXPECT_EQ(ScreenHarness::tableText(privacy), ScreenHarness::block(R"(
+        #
+        default "Report Location:" switch off
+        #
+        default "Clear Camera Caches"
+        value1 "Camera Cache Size" detail "256 MB" disclosure
+    )"));
+    QAccessibleInterface* row = accessibleRow(privacy, QStringLiteral("Camera Cache Size"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Description), QStringLiteral("256 MB"));
+
+    QWidget* content = privacy->tableView()->widget();
+    content->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(content, Qt::Key_Down);
+    ASSERT_EQ(privacy->tableView()->currentRow(), (IndexPath{1, 1}));
+    QTest::keyClick(content, Qt::Key_Return);
+    auto* chooser = harness.topAs<PhotoCacheLimitViewController>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->title(), QStringLiteral("Camera Cache Size"));
+    EXPECT_EQ(ScreenHarness::tableText(chooser), ScreenHarness::block(R"(
+        #
+        default "64 MB"
+        default "128 MB"
+        default "256 MB" checkmark
+        default "512 MB"
+        default "1 GB"
+        default "2 GB"
+    )"));
+
+    ASSERT_TRUE(harness.tapRow(QStringLiteral("64 MB")));
+    EXPECT_EQ(harness.top(), privacy);
+    EXPECT_EQ(privacy->cell(1, 1).detail, QStringLiteral("64 MB"));
+    relaunchSettings();
+    EXPECT_EQ(PhotoCache::limitMegabytes(), 64);
 }
 
 TEST_F(SettingsScreensTest, CreditsAreSubtitleRowsThatDoNothing) {

@@ -97,6 +97,9 @@ TableCell CameraListViewController::cellForRowAtIndexPath(const IndexPath& index
     cell.text = timeText(photo);
     cell.image = photo.value(QStringLiteral("uiimage")).value<QImage>();
     cell.detail = m_device ? m_device->site() : QString();
+    // Rows are made as they come into view: the photo counts as shown for the cache's limit.
+    if (const auto camera = std::dynamic_pointer_cast<Camera>(m_device))
+        camera->photoShown(photo.value(QStringLiteral("id")).toString());
     return cell;
 }
 
@@ -110,6 +113,8 @@ void CameraListViewController::didSelectRowAtIndexPath(const IndexPath& indexPat
     if (indexPath.row < 0 || indexPath.row >= day.size() || !navigationController())
         return;
     const PhotoRecord& record = day.at(indexPath.row);
+    if (const auto camera = std::dynamic_pointer_cast<Camera>(m_device))
+        camera->photoShown(record.value(QStringLiteral("id")).toString());
     auto photo = std::make_shared<CameraPhoto>(record);
     photo->setTitle(timeText(record));
     navigationController()->pushViewController(new OnePhotoViewController(photo), true);
