@@ -129,6 +129,7 @@ TEST_F(MobileReportsTest, PhotoWithLineBrokenBase64DecodesToTheSentBytes) {
     for (int i = 0; i < base64.size(); i += 76)
         broken += base64.mid(i, 76) + "\r\n  ";
 
+    report("<photos camera='cam-1'><photo id='A17'/><photo id='A18'/></photos>");
     report("<photo camera='cam-1' id='A17' date='2010-06-01 20:00:00 PDT'>" + broken + "</photo>");
     report("<photo camera='cam-1' id='A18' date='2010-06-01 21:00:00 PDT'>" + base64 + "</photo>");
     auto camera = device<Camera>("cam-1");
@@ -146,6 +147,7 @@ TEST_F(MobileReportsTest, PhotoWithLineBrokenBase64DecodesToTheSentBytes) {
 TEST_F(MobileReportsTest, PhotoDecodingEndsAtTheFirstPadding) {
     registerHome();
     // "QUJD" is ABC; what follows the "=" is not decoded.
+    report("<photos camera='cam-1'><photo id='p'/></photos>");
     report("<photo camera='cam-1' id='p'>QU JD=RE VG</photo>");
     report("<photo camera='lamp' id='q'>QUJD</photo>");
     auto camera = device<Camera>("cam-1");

@@ -249,7 +249,7 @@ TEST_F(SiteReports, PhotosNoOneAskedForAreNotTakenIn) {
     const auto camera = std::dynamic_pointer_cast<Camera>(model()->deviceForIdentifier(QStringLiteral("cam-1")));
     ASSERT_TRUE(camera);
     const QByteArray jpeg = ModelFixtures::jpeg(8, 6).toBase64();
-    const auto photo = [&](const char* id) {
+    const auto photo = [&](const char* id) -> QByteArray {
         return "<photo camera=\"cam-1\" id=\"" + QByteArray(id) + "\" date=\"2010-06-01 20:00:00 PDT\">" + jpeg +
                "</photo>";
     };
