@@ -11,6 +11,11 @@ inline const QString showControls = QStringLiteral("show_controls");
 inline const QString showMobileClients = QStringLiteral("show_mobile_clients");
 inline const QString reportLocation = QStringLiteral("report_location");
 inline const QString favorites = QStringLiteral("favorites");
+// Desktop manners: yes/no, absent means yes.
+inline const QString reconnectAutomatically = QStringLiteral("reconnect_automatically");
+inline const QString keepRunningInTray = QStringLiteral("keep_running_in_tray");
+// Desktop notifications: "off" or "favorites"; absent means "favorites".
+inline const QString notifications = QStringLiteral("notifications");
 
 // "%@-controls-visible": whether a device's control panel was shown when its screen was last left.
 inline QString controlsVisible(const QString& deviceIdentifier) {
