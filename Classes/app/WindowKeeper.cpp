@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "link/XMPPManager.h"
+#include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 
 Q_LOGGING_CATEGORY(lcApp, "velmo.app")
@@ -75,10 +76,33 @@ int WindowKeeper::drainQueue() const {
     return left;
 }
 
+bool WindowKeeper::keepsRunningInTray() const {
+    return m_trayPresent && SettingsStore::standard()->boolForKey(SettingsKeys::keepRunningInTray).value_or(true);
+}
+
+void WindowKeeper::quit() {
+    m_quitting = true;
+    saveGeometry();
+    drainQueue();
+    // The window may be hidden already: its close would not end the event loop.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
 bool WindowKeeper::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Close) {
         saveGeometry();
+        if (!m_quitting && keepsRunningInTray()) {
+            qCInfo(lcApp, "Closing the window; Velmo Remote keeps running in the tray.");
+            event->ignore();
+            m_window->hide();
+            return true;
+        }
         drainQueue();
+        // With a tray, the last window closing does not end the application by itself.
+        if (m_trayPresent && !m_quitting) {
+            m_quitting = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -178,6 +178,13 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
     if (const std::shared_ptr<Site> held = model->heldSite(name, from)) {
         if (held->jid() != from && bareJid(held->jid()) == bareJid(from))
             takeOverRoutes(payload, *held, from);
+        // A site answering again after the connection came back is as good as a new one for
+        // the status line.
+        if (m_manager.connectionStatus() == QStringLiteral("Discovering online sites...")) {
+            m_manager.setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
+            m_manager.setStatusDetails(QStringLiteral("Ready for use..."));
+            NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
+        }
         return;
     }
     const QString siteName = name ? *name : QString();
@@ -268,6 +275,16 @@ void ReportProcessor::processEvent(const xmlNode* payload, const QString& from) 
                                    ? ApplicationModel::sharedModel()->devicesForIdentifier(*identifier)
                                    : DeviceList();
     if (devices.isEmpty()) {
+        // A site may tell of a trigger firing with an event naming the trigger.
+        if (m_manager.siteJidMap().value(*identifier) == from) {
+            const TriggerList triggers = ApplicationModel::sharedModel()->allTriggers();
+            for (const auto& trigger : triggers) {
+                if (trigger->identifier() == *identifier) {
+                    emit m_manager.triggerFiredBySite(trigger);
+                    return;
+                }
+            }
+        }
         qCDebug(lcLinkEvents).noquote() << "event for unknown device" << *identifier;
         return;
     }
@@ -277,8 +294,10 @@ void ReportProcessor::processEvent(const xmlNode* payload, const QString& from) 
         insertAttributes(record, dictionary);
     // Each device gets a record of its own (records are values: a kind's changes stay its own).
     for (const auto& device : devices) {
+        const QString before = device->description();
         device->addEvent(record);
         device->sortEvents();
+        emit m_manager.siteEventApplied(device, before);
     }
 }
 

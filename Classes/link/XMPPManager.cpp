@@ -44,6 +44,7 @@ void setActivity(bool on) {
 constexpr int queueIntervalMs = 500;
 constexpr int statusIntervalMs = 15000;
 constexpr int credentialsDelayMs = 500;
+constexpr int countdownCheckMs = 200;
 } // namespace
 
 XMPPManager* XMPPManager::sharedManager() {
@@ -103,6 +104,19 @@ void XMPPManager::installClient(std::unique_ptr<XmppClient> client) {
 }
 
 void XMPPManager::go() {
+    // The user's (or the launch's) own sign-in: whatever waited ends, and only a session that
+    // comes up from here on is brought back when lost.
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+    if (m_countdownTimer)
+        m_countdownTimer->stop();
+    m_backoff.reset();
+    m_mayReconnect = false;
+    m_sessionUp = false;
+    startConnection();
+}
+
+void XMPPManager::startConnection() {
     if (!m_client) {
         auto& factory = clientFactory();
         installClient(factory ? factory() : std::make_unique<QXmppClientAdapter>());
@@ -148,6 +162,75 @@ void XMPPManager::go() {
     m_statusDetails.reset();
     m_connected = false;
     postXmppUpdated();
+}
+
+bool XMPPManager::reconnectsAutomatically() const {
+    return settings()->boolForKey(SettingsKeys::reconnectAutomatically).value_or(true);
+}
+
+void XMPPManager::reconnectLater() {
+    if (m_sessionUp) {
+        m_sessionUp = false;
+        emit sessionLost();
+    }
+    if (!m_mayReconnect || !reconnectsAutomatically())
+        return;
+    m_lossStatus = m_connectionStatus;
+    const std::chrono::milliseconds delay = m_backoff.schedule();
+    qCInfo(lcLink).noquote() << "reconnecting in" << delay.count() << "ms after" << m_lossStatus;
+    if (!m_reconnectTimer) {
+        m_reconnectTimer = new QTimer(this);
+        m_reconnectTimer->setSingleShot(true);
+        connect(m_reconnectTimer, &QTimer::timeout, this, &XMPPManager::reconnectTimerFired);
+        // The countdown is redrawn when its whole seconds change; a few checks a second find that.
+        m_countdownTimer = new QTimer(this);
+        m_countdownTimer->setInterval(countdownCheckMs);
+        connect(m_countdownTimer, &QTimer::timeout, this, &XMPPManager::showReconnectCountdown);
+    }
+    m_reconnectTimer->start(delay);
+    m_countdownTimer->start();
+    m_connected = false;
+    showReconnectCountdown();
+}
+
+void XMPPManager::showReconnectCountdown() {
+    if (!m_backoff.isWaiting())
+        return;
+    const int seconds = m_backoff.secondsRemaining();
+    const QString text = seconds == 1 ? QStringLiteral("Reconnecting in 1 second...")
+                                      : QStringLiteral("Reconnecting in %1 seconds...").arg(seconds);
+    if (text == m_connectionStatus)
+        return;
+    showStatus(text, m_lossStatus, false);
+}
+
+void XMPPManager::reconnectTimerFired() {
+    m_countdownTimer->stop();
+    m_backoff.cancel();
+    if (!reconnectsAutomatically()) {
+        showStatus(m_lossStatus, std::nullopt, false);
+        return;
+    }
+    // A lost session's resources may have lost this phone too (a restarted service forgets who
+    // was told what): every resource of the new session is asked and told again.
+    m_sent.clear();
+    startConnection();
+}
+
+void XMPPManager::reconnectNow() {
+    if (!m_backoff.isWaiting())
+        return;
+    m_reconnectTimer->stop();
+    reconnectTimerFired();
+}
+
+void XMPPManager::reconnectSettingChanged() {
+    if (reconnectsAutomatically() || !m_backoff.isWaiting())
+        return;
+    m_reconnectTimer->stop();
+    m_countdownTimer->stop();
+    m_backoff.cancel();
+    showStatus(m_lossStatus, std::nullopt, false);
 }
 
 void XMPPManager::setConnectionStatus(const QString& status) {
@@ -343,6 +426,7 @@ void XMPPManager::signInStepTimedOut() {
         m_client->disconnectFromService();
     m_connected = false;
     showStatus(QStringLiteral("Unable to connect to service."), std::nullopt, false);
+    reconnectLater();
 }
 
 void XMPPManager::xmppClientConnecting() {
@@ -363,6 +447,7 @@ void XMPPManager::xmppClientCouldNotConnect(const QString& reason) {
     endSignIn();
     qCWarning(lcLink).noquote() << "could not connect:" << reason;
     showStatus(QStringLiteral("Unable to connect to service."), std::nullopt, false);
+    reconnectLater();
 }
 
 void XMPPManager::xmppClientAuthenticated() {
@@ -375,6 +460,9 @@ void XMPPManager::xmppClientAuthenticated() {
 void XMPPManager::xmppClientNotAuthenticated(const QString& error) {
     endSignIn();
     qCWarning(lcLink).noquote() << "not authenticated:" << error;
+    // A refused password is never tried again by itself: the user fixes the account first.
+    m_mayReconnect = false;
+    m_sessionUp = false;
     showStatus(QStringLiteral("Unable to login to service."), QStringLiteral("Please verify your account details."),
                false);
     AlertPresenter::current().showAlert(QStringLiteral("Invalid Account"),
@@ -385,11 +473,18 @@ void XMPPManager::xmppClientNotAuthenticated(const QString& error) {
 void XMPPManager::xmppClientDisconnected() {
     endSignIn();
     showStatus(QStringLiteral("Disconnected from service."), std::nullopt, false);
+    reconnectLater();
 }
 
 void XMPPManager::xmppClientRosterUpdated() {
     endSignIn();
     m_connected = true;
+    if (!m_sessionUp) {
+        m_sessionUp = true;
+        m_mayReconnect = true;
+        m_backoff.reset();
+        emit sessionEstablished();
+    }
     postXmppUpdated();
 
     const QList<XmppClient::RosterContact> roster = m_client ? m_client->roster() : QList<XmppClient::RosterContact>();

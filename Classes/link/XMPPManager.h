@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "link/ReconnectBackoff.h"
 #include "link/XmppClient.h"
 #include "link/XmppClientDelegate.h"
 #include "model/SiteCommandSender.h"
@@ -69,7 +70,23 @@ public:
     void setSignInStepLimit(std::chrono::milliseconds limit) { m_signInStepLimit = limit; }
 
     // Connection and session status.
+    // Signs in afresh with the current settings (the user's connect, and the launch): a wait to
+    // reconnect ends, and the next lost session starts the waits from the first again.
     void go();
+
+    // With "reconnect_automatically" on (the default), a session that was up and is lost (the
+    // service dropped it, restarted, the network changed) is brought back after a wait that grows
+    // with every failed attempt; a refused login is never retried. Off: a lost session stays lost.
+    bool reconnectsAutomatically() const;
+    // Whether the manager is waiting to reconnect; the status line counts the wait down.
+    bool isWaitingToReconnect() const { return m_backoff.isWaiting(); }
+    // Ends the wait and makes the attempt at once (selecting the status line).
+    void reconnectNow();
+    // The switch was turned off during a wait: the wait ends and the loss stays shown.
+    void reconnectSettingChanged();
+    // Test support: the backoff's clock and random numbers.
+    void setBackoffForTesting(ReconnectBackoff backoff) { m_backoff = std::move(backoff); }
+    const ReconnectBackoff& backoff() const { return m_backoff; }
     QString connectionStatus() const { return m_connectionStatus; }
     std::optional<QString> statusDetails() const { return m_statusDetails; }
     bool connected() const { return m_connected; }
@@ -124,7 +141,22 @@ public:
     void xmppClientReceivedIq(xmlNodePtr payload, const QString& from) override;
     void xmppClientReceivedStreamError(const QString& description) override;
 
+Q_SIGNALS:
+    // The session is up (its first roster arrived) / a session that was up is lost.
+    void sessionEstablished();
+    void sessionLost();
+    // A site's event reached a device; `previousDescription` is what the device said before it.
+    void siteEventApplied(const std::shared_ptr<Device>& device, const QString& previousDescription);
+    // A site reported that one of its triggers fired (an event naming the trigger).
+    void triggerFiredBySite(const std::shared_ptr<Trigger>& trigger);
+
 private:
+    // Starts a connection with the current settings; what go() does after ending a wait.
+    void startConnection();
+    // After a failure: waits to reconnect when the session had been up and the switch is on.
+    void reconnectLater();
+    void showReconnectCountdown();
+    void reconnectTimerFired();
     void showStatus(const QString& status, const std::optional<QString>& details, bool activity);
     // The step timer: (re)started as each step of signing in begins, stopped when the first
     // roster arrives or the attempt ends.
@@ -158,4 +190,14 @@ private:
     bool m_connected = false;
     std::function<QDateTime()> m_clock;
     std::chrono::milliseconds m_signInStepLimit = signInStepLimit;
+    ReconnectBackoff m_backoff;
+    QTimer* m_reconnectTimer = nullptr;
+    QTimer* m_countdownTimer = nullptr;
+    // Set when a session is up; cleared by go() and by a refused login. Only a session that was
+    // up is brought back.
+    bool m_mayReconnect = false;
+    // Whether the session now up (or being signed in) counts as up for sessionLost().
+    bool m_sessionUp = false;
+    // The text of the failure the wait follows ("Disconnected from service.").
+    QString m_lossStatus;
 };

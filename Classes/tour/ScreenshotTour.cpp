@@ -47,6 +47,7 @@
 #include "screens/devices/phone/PhoneViewController.h"
 #include "screens/devices/thermostat/ThermostatViewController.h"
 #include "screens/settings/AboutTableViewController.h"
+#include "screens/settings/DesktopSettingsViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/PhotoCacheLimitViewController.h"
@@ -558,6 +559,19 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
         afterArrival(QStringLiteral("67-recording-details"), devices, recorder, recordingsOf(tivo), touchRows({1})));
     steps.append(afterArrival(QStringLiteral("68-recording-no-synopsis"), devices, recorder, recordingsOf(tivo),
                               touchRows({3, 1})));
+    // A desktop's own settings rows.
+    steps.append({QStringLiteral("69-desktop-settings"), console, fromSettings<DesktopSettingsViewController>(), {}});
+    steps.append({QStringLiteral("70-account-reconnect"), console, fromSettings<OnlineViewController>(),
+                  [](ApplicationWindow*, ViewController* top) -> QWidget* {
+                      auto* account = qobject_cast<OnlineViewController*>(top);
+                      for (QDeadlineTimer deadline(5000);
+                           account && account->isReadingPassword() && !deadline.hasExpired();)
+                          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                      // The switch is the last row: scrolled into view.
+                      if (account && account->tableView())
+                          account->tableView()->scrollToRow({2, 0});
+                      return nullptr;
+                  }});
     return steps;
 }
 

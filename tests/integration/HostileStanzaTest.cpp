@@ -15,6 +15,8 @@
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Device.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SettingsStore.h"
 
 namespace {
 // Resident memory of this process in KiB.
@@ -67,6 +69,8 @@ protected:
                                                  QStringLiteral("--stanza-limit"), QStringLiteral("33554432")});
         ASSERT_TRUE(own.isValid());
         useService(own, own.caFile);
+        // The refusal is seen as the session ending; nothing is to bring it back here.
+        SettingsStore::standard()->setBoolForKey(false, SettingsKeys::reconnectAutomatically);
     }
     void TearDown() override {
         TestService::stop(folder.path());

@@ -167,7 +167,8 @@ TEST_F(SignInTest, CertificateNotSignedByTheConfiguredAuthorityCannotConnect) {
     expectPasswordNeverLogged();
 }
 
-TEST_F(SignInTest, StoppedServiceGivesDisconnectedAndNoReconnection) {
+TEST_F(SignInTest, StoppedServiceGivesDisconnectedAndNoReconnectionWithTheSwitchOff) {
+    SettingsStore::standard()->setBoolForKey(false, SettingsKeys::reconnectAutomatically);
     QTemporaryDir directory;
     const TestService own =
         TestService::start(directory.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a")});

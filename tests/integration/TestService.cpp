@@ -34,16 +34,36 @@ TestService TestService::read(const QString& directory) {
             service.logFile = value;
         else if (key == "extra_host")
             service.extraHost = value;
+        else if (key == "server")
+            service.server = value;
     }
     return service;
 }
 
+QString TestService::serverName() {
+    const QString chosen = qEnvironmentVariable("VELMO_TEST_SERVER");
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString shared = read(qEnvironmentVariable("VELMO_TEST_SERVICE_DIR")).server;
+    return shared.isEmpty() ? QStringLiteral("prosody") : shared;
+}
+
 TestService TestService::start(const QString& directory, const QStringList& arguments) {
+    QStringList all{QStringLiteral("start"), directory};
+    // Prosody is the script's default; another server is asked for by name.
+    if (serverName() != QStringLiteral("prosody"))
+        all << QStringLiteral("--server") << serverName();
     QProcess script;
-    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"),
-                 QStringList{QStringLiteral("start"), directory} + arguments);
+    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"), all + arguments);
     script.waitForFinished(60000);
     return script.exitCode() == 0 ? read(directory) : TestService();
+}
+
+bool TestService::restart(const QString& directory) {
+    QProcess script;
+    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"), {QStringLiteral("restart"), directory});
+    script.waitForFinished(60000);
+    return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
 void TestService::stop(const QString& directory) {

@@ -11,6 +11,11 @@ public:
     // Starts a private service in `directory` with the given script arguments.
     static TestService start(const QString& directory, const QStringList& arguments);
     static void stop(const QString& directory);
+    // Starts a stopped service again on its port with its accounts, as a service restarts.
+    static bool restart(const QString& directory);
+    // The XMPP server the tests run against: VELMO_TEST_SERVER when set, else the one the
+    // fixture's service.env names, else Prosody.
+    static QString serverName();
     static TestService read(const QString& directory);
 
     bool isValid() const { return port != 0; }
@@ -23,6 +28,7 @@ public:
     QString logFile;
     // Served with the domain's certificate: a client asking for it must refuse the certificate.
     QString extraHost;
+    QString server;
 
     // The accounts the fixture creates.
     static constexpr const char* phoneUser = "phone";

@@ -629,3 +629,142 @@ TEST_F(XMPPManagerTest, WaitingHistoryRequestsAreNotQueuedTwiceButUserCommandsAr
     manager->sendCommandForDevice(on, lamp);
     EXPECT_EQ(manager->pendingIqs().size(), 32u);
 }
+
+// Reconnecting by itself: the waits run on a clock of the test's own and without jitter; the
+// attempts themselves leave on the manager's real timers.
+class XMPPManagerReconnectTest : public XMPPManagerTest {
+protected:
+    void SetUp() override {
+        XMPPManagerTest::SetUp();
+        manager->setBackoffForTesting(ReconnectBackoff([this] { return now; }, [] { return 0.0; }));
+        QObject::connect(manager, &XMPPManager::sessionLost, [this] { ++losses; });
+        QObject::connect(manager, &XMPPManager::sessionEstablished, [this] { ++establishments; });
+    }
+
+    void dropSession() {
+        fake->connectedFlag = false;
+        fake->established = false;
+        manager->xmppClientDisconnected();
+    }
+
+    std::chrono::steady_clock::time_point now{};
+    int losses = 0;
+    int establishments = 0;
+};
+
+TEST_F(XMPPManagerReconnectTest, ADroppedSessionComesBackAfterGrowingWaitsAndAsksEveryResourceAgain) {
+    signInWithTwoSites();
+    drainQueue();
+    EXPECT_EQ(establishments, 1);
+
+    dropSession();
+    EXPECT_EQ(losses, 1);
+    EXPECT_TRUE(manager->isWaitingToReconnect());
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 1 second..."));
+    EXPECT_EQ(manager->statusDetails(), QStringLiteral("Disconnected from service."));
+    EXPECT_FALSE(manager->connected());
+    // The attempt leaves by itself once the wait is over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->connections.size() == 2; }, 3000));
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    EXPECT_EQ(fake->connections[1].user, QStringLiteral("alice"));
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Initializing connection..."));
+
+    // The service is still down: each failure waits twice as long as the one before.
+    manager->xmppClientCouldNotConnect(QStringLiteral("refused"));
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 2 seconds..."));
+    EXPECT_EQ(manager->statusDetails(), QStringLiteral("Unable to connect to service."));
+    EXPECT_EQ(losses, 1) << "the session was lost once";
+    manager->reconnectNow();
+    EXPECT_EQ(fake->connections.size(), 3) << "selecting the status line tries at once";
+    manager->xmppClientCouldNotConnect(QStringLiteral("refused"));
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 4 seconds..."));
+    manager->reconnectNow();
+
+    // Back: every resource is asked and told again, and the next loss waits one second again.
+    fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}}, {QStringLiteral("cabin@velmo.test"), {siteB}}});
+    EXPECT_EQ(establishments, 2);
+    const auto requests = queued();
+    ASSERT_EQ(requests.size(), 2u * (1u + 3u * 2u));
+    EXPECT_EQ(requests[0].script, ScriptCommand::sendEnvironmentToJid(ownJid));
+    EXPECT_EQ(manager->backoff().attempts(), 0);
+    dropSession();
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 1 second..."));
+}
+
+TEST_F(XMPPManagerReconnectTest, TheStatusLineCountsTheWaitDown) {
+    signInWithTwoSites();
+    dropSession();
+    for (int failed = 0; failed < 3; ++failed) {
+        manager->reconnectNow();
+        manager->xmppClientCouldNotConnect(QStringLiteral("refused"));
+    }
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 8 seconds..."));
+    xmppUpdates = 0;
+    now += std::chrono::milliseconds(1500);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager->connectionStatus() == QStringLiteral("Reconnecting in 7 seconds..."); }, 2000));
+    EXPECT_EQ(xmppUpdates, 1) << "posted when the text changes, not at every check";
+    QTest::qWait(500);
+    EXPECT_EQ(xmppUpdates, 1);
+}
+
+TEST_F(XMPPManagerReconnectTest, ARefusedPasswordIsNeverTriedAgain) {
+    signInWithTwoSites();
+    dropSession();
+    manager->reconnectNow();
+    manager->xmppClientNotAuthenticated(QStringLiteral("not authorized"));
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Unable to login to service."));
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    // Nor is the connection that fails after the refusal, nor the next drop.
+    manager->xmppClientDisconnected();
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    QTest::qWait(1500);
+    EXPECT_EQ(fake->connections.size(), 2);
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
+}
+
+TEST_F(XMPPManagerReconnectTest, SwitchOffLeavesALostSessionLost) {
+    SettingsStore::standard()->setBoolForKey(false, SettingsKeys::reconnectAutomatically);
+    EXPECT_FALSE(manager->reconnectsAutomatically());
+    signInWithTwoSites();
+    dropSession();
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
+    EXPECT_EQ(losses, 1);
+    QTest::qWait(1500);
+    EXPECT_EQ(fake->connections.size(), 1);
+    manager->reconnectNow();
+    EXPECT_EQ(fake->connections.size(), 1) << "the status line starts nothing while nothing waits";
+
+    // Turned off during a wait: the wait ends and the loss is shown again.
+    SettingsStore::standard()->setBoolForKey(true, SettingsKeys::reconnectAutomatically);
+    manager->go();
+    fake->signIn(ownJid, fake->rosterContacts);
+    dropSession();
+    ASSERT_TRUE(manager->isWaitingToReconnect());
+    SettingsStore::standard()->setBoolForKey(false, SettingsKeys::reconnectAutomatically);
+    manager->reconnectSettingChanged();
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
+    QTest::qWait(1500);
+    EXPECT_EQ(fake->connections.size(), 2);
+}
+
+TEST_F(XMPPManagerReconnectTest, OnlyASessionThatWasUpIsBroughtBackAndGoEndsAWait) {
+    storeAccount();
+    go();
+    manager->xmppClientCouldNotConnect(QStringLiteral("refused"));
+    EXPECT_FALSE(manager->isWaitingToReconnect()) << "a first sign-in that fails is the user's to repeat";
+    EXPECT_EQ(losses, 0);
+
+    fake->signIn(ownJid, {});
+    dropSession();
+    ASSERT_TRUE(manager->isWaitingToReconnect());
+    go();
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    EXPECT_EQ(fake->connections.size(), 2);
+    manager->xmppClientCouldNotConnect(QStringLiteral("refused"));
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    QTest::qWait(1500);
+    EXPECT_EQ(fake->connections.size(), 2);
+}

@@ -174,6 +174,12 @@ std::shared_ptr<Site> ConsoleViewController::siteForRow(int row) const {
 }
 
 void ConsoleViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) {
+    // While the connection manager waits to reconnect, the status line says so; selecting it
+    // makes the attempt at once.
+    if (indexPath.section == StatusSection) {
+        XMPPManager::sharedManager()->reconnectNow();
+        return;
+    }
     NavigationController* navigation = navigationController();
     if (!navigation)
         return;

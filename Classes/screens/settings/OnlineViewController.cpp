@@ -37,8 +37,25 @@ int OnlineViewController::numberOfRowsInSection(int section) const {
     return section == 0 ? 3 : 1;
 }
 
+void OnlineViewController::reconnectAutomaticallyChanged(bool on) {
+    SettingsStore::standard()->setBoolForKey(on, SettingsKeys::reconnectAutomatically);
+    SettingsStore::standard()->synchronize();
+    XMPPManager::sharedManager()->reconnectSettingChanged();
+}
+
 TableCell OnlineViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
     TableCell cell;
+    if (indexPath.section == 2) {
+        cell.text = QStringLiteral("Reconnect Automatically:");
+        cell.selectionStyle = TableCell::SelectionStyle::None;
+        TableCell::Switch toggle;
+        toggle.on = SettingsStore::standard()->boolForKey(SettingsKeys::reconnectAutomatically).value_or(true);
+        toggle.changed = [self = const_cast<OnlineViewController*>(this)](bool on) {
+            self->reconnectAutomaticallyChanged(on);
+        };
+        cell.toggle = toggle;
+        return cell;
+    }
     if (indexPath.section == 1) {
         cell.reuseIdentifier = QStringLiteral("OnlineSettingsButtonsCell");
         cell.text = QStringLiteral("Connect to Velmo Online");

@@ -20,7 +20,8 @@ public:
 
     explicit OnlineViewController(QObject* parent = nullptr);
 
-    int numberOfSections() const override { return 2; }
+    // The account, the connect row, and (a desktop's own) "Reconnect Automatically:".
+    int numberOfSections() const override { return 3; }
     int numberOfRowsInSection(int section) const override;
     TableCell cellForRowAtIndexPath(const IndexPath& indexPath) const override;
     void didSelectRowAtIndexPath(const IndexPath& indexPath) override;
@@ -28,6 +29,7 @@ public:
 
     // End of editing of the field with this placeholder.
     void textFieldDidEndEditing(const QString& placeholder, const QString& text);
+    void reconnectAutomaticallyChanged(bool on);
     // The timer's action: back to the root of `navigation` (when it is still there), and sign in.
     static void goHome(NavigationController* navigation);
     bool isGoingHome() const { return !m_goHomeTimer.isNull(); }

@@ -7,6 +7,7 @@
 #include "platform/UrlOpener.h"
 #include "screens/common/SettingsLook.h"
 #include "screens/settings/AboutTableViewController.h"
+#include "screens/settings/DesktopSettingsViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/PrivacySettingsViewController.h"
@@ -27,6 +28,8 @@ QList<MenuRow> menuRows() {
         {QStringLiteral("Privacy Settings"), [] { return new PrivacySettingsViewController; }},
         {sendFeedbackText, {}},
         {QStringLiteral("About Velmo Remote"), [] { return new AboutTableViewController; }},
+        // A desktop's own: the tray and notifications.
+        {QStringLiteral("Desktop Settings"), [] { return new DesktopSettingsViewController; }},
     };
 }
 } // namespace

@@ -12,9 +12,9 @@
 
 namespace {
 // A camera's list as the camera screen makes it: one action, then the photos of a day.
-class PhotoList : public TableViewController {
+class PhotoListScreen : public TableViewController {
 public:
-    PhotoList()
+    PhotoListScreen()
         : TableViewController(TableStyle::Grouped) {}
 
     int numberOfSections() const override { return 2; }
@@ -44,7 +44,7 @@ class RowObjectsAcrossReloadsTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        screen = harness.present(new PhotoList);
+        screen = harness.present(new PhotoListScreen);
         screen->photos = QStringList{QStringLiteral("10:05 AM"), QStringLiteral("10:00 AM")};
         reload();
         list = QAccessible::queryAccessibleInterface(screen->tableView()->widget());
@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(content->hasFocus());
     }
     static QAccessible::Id idOf(QAccessibleInterface* iface) { return iface ? QAccessible::uniqueId(iface) : 0; }
-    PhotoList* screen = nullptr;
+    PhotoListScreen* screen = nullptr;
     QAccessibleInterface* list = nullptr;
 };
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/settings/AboutTableViewController.h"
+#include "screens/settings/DesktopSettingsViewController.h"
 #include "screens/settings/DisplaySettingsViewController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/PhotoCacheLimitViewController.h"
@@ -42,6 +43,7 @@ TEST_F(SettingsScreensTest, SettingsRowsOpenTheirScreens) {
         default "Privacy Settings" disclosure
         default "Send Feedback" disclosure
         default "About Velmo Remote" disclosure
+        default "Desktop Settings" disclosure
     )"));
 
     auto opens = [&](const QString& row) {
@@ -54,6 +56,7 @@ TEST_F(SettingsScreensTest, SettingsRowsOpenTheirScreens) {
     EXPECT_NE(qobject_cast<DisplaySettingsViewController*>(opens(QStringLiteral("Display Settings"))), nullptr);
     EXPECT_NE(qobject_cast<PrivacySettingsViewController*>(opens(QStringLiteral("Privacy Settings"))), nullptr);
     EXPECT_NE(qobject_cast<AboutTableViewController*>(opens(QStringLiteral("About Velmo Remote"))), nullptr);
+    EXPECT_NE(qobject_cast<DesktopSettingsViewController*>(opens(QStringLiteral("Desktop Settings"))), nullptr);
 }
 
 TEST_F(SettingsScreensTest, SendFeedbackHandsAMailToTheMailProgram) {
