@@ -22,7 +22,9 @@ TestService TestService::read(const QString& directory) {
             continue;
         const QByteArray key = line.left(equals);
         const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (key == "port")
+        if (key == "server")
+            service.server = value == QLatin1String("ejabberd") ? Server::Ejabberd : Server::Prosody;
+        else if (key == "port")
             service.port = quint16(value.toUInt());
         else if (key == "domain")
             service.domain = value;
@@ -39,10 +41,12 @@ TestService TestService::read(const QString& directory) {
 }
 
 TestService TestService::start(const QString& directory, const QStringList& arguments) {
+    const QString server = shared().isEjabberd() ? QStringLiteral("ejabberd") : QStringLiteral("prosody");
     QProcess script;
     script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"),
-                 QStringList{QStringLiteral("start"), directory} + arguments);
-    script.waitForFinished(60000);
+                 QStringList{QStringLiteral("start"), directory, QStringLiteral("--server"), server} + arguments);
+    // ejabberd takes some seconds to start on a busy machine.
+    script.waitForFinished(120000);
     return script.exitCode() == 0 ? read(directory) : TestService();
 }
 
