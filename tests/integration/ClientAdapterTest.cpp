@@ -1,4 +1,4 @@
-// The QXmpp client behind the link's seam, against the real Prosody of the fixture.
+// The QXmpp client behind the link's seam, against the real service of the fixture (Prosody or ejabberd).
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,7 +32,10 @@ public:
         events << QStringLiteral("authenticated");
         m_client.fetchRoster();
     }
-    void xmppClientNotAuthenticated(const QString&) override { events << QStringLiteral("not authenticated"); }
+    void xmppClientNotAuthenticated(const QString& reason) override {
+        events << QStringLiteral("not authenticated");
+        reasons << reason;
+    }
     void xmppClientDisconnected() override { events << QStringLiteral("disconnected"); }
     void xmppClientRosterUpdated() override { ++rosterUpdates; }
     void xmppClientReceivedIq(xmlNodePtr payload, const QString& from) override {
@@ -186,7 +189,10 @@ TEST_F(ClientAdapterTest, WrongPasswordIsNotAuthenticatedAndNothingMore) {
 }
 
 TEST_F(ClientAdapterTest, EveryRefusedLoginIsNotAuthenticated) {
-    // The fixture's service refuses these users with SASL conditions other than not-authorized.
+    // Each server refuses these users its own way. Prosody answers with SASL conditions other than
+    // not-authorized (account-disabled, temporary-auth-failure); ejabberd cannot choose a condition,
+    // its banned accounts are refused as not-authorized.
+    const QString expected = service.isEjabberd() ? QStringLiteral("not authorized") : QStringLiteral("login refused");
     for (const char* user : {"disabled", "flaky"}) {
         QXmppClientAdapter client;
         RecordingDelegate delegate(client);
@@ -199,6 +205,8 @@ TEST_F(ClientAdapterTest, EveryRefusedLoginIsNotAuthenticated) {
         EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
                                                 QStringLiteral("not authenticated")}))
             << user;
+        EXPECT_TRUE(delegate.reasons.value(0).startsWith(expected))
+            << user << ": " << delegate.reasons.value(0).toStdString();
     }
 }
 

@@ -1,4 +1,4 @@
-// Hostile stanzas from a site, through the real Prosody and the real link: each one is handled
+// Hostile stanzas from a site, through the real service (Prosody or ejabberd) and the real link: each one is handled
 // within bounds, the session survives, what the site sends next is still processed in order, and
 // the event loop keeps turning; a stanza too large to hold ends the session instead. Figures (the longest event-loop
 // stall, resident memory) are printed for docs/reliability.md; nothing here asserts on time.
@@ -183,10 +183,20 @@ TEST_F(HostileStanzaTest, TooLargeEndsTheSession) {
                    }});
 }
 
+// ejabberd 23.01 (Debian's, on Erlang/OTP 25) cannot take what Prosody forwards: a client's stanza
+// nested some 5,000 deep ends the whole server (its runtime overflows a scheduler's stack). What it
+// forwards is still far deeper than the phone follows.
+namespace {
+int deepestForwarded(const TestService& service) {
+    return service.isEjabberd() ? 2000 : 10000;
+}
+} // namespace
+
 TEST_F(HostileStanzaTest, TooDeepEndsTheSession) {
-    expectRefused({"a stanza nested more than 128 elements deep", [](const QString& to) -> QByteArray {
-                       return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", 10000) +
-                              repeated("</e>", 10000) + "</iq>";
+    const int depth = deepestForwarded(own);
+    expectRefused({"a stanza nested more than 128 elements deep", [depth](const QString& to) -> QByteArray {
+                       return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", depth) +
+                              repeated("</e>", depth) + "</iq>";
                    }});
 }
 
@@ -194,7 +204,8 @@ TEST_F(HostileStanzaTest, TooDeepEndsTheSession) {
 // message with a name longer than libxml2 reads (the service's own parser passes it) cannot be
 // followed, so it ends the session like any stanza refused at the gate; the message nested 25,000
 // deep behind it, which would make QXmpp's reader recurse until the app crashed, is never read,
-// and nothing the stranger sent reaches the model.
+// and nothing the stranger sent reaches the model. (Through ejabberd, which would end itself on
+// that message, it is nested as deep as ejabberd forwards.)
 TEST_F(HostileStanzaTest, StrangersUnreadableMessageEndsTheSessionAndNothingBehindItIsRead) {
     TestPeer home(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("site"));
     const QString to = signInWithALamp(home);
@@ -204,7 +215,8 @@ TEST_F(HostileStanzaTest, StrangersUnreadableMessageEndsTheSessionAndNothingBehi
 
     const QByteArray address = to.toUtf8();
     stranger.sendRaw("<message to='" + address + "'><" + QByteArray("n").repeated(60000) + "/></message>");
-    stranger.sendRaw("<message to='" + address + "'>" + repeated("<e>", 25000) + repeated("</e>", 25000) +
+    const int depth = own.isEjabberd() ? deepestForwarded(own) : 25000;
+    stranger.sendRaw("<message to='" + address + "'>" + repeated("<e>", depth) + repeated("</e>", depth) +
                      "</message>");
     stranger.sendRaw(
         "<iq type='set' id='s' to='" + address +

@@ -94,7 +94,8 @@ void SignInFixture::expectPasswordNeverLogged() {
     const QString password = QString::fromLatin1(TestService::phonePassword);
     for (const QString& line : std::as_const(log))
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
-    QFile prosodyLog(service.logFile);
-    if (prosodyLog.open(QIODevice::ReadOnly))
-        EXPECT_FALSE(prosodyLog.readAll().contains(password.toUtf8()));
+    // Nor in the service's own log (Prosody's or ejabberd's).
+    QFile serviceLog(service.logFile);
+    ASSERT_TRUE(serviceLog.open(QIODevice::ReadOnly)) << service.logFile.toStdString();
+    EXPECT_FALSE(serviceLog.readAll().contains(password.toUtf8()));
 }

@@ -12,7 +12,7 @@
 class TimedXmppClient;
 class XMPPManager;
 
-// The connection manager signing in for real: the QXmpp client, the fixture's Prosody, the real
+// The connection manager signing in for real: the QXmpp client, the fixture's service, the real
 // keychain. Records the statuses shown, credential requests and every line logged.
 class SignInFixture : public TestEnvironment {
 protected:

@@ -1,4 +1,4 @@
-// The connection manager end to end: real QXmpp client, real Prosody, real keychain, and site
+// The connection manager end to end: real QXmpp client, real service (Prosody or ejabberd), real keychain, and site
 // accounts signed in by test peers that record what reaches them.
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The phone's real connection manager and home model against real velmo-site processes, through
-// the Prosody of the integration fixture: what a user does reaches the site's Lua as exactly
+// the service of the integration fixture (Prosody or ejabberd): what a user does reaches the site's Lua as exactly
 // the call it meant, and what the site reports arrives in the model intact.
 #include <memory>
 
@@ -390,9 +390,10 @@ TEST_F(SiteEndToEndTest, ThermostatModeReachesTheSitesLuaAsExactlyThatText) {
 
     XMPPManager::sharedManager()->sendCommandForDevice(
         ScriptCommand::setModeForThermostat(mode, thermostat->identifier()), thermostat);
-    // The site's event carries the mode back in an attribute, which the service writes with the
-    // line break as it is: read as XML, an attribute's line break is a space.
-    const QString reported = QString(mode).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // The site's event carries the mode back in an attribute. Prosody writes it with the line break
+    // as it is, and read as XML an attribute's line break is a space; ejabberd writes the line
+    // break as a character reference, which reads as the line break.
+    const QString reported = service.isEjabberd() ? mode : QString(mode).replace(QLatin1Char('\n'), QLatin1Char(' '));
     ASSERT_TRUE(QTest::qWaitFor([&] { return thermostat->mode() == reported; }, siteTimeout))
         << qPrintable(thermostat->mode());
     const auto calls = home.callsOf(QStringLiteral("setMode_forThermostat"));

@@ -22,7 +22,9 @@ TestService TestService::read(const QString& directory) {
             continue;
         const QByteArray key = line.left(equals);
         const QString value = QString::fromUtf8(line.mid(equals + 1));
-        if (key == "port")
+        if (key == "server")
+            service.server = value == QLatin1String("ejabberd") ? Server::Ejabberd : Server::Prosody;
+        else if (key == "port")
             service.port = quint16(value.toUInt());
         else if (key == "domain")
             service.domain = value;
@@ -34,35 +36,24 @@ TestService TestService::read(const QString& directory) {
             service.logFile = value;
         else if (key == "extra_host")
             service.extraHost = value;
-        else if (key == "server")
-            service.server = value;
     }
     return service;
 }
 
-QString TestService::serverName() {
-    const QString chosen = qEnvironmentVariable("VELMO_TEST_SERVER");
-    if (!chosen.isEmpty())
-        return chosen;
-    const QString shared = read(qEnvironmentVariable("VELMO_TEST_SERVICE_DIR")).server;
-    return shared.isEmpty() ? QStringLiteral("prosody") : shared;
-}
-
 TestService TestService::start(const QString& directory, const QStringList& arguments) {
-    QStringList all{QStringLiteral("start"), directory};
-    // Prosody is the script's default; another server is asked for by name.
-    if (serverName() != QStringLiteral("prosody"))
-        all << QStringLiteral("--server") << serverName();
+    const QString server = shared().isEjabberd() ? QStringLiteral("ejabberd") : QStringLiteral("prosody");
     QProcess script;
-    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"), all + arguments);
-    script.waitForFinished(60000);
+    script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"),
+                 QStringList{QStringLiteral("start"), directory, QStringLiteral("--server"), server} + arguments);
+    // ejabberd takes some seconds to start on a busy machine.
+    script.waitForFinished(120000);
     return script.exitCode() == 0 ? read(directory) : TestService();
 }
 
 bool TestService::restart(const QString& directory) {
     QProcess script;
     script.start(QStringLiteral(VELMO_SOURCE_DIR "/scripts/test-service"), {QStringLiteral("restart"), directory});
-    script.waitForFinished(60000);
+    script.waitForFinished(120000);
     return script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
 }
 
