@@ -1,6 +1,6 @@
 // Reconnecting by itself against a real service the test starts, stops and restarts under the
 // running connection manager, with a real velmo-site signed in to the same service, on the
-// fixture's (Prosody or ejabberd).
+// fixture's server (Prosody or ejabberd).
 #include <QTemporaryDir>
 #include <QTest>
 
