@@ -444,10 +444,14 @@ void TableView::paintContent(QPainter& painter, const QRect& exposed) {
         if (!header.frame.intersects(exposed))
             continue;
         if (grouped) {
+            // Slate with a light shadow on the table's own light background; on a screen's dark
+            // backdrop (a transparent table) white with a dark one.
+            const bool onBackdrop = m_controller->backgroundTransparent();
             painter.setFont(helvetica(17, true));
-            painter.setPen(QColor(255, 255, 255, 160));
-            painter.drawText(header.frame.adjusted(9, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, header.title);
-            painter.setPen(headerText);
+            painter.setPen(onBackdrop ? QColor(0, 0, 0, 160) : QColor(255, 255, 255, 160));
+            painter.drawText(header.frame.adjusted(9, onBackdrop ? -1 : 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             header.title);
+            painter.setPen(onBackdrop ? QColor(Qt::white) : headerText);
             painter.drawText(header.frame.adjusted(9, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, header.title);
         } else {
             QLinearGradient fill(header.frame.topLeft(), header.frame.bottomLeft());
@@ -536,7 +540,9 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
 
     const QColor textColor = selected ? QColor(Qt::white) : cell.textColor.value_or(QColor(Qt::black));
     const QColor detailColor = selected ? QColor(Qt::white) : detailGrey;
-    const qreal textRight = content.right() - 10;
+    // A row's switch sits over its right part: the title ends before it.
+    const qreal textRight =
+        cell.toggle ? qMin(content.right() - 10, content.left() + cell.toggle->origin.x() - 6) : content.right() - 10;
     const qreal textWidth = qMax<qreal>(0, textRight - textLeft);
     const Qt::Alignment horizontal = cell.textAlignment & Qt::AlignHorizontal_Mask;
 
@@ -577,7 +583,13 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
                          QFontMetricsF(valueFont).elidedText(cell.detail, Qt::ElideRight, valueWidth));
     } else if (cell.style != TableCell::Style::Subtitle || cell.detail.isEmpty()) {
         // Short rows (section titles) get a font that fits them.
-        const qreal size = qMin<qreal>(cell.style == TableCell::Style::Subtitle ? 16 : 17, frame.height() * 0.55);
+        qreal size = qMin<qreal>(cell.style == TableCell::Style::Subtitle ? 16 : 17, frame.height() * 0.55);
+        // A switch's title shrinks (to 12 points at least) rather than lose its end beside it.
+        if (cell.toggle) {
+            const qreal needed = QFontMetricsF(helvetica(size, true)).horizontalAdvance(cell.text);
+            if (needed > textWidth && needed > 0)
+                size = qMax<qreal>(12, size * textWidth / needed);
+        }
         const QFont font = helvetica(size, true);
         painter.setFont(font);
         painter.setPen(textColor);
