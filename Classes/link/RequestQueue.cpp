@@ -44,6 +44,16 @@ XmlDocument RequestQueue::takeFirst() {
     return first;
 }
 
+void RequestQueue::dropBroadcastsTo(const QString& to) {
+    const QString prefix = to + QChar(0);
+    for (std::size_t i = m_entries.size(); i-- > 0;) {
+        if (m_entries[i].kind == Kind::Broadcast && m_entries[i].mergeKey.startsWith(prefix)) {
+            m_entries.erase(m_entries.begin() + qsizetype(i));
+            m_documents.erase(m_documents.begin() + qsizetype(i));
+        }
+    }
+}
+
 std::size_t RequestQueue::count(Kind kind) const {
     return std::size_t(
         std::count_if(m_entries.cbegin(), m_entries.cend(), [kind](const Entry& entry) { return entry.kind == kind; }));

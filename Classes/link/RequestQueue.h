@@ -23,6 +23,9 @@ public:
     bool push(XmlDocument iq, const QString& to, const QString& script, Kind kind);
     // Takes the first request out; an empty document when none waits.
     XmlDocument takeFirst();
+    // Takes out the broadcasts still waiting for `to` (a resource that came back, which is told
+    // everything again in order).
+    void dropBroadcastsTo(const QString& to);
 
     bool empty() const { return m_documents.empty(); }
     std::size_t size() const { return m_documents.size(); }

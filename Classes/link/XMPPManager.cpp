@@ -405,6 +405,9 @@ void XMPPManager::xmppClientRosterUpdated() {
         for (const QString& resource : contact.resources) {
             if (m_sent.contains(resource))
                 continue;
+            // Broadcasts still waiting for it were meant for what it was before (a site whose
+            // service restarted): it hears registration, caller and status again in that order.
+            m_pendingIqs.dropBroadcastsTo(resource);
             sendIqTo(FetchSiteInformationMessage::iqForJid(myJid()), resource, Merge::WithIdenticalWaiting);
             m_sent.insert(resource);
             broadcastCommand(ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(

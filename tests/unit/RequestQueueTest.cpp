@@ -127,3 +127,23 @@ TEST(RequestQueueTest, RepeatedBroadcastsToManyTargetsStayBoundedBehindTheUsersC
     EXPECT_GT(commands, 20);
     EXPECT_LE(longest, 101u);
 }
+
+// A resource that came back is told everything again, in order: what waited for it before goes.
+TEST(RequestQueueTest, BroadcastsToAResourceThatCameBackAreTakenOut) {
+    RequestQueue queue;
+    queueScript(queue, "a", "velmo:updateMobileDevice_caller(\"P\", \"x\")", QueueKind::Broadcast);
+    queueScript(queue, "b", "velmo:updateMobileDevice_caller(\"P\", \"x\")", QueueKind::Broadcast);
+    queueScript(queue, "a", "velmo:updateMobileDevice_status(\"P\", \"Private\")", QueueKind::Broadcast);
+    queueScript(queue, "a", "velmo:activateDevice(\"lamp\")", QueueKind::Command);
+    queueScript(queue, "a", "velmo:sendEnvironmentToJid(\"me\")", QueueKind::Request);
+    queue.dropBroadcastsTo("a");
+    queueScript(queue, "a", "velmo:updateMobileDevice_name(\"P\")", QueueKind::Broadcast);
+    queueScript(queue, "a", "velmo:updateMobileDevice_caller(\"P\", \"x\")", QueueKind::Broadcast);
+    EXPECT_EQ(takeAll(queue), (std::vector<QueuedScript>{
+                                  {"a", "velmo:activateDevice(\"lamp\")"},
+                                  {"a", "velmo:sendEnvironmentToJid(\"me\")"},
+                                  {"b", "velmo:updateMobileDevice_caller(\"P\", \"x\")"},
+                                  {"a", "velmo:updateMobileDevice_name(\"P\")"},
+                                  {"a", "velmo:updateMobileDevice_caller(\"P\", \"x\")"},
+                              }));
+}

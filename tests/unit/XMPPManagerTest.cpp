@@ -386,13 +386,14 @@ TEST_F(XMPPManagerTest, NewResourcesGetOneEnvironmentRequestAndThreeBroadcastsTo
         ScriptCommand::updateMobileDeviceStatus(QStringLiteral("PHONE-1"), QStringLiteral("Private"));
     const QString environment = ScriptCommand::sendEnvironmentToJid(ownJid);
 
-    // The environment requests go ahead of the broadcasts, and the second resource's broadcasts
-    // find the first one's still waiting for each target: one of each waits.
+    // The environment requests go ahead of the broadcasts. The second resource is told afresh
+    // (what waited for it goes), and its broadcasts to the first find the first one's waiting: one
+    // of each waits for each resource, in order.
     std::vector<std::pair<QString, QString>> expected;
     for (const QString& site : {siteA, siteB})
         expected.emplace_back(site, environment);
-    for (const QString& script : {registration, caller, status})
-        for (const QString& target : {siteA, siteB})
+    for (const QString& target : {siteA, siteB})
+        for (const QString& script : {registration, caller, status})
             expected.emplace_back(target, script);
     const auto requests = queued();
     ASSERT_EQ(requests.size(), expected.size());
