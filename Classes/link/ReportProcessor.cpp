@@ -16,6 +16,7 @@
 #include "platform/NotificationNames.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "platform/WireDateReader.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -64,48 +65,11 @@ QByteArray decodePhotoText(const QString& text) {
     return QByteArray::fromBase64(ascii);
 }
 
-const DateFormatter& eventDateFormat() {
-    static const DateFormatter format = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
-    return format;
-}
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
 // The point in time of a "dt" text, in UTC (events are sorted by it, and local-time date-times
-// cost a time-zone lookup at every comparison). ICU does the parsing. A history comes as a run of
-// events in date order, many within one hour, so the parse of the hour ("mm.ss" as "00.00") is
-// kept and minutes and seconds are added to it: within an hour a zone designation names one
-// offset (zones change their offsets on the hour). Texts of any other shape go to ICU whole.
+// cost a time-zone lookup at every comparison).
 QDateTime parseEventDate(const QString& text) {
-    // "yyyy-MM-dd kk:mm.ss" followed by a time-zone designation.
-    constexpr int minutesAt = 14;
-    constexpr int secondsAt = 17;
-    static const char shape[] = "dddd-dd-dd dd:dd.dd";
-    // The zone designation must not start with a digit of any script: ICU would read it as more
-    // of the seconds (as it reads the other fields' digits in any script).
-    bool fixedShape = text.size() > secondsAt + 2 && !text[secondsAt + 2].isDigit();
-    for (int i = 0; fixedShape && shape[i]; ++i)
-        fixedShape = shape[i] == 'd' ? isDigit(text[i]) : text[i] == QLatin1Char(shape[i]);
-    auto twoDigits = [&text](int at) { return (text[at].unicode() - u'0') * 10 + (text[at + 1].unicode() - u'0'); };
-    const int minutes = fixedShape ? twoDigits(minutesAt) : 0;
-    const int seconds = fixedShape ? twoDigits(secondsAt) : 0;
-    if (!fixedShape || minutes > 59 || seconds > 59)
-        return eventDateFormat().parseUtc(text);
-
-    static QString lastHour;
-    static QDateTime lastStart;
-    QString hour = text;
-    for (int at : {minutesAt, minutesAt + 1, secondsAt, secondsAt + 1})
-        hour[at] = u'0';
-    if (hour != lastHour) {
-        lastStart = eventDateFormat().parseUtc(hour);
-        lastHour = hour;
-    }
-    if (!lastStart.isValid())
-        return {};
-    return lastStart.addMSecs((minutes * 60 + seconds) * qint64(1000));
+    static WireDateReader reader(QStringLiteral("yyyy-MM-dd kk:mm.ssz"));
+    return reader.readUtc(text);
 }
 
 void insertAttributes(EventRecord& record, const xmlNode* element) {

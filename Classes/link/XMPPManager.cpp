@@ -294,20 +294,18 @@ QStringList XMPPManager::broadcastTargets() const {
 }
 
 void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
+    queueIq(std::move(iq), to,
+            merge == Merge::WithIdenticalWaiting ? RequestQueue::Kind::Request : RequestQueue::Kind::Command);
+}
+
+void XMPPManager::queueIq(XmlDocument iq, const QString& to, RequestQueue::Kind kind) {
     if (iq.isNull())
         return;
-    QString mergeKey;
-    if (merge == Merge::WithIdenticalWaiting) {
-        mergeKey = to + QChar(0) + VelmoMessage::script(iq);
-        for (const QString& waiting : m_pendingMergeKeys) {
-            if (waiting == mergeKey)
-                return; // the same request is still waiting; one answer serves both
-        }
-    }
     const QByteArray target = to.toUtf8();
     xmlSetProp(iq.root(), reinterpret_cast<const xmlChar*>("to"), reinterpret_cast<const xmlChar*>(target.constData()));
-    m_pendingIqs.push_back(std::move(iq));
-    m_pendingMergeKeys.push_back(mergeKey);
+    const QString script = kind == RequestQueue::Kind::Command ? QString() : VelmoMessage::script(iq);
+    if (!m_pendingIqs.push(std::move(iq), to, script, kind))
+        return; // an identical request (or, of a broadcast, an older one) still waits
     qCDebug(lcLinkQueue) << "requests waiting:" << m_pendingIqs.size();
     m_pacer->requestQueued();
 }
@@ -315,9 +313,7 @@ void XMPPManager::sendIqTo(XmlDocument iq, const QString& to, Merge merge) {
 void XMPPManager::sendNextIq() {
     if (m_pendingIqs.empty())
         return;
-    XmlDocument iq = std::move(m_pendingIqs.front());
-    m_pendingIqs.pop_front();
-    m_pendingMergeKeys.pop_front();
+    XmlDocument iq = m_pendingIqs.takeFirst();
     m_pacer->requestSent();
     if (m_client)
         m_client->sendElement(iq.root());
@@ -360,7 +356,7 @@ void XMPPManager::broadcastCommand(const QString& script) {
     setActivity(true);
     const QStringList targets = broadcastTargets();
     for (const QString& target : targets)
-        sendIqTo(ScriptMessage::iqForDeviceScript(nullptr, script), target);
+        queueIq(ScriptMessage::iqForDeviceScript(nullptr, script), target, RequestQueue::Kind::Broadcast);
     setActivity(false);
 }
 
@@ -504,7 +500,10 @@ void XMPPManager::xmppClientRosterUpdated() {
         for (const QString& resource : contact.resources) {
             if (m_sent.contains(resource))
                 continue;
-            sendIqTo(FetchSiteInformationMessage::iqForJid(myJid()), resource);
+            // Broadcasts still waiting for it were meant for what it was before (a site whose
+            // service restarted): it hears registration, caller and status again in that order.
+            m_pendingIqs.dropBroadcastsTo(resource);
+            sendIqTo(FetchSiteInformationMessage::iqForJid(myJid()), resource, Merge::WithIdenticalWaiting);
             m_sent.insert(resource);
             broadcastCommand(ScriptCommand::updateMobileDeviceNameAddressPlatformModelVersion(
                 phone.uniqueIdentifier(), phone.name(), QString(), QStringLiteral("iOS"), phone.model(),

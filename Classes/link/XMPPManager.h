@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "link/ReconnectBackoff.h"
+#include "link/RequestQueue.h"
 #include "link/XmppClient.h"
 #include "link/XmppClientDelegate.h"
 #include "model/SiteCommandSender.h"
@@ -103,7 +104,9 @@ public:
     // Full addresses of every available resource of every contact, in the client's order.
     QStringList rosterResources() const;
 
-    // Script requests and the queue.
+    // Script requests and the queue (RequestQueue): a request that may be merged with an identical
+    // waiting one is one the phone makes by itself and waits behind the user's commands; every
+    // broadcast waits behind both.
     void sendIqTo(XmlDocument iq, const QString& to, Merge merge = Merge::Never);
     void sendNextIq();
     // SiteCommandSender: a device's command goes to its site, or to every roster resource while
@@ -117,7 +120,8 @@ public:
     void fetchEventsForDevice(const std::shared_ptr<Device>& device) override;
     // Test support: where the history requests take "now" from (the system clock when unset).
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs; }
+    const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs.documents(); }
+    const RequestQueue& requestQueue() const { return m_pendingIqs; }
     // Test support: the queue's pacing (its timer runs only while requests wait).
     RequestPacer* requestPacer() const { return m_pacer; }
     // Test support: the repeating status broadcast timer (null until the first new resource).
@@ -165,6 +169,7 @@ private:
     void signInStepTimedOut();
     void scheduleFetchCredentials();
     QStringList broadcastTargets() const;
+    void queueIq(XmlDocument iq, const QString& to, RequestQueue::Kind kind);
     const CredentialStore& credentials() const;
     SettingsStore* settings() const;
 
@@ -179,9 +184,7 @@ private:
     QSet<QString> m_sent;
     // The resources available at the last roster update of this session.
     QSet<QString> m_available;
-    std::deque<XmlDocument> m_pendingIqs;
-    // In step with m_pendingIqs: "to" and script of a mergeable request, empty otherwise.
-    std::deque<QString> m_pendingMergeKeys;
+    RequestQueue m_pendingIqs;
     RequestPacer* m_pacer = nullptr;
     QTimer* m_statusTimer = nullptr;
     QTimer* m_signInStepTimer = nullptr;

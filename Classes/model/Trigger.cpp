@@ -1,10 +1,10 @@
 #include "model/Trigger.h"
 
 #include "model/FavoritesManager.h"
-#include "platform/DateFormatter.h"
 #include "platform/HtmlEntityDecoder.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/WireDateReader.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -33,8 +33,8 @@ Trigger::Trigger(const xmlNode* element)
     if (const auto action = decodedAttribute(element, "a"))
         setObjectForKey(*action, QStringLiteral("trigger_action"));
     if (const auto fired = decodedAttribute(element, "df")) {
-        static const DateFormatter format = DateFormatter::forWire(QStringLiteral("yyyy-MM-dd HH:mm.ssz"));
-        const QDateTime date = format.parseUtc(*fired);
+        static WireDateReader reader(QStringLiteral("yyyy-MM-dd HH:mm.ssz"));
+        const QDateTime date = reader.readUtc(*fired);
         if (date.isValid())
             setObjectForKey(date, QStringLiteral("trigger_fired"));
     }

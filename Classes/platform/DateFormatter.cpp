@@ -1,10 +1,14 @@
 #include "platform/DateFormatter.h"
 
+#include <limits>
 #include <optional>
 
+#include <unicode/basictz.h>
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/tztrans.h>
 #include <unicode/unistr.h>
 
 namespace {
@@ -90,6 +94,43 @@ QDateTime DateFormatter::parse(const QString& text) const {
 QDateTime DateFormatter::parseUtc(const QString& text) const {
     const std::optional<qint64> msecs = parseMSecs(m_format.get(), text);
     return msecs ? QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC) : QDateTime();
+}
+
+std::optional<DateFormatter::ZonedReading> DateFormatter::parseZoned(const QString& text) const {
+    if (!m_format || text.isEmpty())
+        return std::nullopt;
+    // As DateFormat::parse does it, on a calendar of our own: the parse leaves the zone it read
+    // in the calendar.
+    std::unique_ptr<icu::Calendar> calendar(m_format->getCalendar()->clone());
+    if (!calendar)
+        return std::nullopt;
+    calendar->clear();
+    const icu::UnicodeString input = toUnicode(text);
+    icu::ParsePosition position(0);
+    m_format->parse(input, *calendar, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate date = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+
+    ZonedReading reading;
+    reading.utc = QDateTime::fromMSecsSinceEpoch(qint64(date), Qt::UTC);
+    reading.steadyFrom = reading.steadyUntil = qint64(date);
+    int32_t raw = 0;
+    int32_t dst = 0;
+    calendar->getTimeZone().getOffset(date, false, raw, dst, status);
+    const auto* zone = dynamic_cast<const icu::BasicTimeZone*>(&calendar->getTimeZone());
+    if (U_FAILURE(status) || !zone)
+        return reading;
+    reading.zoneOffsetMs = qint64(raw) + dst;
+    icu::TimeZoneTransition transition;
+    reading.steadyFrom = zone->getPreviousTransition(date, true, transition) ? qint64(transition.getTime())
+                                                                             : std::numeric_limits<qint64>::min();
+    reading.steadyUntil = zone->getNextTransition(date, false, transition) ? qint64(transition.getTime())
+                                                                           : std::numeric_limits<qint64>::max();
+    return reading;
 }
 
 QString DateFormatter::format(const QDateTime& dateTime) const {

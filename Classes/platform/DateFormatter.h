@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
@@ -39,6 +40,18 @@ public:
     // The same, as a UTC date-time: cheap to compare and sort (no local-time conversion).
     QDateTime parseUtc(const QString& text) const;
     QString format(const QDateTime& dateTime) const;
+
+    // What parseUtc reads, with the offset from UTC the zone the text names has at that moment
+    // and the span around it (UTC milliseconds, `steadyFrom` inclusive, `steadyUntil` exclusive)
+    // over which that zone keeps this offset: between two of its transitions. A zone without
+    // transitions gives the whole range of qint64; one whose transitions are unknown, an empty span.
+    struct ZonedReading {
+        QDateTime utc;
+        qint64 zoneOffsetMs = 0;
+        qint64 steadyFrom = 0;
+        qint64 steadyUntil = 0;
+    };
+    std::optional<ZonedReading> parseZoned(const QString& text) const;
 
 private:
     DateFormatter() = default;

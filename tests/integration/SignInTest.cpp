@@ -81,8 +81,8 @@ TEST_F(SignInTest, SignInAsksEachSiteOnceRegistersThePhoneAndPacesRequests) {
         EXPECT_EQ(scripts.size(), 1 + 3 * registrations);
         registrationsReceived += int(registrations);
     }
-    // The second new resource's three broadcasts reach both sites.
-    EXPECT_GE(registrationsReceived, 3);
+    // Both new resources' broadcasts reach both sites, once each while one is still waiting.
+    EXPECT_GE(registrationsReceived, 2);
     // Taken where the requests leave the phone's client: the service's delivery adds its own jitter.
     ASSERT_NE(timedClient, nullptr);
     const auto& sentAt = timedClient->sentAt;

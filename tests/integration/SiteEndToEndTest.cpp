@@ -258,12 +258,21 @@ TEST_F(SiteEndToEndTest, RestartedSiteIsAskedAgainAndKnowsThePhoneAgain) {
 
     home.stop();
     ASSERT_TRUE(home.start()) << qPrintable(home.log());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return fromPhone("updateMobileDevice_name_address_platform_model_version") == 2 &&
-                   fromPhone("updateMobileDevice_caller") == 2;
-        },
-        siteTimeout));
+    // Told again in order: the registration, then the caller and the status (what was still
+    // waiting for the stopped site is not sent after it).
+    const auto toldAgain = [&] {
+        QStringList commands;
+        for (const QJsonObject& call : home.calls()) {
+            if (call.value(QStringLiteral("from")).toString() == phoneJid)
+                commands << call.value(QStringLiteral("command")).toString();
+        }
+        const auto registration =
+            commands.lastIndexOf(QStringLiteral("updateMobileDevice_name_address_platform_model_version"));
+        return fromPhone("updateMobileDevice_name_address_platform_model_version") == 2 &&
+               commands.indexOf(QStringLiteral("updateMobileDevice_caller"), registration) > registration &&
+               commands.indexOf(QStringLiteral("updateMobileDevice_status"), registration) > registration;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(toldAgain, siteTimeout));
     EXPECT_EQ(fromPhone("sendEnvironmentToJid"), 2);
 
     // The event of a command comes after the site's second environment on the same stream, so

@@ -41,6 +41,12 @@ QStringList FakeSiteLink::scripts(const QString& prefix) const {
     return matching;
 }
 
+void FakeSiteLink::sendQueued() {
+    XMPPManager* manager = XMPPManager::sharedManager();
+    while (!manager->pendingIqs().empty())
+        manager->sendNextIq();
+}
+
 void FakeSiteLink::clear() {
     m_client->forgetSent();
     XMPPManager* manager = XMPPManager::sharedManager();

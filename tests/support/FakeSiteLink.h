@@ -30,6 +30,9 @@ public:
     QStringList scripts(const QString& prefix) const;
     // Forgets what was sent and empties the queue (the sign-in's own requests, say).
     void clear();
+    // Sends everything queued, as the queue's timer would given the time (a newer position or
+    // status takes the place of one still waiting, so tests that stand for seconds passing send).
+    void sendQueued();
 
 private:
     FakeXmppClient* m_client = nullptr;

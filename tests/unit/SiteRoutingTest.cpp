@@ -122,6 +122,8 @@ TEST_F(LocationRoutingTest, ReplayedTrackIsReportedAtMostEveryTenSecondsAndTenMe
     LocationManager::sharedManager()->setClockForTesting([&] { return replay->replayTime(); });
     setReporting(true);
     ASSERT_NE(replay, nullptr);
+    // Seconds pass between fixes: what was queued has left.
+    QObject::connect(replay, &QGeoPositionInfoSource::positionUpdated, [this] { link->sendQueued(); });
     QSignalSpy finished(replay, &NmeaReplaySource::trackFinished);
     ASSERT_TRUE(finished.wait(5000));
 
@@ -147,12 +149,14 @@ TEST_F(LocationRoutingTest, TenSecondSpacingCountsFromTheLastReportAcrossARestar
     setReporting(true);
     client()->deliver(37.0, -122.0);
     ASSERT_EQ(link->scripts(positionCommand).size(), 2); // two sites
+    link->sendQueued();
 
     setReporting(false);
     setReporting(true);
     now = now.addSecs(5);
     client()->deliver(37.1, -122.0);
     EXPECT_EQ(link->scripts(positionCommand).size(), 2);
+    link->sendQueued();
 
     now = now.addSecs(6); // 11 s after the report
     client()->deliver(37.2, -122.0);
@@ -166,6 +170,7 @@ TEST_F(LocationRoutingTest, DistanceFilterStartsAfreshWithANewClient) {
     useHandDrivenClients();
     setReporting(true);
     client()->deliver(37.0, -122.0);
+    link->sendQueued();
     setReporting(false);
     setReporting(true);
     now = now.addSecs(60);
@@ -193,6 +198,7 @@ TEST_F(LocationRoutingTest, OtherFailuresAreUnknownLocation) {
     useHandDrivenClients();
     setReporting(true);
     client()->fail(QGeoPositionInfoSource::ClosedError);
+    link->sendQueued(); // the same error still waiting would be sent once
     client()->fail(QGeoPositionInfoSource::UnknownSourceError);
     client()->fail(QGeoPositionInfoSource::NoError);
     const QString unknown = QStringLiteral("velmo:updateLocationError_forDevice(\"Unknown Location\", \"PHONE-1\")");

@@ -1,5 +1,6 @@
 // The connection manager's own logic behind the fake XMPP client, with the account's password in
 // a credential store of the test's own (the keychain itself is tested under tests/keychain).
+#include <algorithm>
 #include <functional>
 
 #include <QElapsedTimer>
@@ -385,13 +386,15 @@ TEST_F(XMPPManagerTest, NewResourcesGetOneEnvironmentRequestAndThreeBroadcastsTo
         ScriptCommand::updateMobileDeviceStatus(QStringLiteral("PHONE-1"), QStringLiteral("Private"));
     const QString environment = ScriptCommand::sendEnvironmentToJid(ownJid);
 
+    // The environment requests go ahead of the broadcasts. The second resource is told afresh
+    // (what waited for it goes), and its broadcasts to the first find the first one's waiting: one
+    // of each waits for each resource, in order.
     std::vector<std::pair<QString, QString>> expected;
-    for (const QString& site : {siteA, siteB}) {
+    for (const QString& site : {siteA, siteB})
         expected.emplace_back(site, environment);
+    for (const QString& target : {siteA, siteB})
         for (const QString& script : {registration, caller, status})
-            for (const QString& target : {siteA, siteB})
-                expected.emplace_back(target, script);
-    }
+            expected.emplace_back(target, script);
     const auto requests = queued();
     ASSERT_EQ(requests.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -523,7 +526,7 @@ TEST_F(XMPPManagerTest, ALateTickDoesNotShortenTheGapAfterIt) {
     drainQueue();
     fake->forgetSent();
     for (int i = 0; i < 3; ++i)
-        manager->broadcastCommand(QStringLiteral("velmo:x(%1)").arg(i));
+        manager->broadcastCommand(QStringLiteral("velmo:x%1()").arg(i));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fake->sent.isEmpty(); }, 20000));
     // The main thread is busy past the next tick, which then comes late.
     QThread::msleep(750);
@@ -767,4 +770,44 @@ TEST_F(XMPPManagerReconnectTest, OnlyASessionThatWasUpIsBroughtBackAndGoEndsAWai
     EXPECT_FALSE(manager->isWaitingToReconnect());
     QTest::qWait(1500);
     EXPECT_EQ(fake->connections.size(), 2);
+}
+
+// A hundred site resources online: the status repeats every 15 seconds to each while the queue
+// sends two requests a second. Broadcasts wait at most once per resource and command, so the
+// queue stops growing, and the user's command leaves before all of them.
+TEST_F(XMPPManagerTest, ManyResourcesKeepTheQueueBoundedAndTheUsersCommandFirst) {
+    storeAccount();
+    go();
+    QList<XmppClient::RosterContact> roster;
+    for (int i = 0; i < 100; ++i)
+        roster.append({QStringLiteral("site%1@velmo.test").arg(i), {QStringLiteral("site%1@velmo.test/site").arg(i)}});
+    fake->signIn(ownJid, roster);
+    const RequestQueue& queue = manager->requestQueue();
+    EXPECT_EQ(queue.count(RequestQueue::Kind::Request), 100u) << "one environment request per resource";
+    EXPECT_EQ(queue.count(RequestQueue::Kind::Broadcast), 300u) << "registration, caller and status once each";
+    EXPECT_EQ(queued().front().script, ScriptCommand::sendEnvironmentToJid(ownJid));
+
+    manager->siteJidMap().insert(QStringLiteral("lamp"), roster[42].resources[0]);
+    const QString on = ScriptCommand::activateDevice(QStringLiteral("lamp"));
+    std::size_t longest = 0;
+    for (int round = 0; round < 40; ++round) {
+        manager->sendStatus();
+        if (round == 30)
+            SettingsStore::standard()->setBoolForKey(true, SettingsKeys::reportLocation);
+        for (int sent = 0; sent < 30; ++sent) { // 15 seconds of the queue
+            longest = std::max(longest, queue.size());
+            if (sent == 10) {
+                manager->sendCommandForDevice(on, device(QStringLiteral("lamp")));
+                ASSERT_EQ(queued().front().script, on) << "round " << round;
+                EXPECT_EQ(queued().front().to, roster[42].resources[0]);
+            }
+            manager->sendNextIq();
+        }
+    }
+    EXPECT_LE(longest, 400u);
+    EXPECT_LE(queue.size(), 100u) << "the status of each resource at most";
+    EXPECT_EQ(queue.count(RequestQueue::Kind::Broadcast), queue.size());
+    for (const Request& request : queued())
+        EXPECT_EQ(request.script, QStringLiteral("velmo:updateMobileDevice_status(\"PHONE-1\", \"Online\")"))
+            << "the newest status replaced the waiting ones";
 }
