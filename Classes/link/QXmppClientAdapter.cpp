@@ -138,10 +138,11 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
             // A site's report skips QXmpp's reader (which would build a second tree of it): the
             // gate hands its bytes over as they came. Only IQs whose payload has no namespace of
             // its own, as sites send them, so that every IQ QXmpp answers itself still reaches it.
-            // With stream management on, QXmpp acknowledges the stanzas it counted, by number:
-            // the service's requests, the acknowledgement it sends on resuming a session. So QXmpp
-            // reads an empty IQ in the place of each one taken out, which it counts as a stanza
-            // and which IncomingIqExtension takes before anything else in QXmpp sees it.
+            // With stream management on, QXmpp acknowledges the stanzas it counted, by number; one
+            // it never saw would stay in the service's queue, to be sent back to the site as
+            // undelivered when the session ends. So QXmpp reads an empty IQ in the place of each
+            // one taken out, which it counts as a stanza and which IncomingIqExtension takes
+            // before anything else in QXmpp sees it.
             gate->setStandIn("<iq type='result' id='" + standInId.toUtf8() + "'/>");
             gate->setClaim(
                 [this, target](const StanzaBoundaryScanner::Stanza& stanza) {
