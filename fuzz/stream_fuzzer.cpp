@@ -2,9 +2,9 @@
 // is what the service sends (features, stanzas from any sender: the service, a site of the
 // roster, any other account). It reaches QXmpp's own reader (a QXmppClient whose socket is one
 // end of a socket pair) only through the real read gate, wired as the client adapter wires it:
-// site IQs taken out at the gate for the link, everything else read by QXmpp, whose IQs reach
-// the link through the incoming-IQ extension. Reads are cut at sizes drawn from the input, so
-// findings reproduce.
+// site IQs taken out at the gate for the link (QXmpp reads a stand-in in the place of each),
+// everything else read by QXmpp, whose IQs reach the link through the incoming-IQ extension.
+// Reads are cut at sizes drawn from the input, so findings reproduce.
 //
 // What must hold: nothing crashes or grows without bound (libFuzzer's limits and the sanitizers
 // watch that); every read QXmpp's reader gets ends between two stanzas; once the gate refuses,
@@ -55,6 +55,7 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
     IncomingIqExtension::Hooks hooks;
     hooks.ownJid = [] { return ownJid; };
     hooks.deliver = deliver;
+    hooks.standInId = QStringLiteral("fuzz-stand-in");
     client->addExtension(new IncomingIqExtension(std::move(hooks)));
     auto* stream = client->findChild<QXmppOutgoingClient*>();
     QPointer<QSslSocket> socket = stream ? stream->socket() : nullptr;
@@ -83,6 +84,7 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
             socket->abort();
     });
     if (claimSiteIqs) {
+        gate->setStandIn("<iq type='result' id='fuzz-stand-in'/>");
         gate->setClaim(
             [](const StanzaBoundaryScanner::Stanza& stanza) {
                 return QXmppClientAdapter::isClaimedSiteIq(stanza, ownJid);

@@ -25,6 +25,8 @@ bool IncomingIqExtension::handleStanza(const QDomElement& stanza) {
     if (stanza.tagName() != QLatin1String("iq"))
         return false;
     const QString from = stanza.attribute(QStringLiteral("from"));
+    if (!m_hooks.standInId.isEmpty() && from.isEmpty() && stanza.attribute(QStringLiteral("id")) == m_hooks.standInId)
+        return true; // QXmpp has counted it; there is nothing more to it
     const QDomElement payload = stanza.lastChildElement();
     if (!isSiteIq(from, m_hooks.ownJid ? m_hooks.ownJid() : QString(),
                   payload.isNull() ? QString() : payload.namespaceURI()))

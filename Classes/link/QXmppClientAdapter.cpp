@@ -98,8 +98,11 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
         configuration.setCaCertificates(authorities);
 
     const quint64 generation = m_generation;
+    // What QXmpp reads in place of a stanza the read gate takes out (see below).
+    const QString standInId = QStringLiteral("velmo-claimed-%1-%2").arg(m_idPrefix).arg(generation);
     IncomingIqExtension::Hooks hooks;
     hooks.ownJid = [this] { return m_boundJid; };
+    hooks.standInId = standInId;
     hooks.deliver = [this, generation](const QByteArray& iq, const QString& from) {
         if (generation == m_generation)
             deliverIq(iq, from);
@@ -135,12 +138,15 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
             // A site's report skips QXmpp's reader (which would build a second tree of it): the
             // gate hands its bytes over as they came. Only IQs whose payload has no namespace of
             // its own, as sites send them, so that every IQ QXmpp answers itself still reaches it.
-            // With stream management on, QXmpp acknowledges the stanzas it counted; one it never
-            // saw would stay unacknowledged in the service's resend queue until that overflows
-            // and the service drops the session. So then every stanza goes through QXmpp.
+            // With stream management on, QXmpp acknowledges the stanzas it counted, by number; one
+            // it never saw would stay in the service's queue, to be sent back to the site as
+            // undelivered when the session ends. So QXmpp reads an empty IQ in the place of each
+            // one taken out, which it counts as a stanza and which IncomingIqExtension takes
+            // before anything else in QXmpp sees it.
+            gate->setStandIn("<iq type='result' id='" + standInId.toUtf8() + "'/>");
             gate->setClaim(
                 [this, target](const StanzaBoundaryScanner::Stanza& stanza) {
-                    if (!target || target->isStreamManagementEnabled() || m_phase != Phase::Authenticated)
+                    if (!target || m_phase != Phase::Authenticated)
                         return false;
                     return isClaimedSiteIq(stanza, m_boundJid);
                 },

@@ -55,8 +55,8 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     return between && m_refusal.isEmpty();
 }
 
-qint64 StanzaReadGate::takeClaimedStanzas(qint64 available,
-                                          const std::vector<StanzaBoundaryScanner::Stanza>& completed) {
+qint64 StanzaReadGate::takeClaimedStanzas(qint64 available, const std::vector<StanzaBoundaryScanner::Stanza>& completed,
+                                          int* claimed) {
     if (!m_claims || !m_deliver)
         return available;
     QPointer<StanzaReadGate> alive(this);
@@ -74,11 +74,34 @@ qint64 StanzaReadGate::takeClaimedStanzas(qint64 available,
         m_scannerBase += end;
         m_scanned -= end;
         available -= end;
+        ++*claimed;
         m_deliver(bytes, stanza);
         if (!alive)
             return 0; // the connection was dropped while the stanza was handled
     }
     return available;
+}
+
+void StanzaReadGate::unread(const QByteArray& bytes) {
+    // A device takes bytes back one at a time, each in front of what it holds.
+    for (qsizetype i = bytes.size(); i-- > 0;)
+        m_device->ungetChar(bytes.at(i));
+}
+
+void StanzaReadGate::forwardStandInsAlone(int claimed, qint64 following) {
+    // The bytes after the claimed stanzas do not end between stanzas yet: they wait here while
+    // the reader reads the stand-ins, then go back in front of anything that arrived meanwhile.
+    const QByteArray held = m_device->read(following);
+    if (held.size() != following) {
+        refuse(QStringLiteral("bytes the device did not give as it showed them"));
+        return;
+    }
+    unread(m_standIn.repeated(claimed));
+    QPointer<StanzaReadGate> alive(this);
+    m_forward();
+    if (!alive)
+        return;
+    unread(held);
 }
 
 void StanzaReadGate::refuse(const QString& what) {
@@ -115,20 +138,29 @@ void StanzaReadGate::onReadyRead() {
             return;
         }
         QPointer<StanzaReadGate> alive(this);
-        available = takeClaimedStanzas(available, completed);
+        int claimed = 0;
+        available = takeClaimedStanzas(available, completed, &claimed);
         if (!alive)
             return;
         if (!m_refusal.isEmpty()) {
             refuse(m_refusal);
             return;
         }
-        if (available == 0) {
+        if (claimed > 0 && !m_standIn.isEmpty()) {
+            if (!between) {
+                forwardStandInsAlone(claimed, available);
+                if (alive && m_unread.capacity() > keptCapacity)
+                    m_unread = QByteArray();
+                return; // the rest of the stanza comes with a later read
+            }
+            unread(m_standIn.repeated(claimed)); // read below, in front of the rest
+        } else if (available == 0) {
             if (m_unread.capacity() > keptCapacity)
                 m_unread = QByteArray();
             return; // every whole stanza was taken here; nothing is left for the reader
-        }
-        if (!between)
+        } else if (!between) {
             return; // the rest of the stanza comes with a later read
+        }
     }
     m_forward();
     m_scanned = m_device->bytesAvailable();

@@ -31,6 +31,13 @@ public:
     using Deliver = std::function<void(const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&)>;
     void setClaim(Claim claims, Deliver deliver);
 
+    // For a reader that counts the stanzas it reads (stream management acknowledges them by
+    // number): each claimed stanza leaves `standIn` (a small whole stanza) in its place, and the
+    // reader reads it in the same readyRead, before any byte that came after the claimed one.
+    // What follows that does not yet end between stanzas is set aside meanwhile and put back in
+    // front of the device's buffer, so the reader still only ever reads whole stanzas.
+    void setStandIn(const QByteArray& standIn) { m_standIn = standIn; }
+
     // The largest stanza the gate holds back for. One that grows past it, nests deeper than the
     // scanner follows, or cannot be read at all is refused: the gate reports stanzaRefused once,
     // drops what the device holds and from then on everything that arrives, and its reader is not run again (the
@@ -48,13 +55,17 @@ signals:
 private:
     void onReadyRead();
     bool endsBetweenStanzas(qint64 available);
-    qint64 takeClaimedStanzas(qint64 available, const std::vector<StanzaBoundaryScanner::Stanza>& completed);
+    qint64 takeClaimedStanzas(qint64 available, const std::vector<StanzaBoundaryScanner::Stanza>& completed,
+                              int* claimed);
+    void forwardStandInsAlone(int claimed, qint64 following);
+    void unread(const QByteArray& bytes);
     void refuse(const QString& what);
 
     QIODevice* m_device;
     std::function<void()> m_forward;
     Claim m_claims;
     Deliver m_deliver;
+    QByteArray m_standIn;
     StanzaBoundaryScanner m_scanner;
     QByteArray m_unread;      // copy of the device's unread bytes, reused from read to read
     qint64 m_scanned = 0;     // how many of the device's unread bytes the scanner has read

@@ -1,6 +1,12 @@
 // The QXmpp client behind the link's seam, against the real service of the fixture (Prosody or ejabberd).
+#include <QDomElement>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qxmpp/QXmppClient.h>
+#include <qxmpp/QXmppLogger.h>
+#include <qxmpp/QXmppOutgoingClient.h>
 
 #include <gtest/gtest.h>
 
@@ -234,4 +240,108 @@ TEST_F(ClientAdapterTest, CertificateForAnotherNameCannotConnect) {
     EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("could not connect")}));
     EXPECT_TRUE(delegate.reasons.value(0).contains(QStringLiteral("host name"), Qt::CaseInsensitive))
         << delegate.reasons.value(0).toStdString();
+}
+
+// With stream management on (Prosody's mod_smacks), as ejabberd has it by default.
+class ClientAdapterStreamManagementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service =
+            TestService::start(folder.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a"),
+                                               QStringLiteral("--account"), QStringLiteral("home:home-pw"),
+                                               QStringLiteral("--group"), QStringLiteral("Velmo:phone,home"),
+                                               QStringLiteral("--stream-management"), QStringLiteral("on")});
+        ASSERT_TRUE(service.isValid());
+    }
+    void TearDown() override { TestService::stop(folder.path()); }
+
+    QTemporaryDir folder;
+    TestService service;
+};
+
+// A site's reports and events skip QXmpp's reader as they do without stream management, and
+// QXmpp still counts each of them, so its acknowledgements cover everything the service sent.
+TEST_F(ClientAdapterStreamManagementTest, ReportsSkipQXmppsReaderAndAreAcknowledged) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn(service));
+
+    QXmppLogger sent; // what QXmpp sends, here for its acknowledgements
+    sent.setLoggingType(QXmppLogger::SignalLogging);
+    sent.setMessageTypes(QXmppLogger::SentMessage);
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    client.connectToService(phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
+        << delegate.events.join(", ").toStdString();
+    auto* qxmpp = client.findChild<QXmppClient*>();
+    auto* stream = qxmpp ? qxmpp->findChild<QXmppOutgoingClient*>() : nullptr;
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->isStreamManagementEnabled());
+    // Everything QXmpp's reader hands on from here: the element's name and id; and for each
+    // acknowledgement QXmpp sends, how many of it had been read by then.
+    QStringList readByQXmpp;
+    QObject::connect(stream, &QXmppOutgoingClient::elementReceived, [&](const QDomElement& element, bool&) {
+        readByQXmpp << element.tagName() + QLatin1Char(' ') + element.attribute(QStringLiteral("id"));
+    });
+    QList<int> acknowledgedAfter;
+    QObject::connect(&sent, &QXmppLogger::message, [&](QXmppLogger::MessageType, const QString& text) {
+        if (text.startsWith(QLatin1String("<a ")) && text.contains(QLatin1String("urn:xmpp:sm:3")))
+            acknowledgedAfter << readByQXmpp.size();
+    });
+    qxmpp->setLogger(&sent);
+
+    // A command leaves, then the site sends two large reports with an event between them, as
+    // many reads each, and an answer to the command.
+    XmlDocument request = ScriptMessage::iqForDeviceScript(nullptr, QStringLiteral("velmo:ringDevice(\"chime\")"));
+    xmlSetProp(request.root(), reinterpret_cast<const xmlChar*>("to"),
+               reinterpret_cast<const xmlChar*>(home.jid().toUtf8().constData()));
+    client.sendElement(request.root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !home.received.isEmpty(); }, 10000));
+    EXPECT_EQ(home.received[0].script, QStringLiteral("velmo:ringDevice(\"chime\")"));
+
+    const QByteArray to = client.fullJid().toUtf8();
+    auto report = [&](const QByteArray& id, int devices) -> QByteArray {
+        QByteArray bytes = "<iq type='set' id='" + id + "' to='" + to + "'><site-information name='Home'><ds>";
+        for (int i = 0; i < devices; ++i)
+            bytes += "<d i='d" + QByteArray::number(i) +
+                     "' n='K\xc3\xbc"
+                     "che \xe2\x98\x83 " +
+                     QByteArray::number(i) + "'/>";
+        return bytes + "</ds></site-information></iq>";
+    };
+    home.sendRaw(report("first", 6000));
+    home.sendRaw("<iq type='set' id='event' to='" + to + "'><event s='d1' lv='12'/></iq>");
+    home.sendRaw(report("second", 3000));
+    home.sendRaw("<iq type='result' id='" + home.received[0].id.toUtf8() + "' to='" + to + "'/>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.iqs.size() >= 4; }, 30000));
+    ASSERT_EQ(delegate.iqs.size(), 4);
+    EXPECT_EQ(delegate.iqs[0].children, 1u);
+    EXPECT_EQ(delegate.iqs[1].name, QStringLiteral("event"));
+    EXPECT_EQ(delegate.iqs[2].name, QStringLiteral("site-information"));
+    EXPECT_EQ(delegate.iqs[3].name, QString());
+    // QXmpp's reader saw none of them, only what stands in for each (and whatever else the
+    // service sent meanwhile: presence).
+    const QStringList sentBySite = {QStringLiteral("iq first"), QStringLiteral("iq event"), QStringLiteral("iq second"),
+                                    QStringLiteral("iq ") + home.received[0].id};
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return readByQXmpp.filter(QStringLiteral("iq velmo-claimed-")).size() >= 4; }, 5000))
+        << readByQXmpp.join(", ").toStdString();
+    EXPECT_EQ(readByQXmpp.filter(QStringLiteral("iq velmo-claimed-")).size(), 4);
+    for (const QString& sent : sentBySite)
+        EXPECT_FALSE(readByQXmpp.contains(sent)) << sent.toStdString();
+
+    // The service asks for an acknowledgement after what it sent, and QXmpp answers with its count.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !acknowledgedAfter.isEmpty() && acknowledgedAfter.last() >= readByQXmpp.size(); }, 10000));
+
+    // The phone signs out. The service sends every stanza its client has not acknowledged back to
+    // its sender as an error (recipient-unavailable): one taken out without being counted would
+    // come back to the site now, as if the phone had never had it. The site's request after the
+    // phone left is answered last.
+    const QString phoneJid = client.fullJid();
+    client.disconnectFromService();
+    ASSERT_TRUE(home.roundTrip(phoneJid));
+    for (const QString& sent : sentBySite)
+        EXPECT_FALSE(home.answered.contains(sent.mid(3))) << sent.toStdString() << " came back unacknowledged";
 }

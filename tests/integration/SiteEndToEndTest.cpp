@@ -148,7 +148,7 @@ protected:
         return *peer;
     }
 
-    const TestService& service = TestService::shared();
+    TestService service = TestService::shared();
     std::vector<std::unique_ptr<SiteProcess>> sites;
     std::unique_ptr<TestPeer> peer;
 };
@@ -300,6 +300,47 @@ TEST_F(SiteEndToEndTest, ApplianceCommandComesBackAsAnEventThatSetsItsLevel) {
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].value(QStringLiteral("arguments")).toArray(), QJsonArray({QStringLiteral("home-coffee")}));
     EXPECT_EQ(calls[0].value(QStringLiteral("from")).toString(), XMPPManager::sharedManager()->myJid());
+}
+
+// The same with stream management on (Prosody's mod_smacks; ejabberd has it on by default): the
+// environment, a command and the events it causes.
+class SiteEndToEndStreamManagementTest : public SiteEndToEndTest {
+protected:
+    void SetUp() override {
+        service =
+            TestService::start(folder.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a"),
+                                               QStringLiteral("--account"), QStringLiteral("home:home-pw"),
+                                               QStringLiteral("--account"), QStringLiteral("cabin:cabin-pw"),
+                                               QStringLiteral("--group"), QStringLiteral("Velmo:phone,home,cabin"),
+                                               QStringLiteral("--stream-management"), QStringLiteral("on")});
+        SiteEndToEndTest::SetUp();
+    }
+    void TearDown() override {
+        SiteEndToEndTest::TearDown();
+        TestService::stop(folder.path());
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(SiteEndToEndStreamManagementTest, EnvironmentCommandsAndEventsMakeTheRoundTrip) {
+    SiteProcess& home = startSite(TestService::homeUser, TestService::homePassword, homeFixture);
+    startSite(TestService::cabinUser, TestService::cabinPassword, cabinFixture);
+    ASSERT_TRUE(signInAndWaitFor({QStringLiteral("Home"), QStringLiteral("Cabin")}));
+    EXPECT_EQ(ApplicationModel::sharedModel()->devicesForSite(QStringLiteral("Home")).size(), 23);
+    EXPECT_EQ(ApplicationModel::sharedModel()->devicesForSite(QStringLiteral("Cabin")).size(), 13);
+
+    const auto coffee = deviceAs<Appliance>("home-coffee");
+    const auto lamp = deviceAs<Lamp>("home-lamp-reading");
+    ASSERT_TRUE(coffee && lamp);
+    XMPPManager::sharedManager()->sendCommandForDevice(ScriptCommand::activateDevice(coffee->identifier()), coffee);
+    XMPPManager::sharedManager()->sendCommandForDevice(
+        ScriptCommand::setLevelForDevice(128 / 255.0, lamp->identifier()), lamp);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return coffee->level().toInt() == 255 && lamp->level().toInt() == 128; }, siteTimeout));
+    EXPECT_EQ(home.callsOf(QStringLiteral("activateDevice")).size(), 1);
+    EXPECT_EQ(home.callsOf(QStringLiteral("setLevel_forDevice")).size(), 1);
+    EXPECT_EQ(home.callsOf(QStringLiteral("sendEnvironmentToJid")).size(), 1);
 }
 
 TEST_F(SiteEndToEndTest, LampLevelMakesTheRoundTrip) {

@@ -354,3 +354,128 @@ TEST(StanzaReadGateTest, RealSocketStanzaReachesTheReaderWhole) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return reads.size() == 2; }, 5000));
     EXPECT_EQ(reads.at(1), QStringLiteral("<d n='Küche ☃ 😀'/>"));
 }
+
+namespace {
+const QByteArray standIn = "<iq type='result' id='stand-in'/>";
+
+// As feedClaiming, with each claimed stanza leaving `standIn` in its place.
+QList<QByteArray> feedClaimingWithStandIns(const QList<QByteArray>& reads) {
+    ArrivingDevice device;
+    QList<QByteArray> log;
+    StanzaReadGate gate(&device, [&] { log << QByteArray("read:") + device.readAll(); });
+    gate.setStandIn(standIn);
+    gate.setClaim(
+        [&](const StanzaBoundaryScanner::Stanza& stanza) { return stanza.from.endsWith("/site"); },
+        [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) { log << QByteArray("claimed:") + bytes; });
+    for (const QByteArray& read : reads)
+        device.arrive(read);
+    return log;
+}
+} // namespace
+
+// A reader that counts stanzas reads a stand-in for each claimed one, at its place in the
+// stream and in the same readyRead; a stanza still arriving behind it waits for its end.
+TEST(StanzaReadGateTest, ClaimedStanzasLeaveStandInsForTheReader) {
+    const QByteArray partial = message.left(12);
+    const struct {
+        const char* name;
+        QList<QByteArray> reads;
+        QList<QByteArray> expected;
+    } rows[] = {
+        {"one claimed", {headerBytes, report}, {"read:" + headerBytes, "claimed:" + report, "read:" + standIn}},
+        {"claimed, then one for the reader and a claimable one behind it",
+         {headerBytes, report + message + report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + standIn + message + report}},
+        {"two claimed, then a stanza still arriving",
+         {headerBytes, report + report + partial, message.mid(partial.size())},
+         {"read:" + headerBytes, "claimed:" + report, "claimed:" + report, "read:" + standIn + standIn,
+          "read:" + message}},
+        {"a claimed stanza split across reads, a stanza still arriving behind it",
+         {headerBytes, report.left(30), report.mid(30) + partial, message.mid(partial.size()) + report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + standIn, "read:" + message + report}},
+        {"a stanza still arriving behind, then claimed in turn",
+         {headerBytes, report + report.left(30), report.mid(30)},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + standIn, "claimed:" + report, "read:" + standIn}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(feedClaimingWithStandIns(row.reads), row.expected) << row.name;
+}
+
+// Claiming every stanza with stand-ins, byte by byte and in two reads cut anywhere: putting the
+// claimed stanzas back in place of the stand-ins the reader read gives the stream, byte for
+// byte, and the reader only ever reads whole stanzas.
+TEST(StanzaReadGateTest, StandInsTakeTheClaimedStanzasPlaces) {
+    for (const auto& row : streamCases) {
+        const QByteArray bytes = row.bytes();
+        const QList<int> boundaries = row.boundaries();
+        QList<QList<QByteArray>> splits;
+        QList<QByteArray> single;
+        for (char byte : bytes)
+            single.append(QByteArray(1, byte));
+        splits.append(single);
+        for (int cut = 1; cut < bytes.size(); ++cut)
+            splits.append({bytes.left(cut), bytes.mid(cut)});
+        for (const auto& reads : splits) {
+            ArrivingDevice device;
+            QList<QByteArray> claimed;
+            QByteArray seen;
+            int realBytesRead = 0;
+            bool wholeStanzas = true;
+            StanzaReadGate gate(&device, [&] {
+                QByteArray read = device.readAll();
+                // The reader's own bytes, with the claimed stanzas back in place of the stand-ins.
+                while (read.startsWith(standIn)) {
+                    seen += claimed.isEmpty() ? QByteArray("?") : claimed.takeFirst();
+                    read.remove(0, standIn.size());
+                }
+                ASSERT_FALSE(read.contains(standIn)) << "stand-ins come first, before the rest";
+                seen += read;
+                realBytesRead += read.size();
+                wholeStanzas = wholeStanzas && (read.isEmpty() || boundaries.contains(seen.size()));
+            });
+            gate.setStandIn(standIn);
+            gate.setClaim([](const StanzaBoundaryScanner::Stanza&) { return true; },
+                          [&](const QByteArray& stanza, const StanzaBoundaryScanner::Stanza&) { claimed << stanza; });
+            for (const QByteArray& read : reads)
+                device.arrive(read);
+            ASSERT_TRUE(claimed.isEmpty()) << row.name << ": a claimed stanza without its stand-in read";
+            ASSERT_EQ(seen, bytes) << row.name << " in " << reads.size() << " reads";
+            ASSERT_TRUE(wholeStanzas) << row.name << " in " << reads.size() << " reads";
+        }
+    }
+}
+
+// Over a real socket (whose buffer the stand-in and the bytes set aside go back into): the
+// stand-in is read at once, the stanza behind it when it is whole.
+TEST(StanzaReadGateTest, RealSocketStandInIsReadBeforeTheStanzaBehindIt) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    ASSERT_TRUE(client.waitForConnected(5000));
+
+    QList<QByteArray> log;
+    StanzaReadGate gate(&client, [&] { log << QByteArray("read:") + client.readAll(); });
+    gate.setStandIn(standIn);
+    gate.setClaim(
+        [&](const StanzaBoundaryScanner::Stanza& stanza) { return stanza.from.endsWith("/site"); },
+        [&](const QByteArray& bytes, const StanzaBoundaryScanner::Stanza&) { log << QByteArray("claimed:") + bytes; });
+    peer->write(headerBytes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 1; }, 5000));
+
+    const QByteArray big =
+        QByteArray(report).replace("<photos camera='c'/>", "<photos camera='" + QByteArray(100000, 'c') + "'/>");
+    peer->write(big + message.left(20));
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 3; }, 5000));
+    EXPECT_EQ(log.at(1), "claimed:" + big);
+    EXPECT_EQ(log.at(2), "read:" + standIn);
+    EXPECT_EQ(client.bytesAvailable(), 20) << "the stanza still arriving is back in the socket's buffer";
+
+    peer->write(message.mid(20));
+    peer->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() == 4; }, 5000));
+    EXPECT_EQ(log.at(3), "read:" + message);
+}
