@@ -687,7 +687,7 @@ TEST_F(XMPPManagerReconnectTest, ADroppedSessionComesBackAfterGrowingWaitsAndAsk
     fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}}, {QStringLiteral("cabin@velmo.test"), {siteB}}});
     EXPECT_EQ(establishments, 2);
     const auto requests = queued();
-    ASSERT_EQ(requests.size(), 2u * (1u + 3u * 2u));
+    ASSERT_EQ(requests.size(), 2u * (1u + 3u)) << "per resource: its environment, registration, caller, status";
     EXPECT_EQ(requests[0].script, ScriptCommand::sendEnvironmentToJid(ownJid));
     EXPECT_EQ(manager->backoff().attempts(), 0);
     dropSession();

@@ -66,8 +66,10 @@ TEST_F(WindowKeeperTest, ClosingLetsAQueuedCommandGoOut) {
 TEST_F(WindowKeeperTest, ClosingGivesUpOnTheQueueAtTheLimitAndSaysSo) {
     FakeSiteLink link;
     link.clear();
-    for (int i = 0; i < 3; ++i)
-        XMPPManager::sharedManager()->broadcastCommand(QStringLiteral("velmo:activateDevice(\"lamp%1\")").arg(i));
+    // Three commands of their own (broadcasts of one command to one resource wait only once).
+    for (const char* command : {"activateDevice", "deactivateDevice", "activateSnapshot"})
+        XMPPManager::sharedManager()->broadcastCommand(
+            QStringLiteral("velmo:%1(\"lamp\")").arg(QLatin1String(command)));
 
     // With no time at all, nothing more goes out; the log names what is lost.
     ApplicationWindow window;
