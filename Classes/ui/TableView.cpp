@@ -586,9 +586,8 @@ void TableView::paintRow(QPainter& painter, const RowLayout& row, const TableCel
         qreal size = qMin<qreal>(cell.style == TableCell::Style::Subtitle ? 16 : 17, frame.height() * 0.55);
         // A switch's title shrinks (to 12 points at least) rather than lose its end beside it.
         if (cell.toggle) {
-            const qreal needed = QFontMetricsF(helvetica(size, true)).horizontalAdvance(cell.text);
-            if (needed > textWidth && needed > 0)
-                size = qMax<qreal>(12, size * textWidth / needed);
+            while (size > 12 && QFontMetricsF(helvetica(size, true)).horizontalAdvance(cell.text) > textWidth)
+                size = qRound(size) - 1;
         }
         const QFont font = helvetica(size, true);
         painter.setFont(font);
