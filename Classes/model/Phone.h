@@ -21,4 +21,8 @@ public:
     QString type() const override { return QStringLiteral("Telephone / Modem"); }
     // "No Phone Calls", or the last caller's name and number: "Front Desk, (555) 123-4567".
     QString description() const override;
+
+protected:
+    // The line's screen lists every call of the days kept.
+    bool keepsEveryRecord() const override { return true; }
 };
