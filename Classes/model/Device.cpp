@@ -204,7 +204,8 @@ void Device::addEvent(const EventRecord& event) {
 }
 
 void Device::addRecord(const EventRecord& event, qint64 key) {
-    if (!keepsEveryRecord()) {
+    const int kept = std::max(1, recordsKept());
+    if (kept == 1) {
         // The newest alone: an older event changes nothing of the latest state.
         if (m_recordKeys.size() == 1 && m_recordKeys.constFirst() <= key) {
             m_records.first() = event;
@@ -224,6 +225,11 @@ void Device::addRecord(const EventRecord& event, qint64 key) {
         position = std::upper_bound(m_recordKeys.cbegin(), m_recordKeys.cend(), key) - m_recordKeys.cbegin();
     m_recordKeys.insert(int(position), key);
     m_records.insert(int(position), event);
+    if (m_records.size() > kept) {
+        const int excess = m_records.size() - kept;
+        m_recordKeys.erase(m_recordKeys.begin(), m_recordKeys.begin() + excess);
+        m_records.erase(m_records.begin(), m_records.begin() + excess);
+    }
 }
 
 void Device::dropHistoryBefore(qint64 time) {

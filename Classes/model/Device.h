@@ -75,11 +75,11 @@ public:
     // kinds read), and of the events dated within the last SiteCommandSender::historyDays days
     // (today included) only the date and value of each "device" event, which is all the history
     // chart draws. Older events are dropped as new ones arrive and at the day's turn
-    // (dropHistoryBefore()); kinds that list their events (a phone line's calls) keep each record
-    // of those days whole.
+    // (dropHistoryBefore()); a kind that lists its events (a phone line's calls) keeps the newest
+    // records of those days whole, up to recordsKept().
     //
-    // The records held, oldest first: the newest only, or for a kind that lists its events every
-    // one of the days kept. An empty list asks the device's site for its recent history each time
+    // The records held, oldest first: the newest only, or for a kind that lists its events the
+    // newest of the days kept. An empty list asks the device's site for its recent history each time
     // it is read (the link drops a request identical to one still waiting).
     const EventList& events();
     // The same, without asking the site for anything.
@@ -90,7 +90,7 @@ public:
     // The date of the newest event; invalid when there is none.
     QDateTime lastUpdate() const;
     // Drops the readings dated before `time` (milliseconds since 1970) and, of a kind that keeps
-    // every record, the records dated before it except the newest.
+    // more than one record, the records dated before it except the newest.
     void dropHistoryBefore(qint64 time);
     // Sorts the events by date (oldest first) when they are not already in that order.
     void sortEvents();
@@ -107,9 +107,9 @@ public:
 protected:
     // The newest event held, or null when there is none.
     const EventRecord* newestEvent() const { return m_records.isEmpty() ? nullptr : &m_records.constLast(); }
-    // Whether every record of the days kept is held (a kind that lists its events), rather than
-    // the newest alone.
-    virtual bool keepsEveryRecord() const { return false; }
+    // How many records of the days kept are held, the newest ones: 1 (the latest state) unless a
+    // kind lists its events.
+    virtual int recordsKept() const { return 1; }
 
 private:
     static qint64 sortKey(const EventRecord& event);

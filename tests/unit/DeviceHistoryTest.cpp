@@ -94,16 +94,18 @@ TEST_F(DeviceHistory, EventsBeforeTheTenDaysGoAsNewOnesArriveAndTheLatestStateSt
 TEST_F(DeviceHistory, AtTheDaysTurnTheOldestDayGoesFromEveryDevice) {
     const auto lamp = std::dynamic_pointer_cast<Appliance>(added(R"(<d t="Lamp" i="lamp" lv="0"/>)"));
     const auto line = std::dynamic_pointer_cast<Phone>(added(R"(<d t="Phone" i="line"/>)"));
-    // One reading and one call an hour over the ten days.
+    // A reading an hour and a call every four hours over the ten days.
     for (QDateTime at = on(12, 5, "00:00"); at <= now; at = at.addSecs(3600)) {
         lamp->addEvent(reading(at, at.time().hour() % 2 ? "255" : "0"));
-        EventRecord call = reading(at, "call", "call");
-        call.insert(QStringLiteral("caller"), QStringLiteral("Front Desk"));
-        line->addEvent(call);
+        if (at.time().hour() % 4 == 0) {
+            EventRecord call = reading(at, "call", "call");
+            call.insert(QStringLiteral("caller"), QStringLiteral("Front Desk"));
+            line->addEvent(call);
+        }
     }
     EXPECT_EQ(lamp->readings().size(), 9u * 24 + 16);
     // The line lists its calls: each kept whole. Its "call" events draw nothing.
-    EXPECT_EQ(line->storedEvents().size(), 9 * 24 + 16);
+    EXPECT_EQ(line->storedEvents().size(), 9 * 6 + 4);
     EXPECT_TRUE(line->readings().empty());
 
     int refreshes = 0;
@@ -121,7 +123,7 @@ TEST_F(DeviceHistory, AtTheDaysTurnTheOldestDayGoesFromEveryDevice) {
     EXPECT_EQ(refreshes, 1) << "open charts move on by a day";
     EXPECT_EQ(lamp->readings().size(), 8u * 24 + 16);
     EXPECT_EQ(readingTimes(*lamp).constFirst(), on(12, 6, "00:00"));
-    EXPECT_EQ(line->storedEvents().size(), 8 * 24 + 16);
+    EXPECT_EQ(line->storedEvents().size(), 8 * 6 + 4);
     EXPECT_EQ(Device::eventDate(line->storedEvents().constFirst()), on(12, 6, "00:00"));
     EXPECT_EQ(line->calls().constFirst().value(QStringLiteral("caller")).toString(), QStringLiteral("Front Desk"));
 
@@ -133,6 +135,19 @@ TEST_F(DeviceHistory, AtTheDaysTurnTheOldestDayGoesFromEveryDevice) {
     EXPECT_EQ(lamp->lastUpdate(), on(12, 14, "15:00"));
     EXPECT_EQ(lamp->description(), QStringLiteral("Current Level: 100%"));
     ASSERT_EQ(line->storedEvents().size(), 1);
-    EXPECT_EQ(line->lastUpdate(), on(12, 14, "15:00"));
+    EXPECT_EQ(line->lastUpdate(), on(12, 14, "12:00"));
+}
+// A line that rings every few minutes keeps its newest calls, however many the days held.
+TEST_F(DeviceHistory, ALineKeepsItsNewestCalls) {
+    const auto line = std::dynamic_pointer_cast<Phone>(added(R"(<d t="Phone" i="line"/>)"));
+    const QDateTime first = on(12, 14, "00:00");
+    for (int i = 0; i < Phone::callsKept + 50; ++i)
+        line->addEvent(reading(first.addSecs(i * 300), "call", "call"));
+    // One older than all of them changes nothing.
+    line->addEvent(reading(on(12, 13, "12:00"), "call", "call"));
+    ASSERT_EQ(line->storedEvents().size(), Phone::callsKept);
+    EXPECT_EQ(Device::eventDate(line->storedEvents().constFirst()), first.addSecs(50 * 300));
+    EXPECT_EQ(line->calls().constFirst(), line->storedEvents().constLast());
+    EXPECT_EQ(line->lastUpdate(), first.addSecs((Phone::callsKept + 49) * 300));
 }
 } // namespace
