@@ -223,25 +223,19 @@ static void BM_LiveEvent_HeapPerEvent(benchmark::State& state) {
                                                  .toUtf8()));
     }
     double bytesPerEvent = 0;
-    double arenaPerEvent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshLink();
         addLamp();
-        malloc_trim(0);
-        const struct mallinfo2 before = mallinfo2();
+        const std::size_t before = mallinfo2().uordblks;
         state.ResumeTiming();
         for (const XmlDocument& report : reports)
             XMPPManager::sharedManager()->processMessageFrom(report.root(), siteJid);
         state.PauseTiming();
-        const struct mallinfo2 after = mallinfo2();
-        bytesPerEvent = (double(after.uordblks) - double(before.uordblks)) / count;
-        arenaPerEvent = (double(after.arena) - double(before.arena)) / count;
+        bytesPerEvent = (double(mallinfo2().uordblks) - double(before)) / count;
         state.ResumeTiming();
     }
     state.counters["heap_bytes_per_event"] = bytesPerEvent;
-    // What the heap itself grew by (the bytes held and the gaps between them).
-    state.counters["arena_bytes_per_event"] = arenaPerEvent;
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
 BENCHMARK(BM_LiveEvent_HeapPerEvent)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
