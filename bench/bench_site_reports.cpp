@@ -6,7 +6,10 @@
 //       site's series run every 30 minutes to every day) are measured at 30 and 60 minutes, where
 //       every other or every event starts a new hour;
 //   (c) live "event" reports, one per IQ as a site sends a change: the heap each one leaves held
-//       in the model (a device keeps every event it is given), as the counter heap_bytes_per_event.
+//       in the model, as the counter heap_bytes_per_event. A device keeps the readings of the days
+//       its chart shows and its newest record; the goal for a kept event is at most 200 bytes.
+// The model's clock stands at 14 December, so that every event of these lists falls within the
+// days a device keeps: the same work whatever day the benchmark runs.
 // Each "Process" figure is processMessageFrom on the parsed payload; "ParseAndProcess" adds the
 // parse; "LibxmlBaseline" parses the same bytes and visits every attribute of every element.
 #include <malloc.h>
@@ -35,6 +38,8 @@ const QString siteJid = QStringLiteral("home@velmo.online/site");
 
 void freshLink() {
     ApplicationModel::resetSharedForTesting();
+    ApplicationModel::sharedModel()->historyDays().setClockForTesting(
+        [] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::UTC); });
     XMPPManager::resetSharedForTesting();
     XmppClient::RosterContact contact{QStringLiteral("home@velmo.online"), {siteJid}};
     XMPPManager::sharedManager()->installClient(std::make_unique<OfflineXmppClient>(
@@ -227,13 +232,13 @@ static void BM_LiveEvent_HeapPerEvent(benchmark::State& state) {
         for (const XmlDocument& report : reports)
             XMPPManager::sharedManager()->processMessageFrom(report.root(), siteJid);
         state.PauseTiming();
-        bytesPerEvent = double(mallinfo2().uordblks - before) / count;
+        bytesPerEvent = (double(mallinfo2().uordblks) - double(before)) / count;
         state.ResumeTiming();
     }
     state.counters["heap_bytes_per_event"] = bytesPerEvent;
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
-BENCHMARK(BM_LiveEvent_HeapPerEvent)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiveEvent_HeapPerEvent)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Event dates are written and read in a zone and a locale; the same ones on every machine, and

@@ -169,7 +169,13 @@ void ApplicationModel::setSiteCommands(SiteCommandSender* sender) {
     siteCommandsSlot().store(sender);
 }
 
-ApplicationModel::ApplicationModel() = default;
+ApplicationModel::ApplicationModel()
+    : m_historyDays([this](qint64 start) {
+        for (const auto& device : std::as_const(m_devices))
+            device->dropHistoryBefore(start);
+        // Open charts move on by a day.
+        NotificationCenter::defaultCenter().postNotification(NotificationNames::viewRefresh);
+    }) {}
 
 ApplicationModel::~ApplicationModel() {
     // Devices refer to their location and a location caches its devices: drop the caches so

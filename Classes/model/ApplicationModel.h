@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "model/Device.h"
+#include "model/HistoryDays.h"
 #include "model/Location.h"
 #include "model/Site.h"
 #include "model/SiteCommandSender.h"
@@ -94,6 +95,12 @@ public:
     // address; null when none has: a site registers once per run.
     std::shared_ptr<Site> heldSite(const std::optional<QString>& name, const QString& jid) const;
 
+    // The days of event history the devices keep (HistoryDays): its first point in time, in
+    // milliseconds since 1970. At the day's turn every device drops what fell out of them and
+    // "view_refresh" is posted.
+    qint64 historyStart() { return m_historyDays.start(); }
+    HistoryDays& historyDays() { return m_historyDays; }
+
     // Marked objects in store order.
     DeviceList favoriteDevices() const;
     SnapshotList favoriteSnapshots() const;
@@ -140,4 +147,5 @@ private:
     QHash<QString, std::shared_ptr<Location>> m_locationsByName;
     mutable Answers m_answers;
     mutable std::optional<Favorites> m_favorites;
+    HistoryDays m_historyDays;
 };

@@ -150,11 +150,11 @@ bool Device::unidirectional() const {
 }
 
 const EventList& Device::events() {
-    if (m_events.isEmpty()) {
+    if (m_records.isEmpty()) {
         if (std::shared_ptr<Device> self = weak_from_this().lock())
             ApplicationModel::siteCommands().fetchEventsForDevice(self);
     }
-    return m_events;
+    return m_records;
 }
 
 QDateTime Device::lastUpdate() const {
@@ -185,25 +185,68 @@ std::optional<float> Device::readingOf(const EventRecord& event) {
 
 void Device::addEvent(const EventRecord& event) {
     // Placed after every event with the same or an earlier date: the same order as appending and
-    // sorting stably, without touching the others. Sites send histories in date order (either
-    // way), so the ends are tried before searching.
+    // sorting stably. Sites send histories in date order (either way), so the ends are tried
+    // before searching.
     const qint64 key = sortKey(event);
+    if (const std::optional<float> value = readingOf(event); value && key != std::numeric_limits<qint64>::min()) {
+        const Reading reading{key, *value};
+        const auto later = [](qint64 time, const Reading& other) { return time < other.time; };
+        if (m_readings.empty() || m_readings.back().time <= key)
+            m_readings.push_back(reading);
+        else if (key < m_readings.front().time)
+            m_readings.push_front(reading);
+        else
+            m_readings.insert(std::upper_bound(m_readings.begin(), m_readings.end(), key, later), reading);
+    }
+    addRecord(event, key);
+    dropHistoryBefore(ApplicationModel::sharedModel()->historyStart());
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::viewRefresh);
+}
+
+void Device::addRecord(const EventRecord& event, qint64 key) {
+    const int kept = std::max(1, recordsKept());
+    if (kept == 1) {
+        // The newest alone: an older event changes nothing of the latest state.
+        if (m_recordKeys.size() == 1 && m_recordKeys.constFirst() <= key) {
+            m_records.first() = event;
+            m_recordKeys.first() = key;
+        } else if (m_recordKeys.isEmpty()) {
+            m_records.append(event);
+            m_recordKeys.append(key);
+        }
+        return;
+    }
     qsizetype position = 0;
-    if (m_eventKeys.isEmpty() || m_eventKeys.constLast() <= key)
-        position = m_eventKeys.size();
-    else if (key < m_eventKeys.constFirst())
+    if (m_recordKeys.isEmpty() || m_recordKeys.constLast() <= key)
+        position = m_recordKeys.size();
+    else if (key < m_recordKeys.constFirst())
         position = 0;
     else
-        position = std::upper_bound(m_eventKeys.cbegin(), m_eventKeys.cend(), key) - m_eventKeys.cbegin();
-    m_eventKeys.insert(int(position), key);
-    m_eventReadings.insert(m_eventReadings.begin() + position, readingOf(event));
-    m_events.insert(int(position), event);
-    NotificationCenter::defaultCenter().postNotification(NotificationNames::viewRefresh);
+        position = std::upper_bound(m_recordKeys.cbegin(), m_recordKeys.cend(), key) - m_recordKeys.cbegin();
+    m_recordKeys.insert(int(position), key);
+    m_records.insert(int(position), event);
+    if (m_records.size() > kept) {
+        const int excess = m_records.size() - kept;
+        m_recordKeys.erase(m_recordKeys.begin(), m_recordKeys.begin() + excess);
+        m_records.erase(m_records.begin(), m_records.begin() + excess);
+    }
+}
+
+void Device::dropHistoryBefore(qint64 time) {
+    while (!m_readings.empty() && m_readings.front().time < time)
+        m_readings.pop_front();
+    int old = 0;
+    while (old < m_recordKeys.size() - 1 && m_recordKeys[old] < time)
+        ++old;
+    if (old > 0) {
+        m_recordKeys.erase(m_recordKeys.begin(), m_recordKeys.begin() + old);
+        m_records.erase(m_records.begin(), m_records.begin() + old);
+    }
 }
 
 void Device::sortEvents() {
     // addEvent() places every event at its place in date order, so the list is always sorted.
-    Q_ASSERT(std::is_sorted(m_eventKeys.cbegin(), m_eventKeys.cend()));
+    Q_ASSERT(std::is_sorted(m_recordKeys.cbegin(), m_recordKeys.cend()));
 }
 
 bool Device::favorite() const {

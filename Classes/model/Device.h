@@ -64,21 +64,34 @@ public:
     QImage statusImage() const;
     bool unidirectional() const;
 
-    // The events oldest first. An empty list asks the device's site for its recent history each
-    // time it is read (the link drops a request identical to one still waiting).
+    // The value of one "device" event ("v" read as a number) at its date, in milliseconds since
+    // 1970: what the history chart draws.
+    struct Reading {
+        qint64 time;
+        float value;
+    };
+
+    // What a device holds of its events: the newest record whole (its latest state, which the
+    // kinds read), and of the events dated within the last SiteCommandSender::historyDays days
+    // (today included) only the date and value of each "device" event, which is all the history
+    // chart draws. Older events are dropped as new ones arrive and at the day's turn
+    // (dropHistoryBefore()); a kind that lists its events (a phone line's calls) keeps the newest
+    // records of those days whole, up to recordsKept().
+    //
+    // The records held, oldest first: the newest only, or for a kind that lists its events the
+    // newest of the days kept. An empty list asks the device's site for its recent history each time
+    // it is read (the link drops a request identical to one still waiting).
     const EventList& events();
-    // The events as held, without asking the site for anything.
-    const EventList& storedEvents() const { return m_events; }
-    // The date of each stored event in milliseconds since 1970, in step with storedEvents();
-    // undated events hold the lowest value. Cheaper than reading the dates back from the records.
-    const QList<qint64>& storedEventTimes() const { return m_eventKeys; }
-    // The value ("v" read as a number) of each stored event whose type ("t") is "device", in
-    // step with storedEvents(); none for events of other types. Read once, as each event arrives,
-    // so that the history chart can rebuild from thousands of events without parsing them again.
-    const std::deque<std::optional<float>>& storedReadings() const { return m_eventReadings; }
+    // The same, without asking the site for anything.
+    const EventList& storedEvents() const { return m_records; }
+    // The readings of the days kept, oldest first (undated events have none).
+    const std::deque<Reading>& readings() const { return m_readings; }
     static std::optional<float> readingOf(const EventRecord& event);
     // The date of the newest event; invalid when there is none.
     QDateTime lastUpdate() const;
+    // Drops the readings dated before `time` (milliseconds since 1970) and, of a kind that keeps
+    // more than one record, the records dated before it except the newest.
+    void dropHistoryBefore(qint64 time);
     // Sorts the events by date (oldest first) when they are not already in that order.
     void sortEvents();
 
@@ -93,19 +106,22 @@ public:
 
 protected:
     // The newest event held, or null when there is none.
-    const EventRecord* newestEvent() const { return m_events.isEmpty() ? nullptr : &m_events.constLast(); }
+    const EventRecord* newestEvent() const { return m_records.isEmpty() ? nullptr : &m_records.constLast(); }
+    // How many records of the days kept are held, the newest ones: 1 (the latest state) unless a
+    // kind lists its events.
+    virtual int recordsKept() const { return 1; }
 
 private:
     static qint64 sortKey(const EventRecord& event);
+    void addRecord(const EventRecord& event, qint64 key);
 
-    EventList m_events;
-    // The sort key of each event in m_events (milliseconds since the epoch; undated events sort
-    // first), kept in step so placing an event never re-reads the dates of the others.
-    QList<qint64> m_eventKeys;
-    // Held side by side rather than one allocated node each (QList's way with types it does not
-    // know to be movable), so that reading them all back stays a walk over a few blocks; cheap
-    // to grow at either end, as histories arrive in either order.
-    std::deque<std::optional<float>> m_eventReadings;
+    // The records held, oldest first, and the sort key of each (milliseconds since 1970; undated
+    // records sort first), kept in step so placing one never re-reads the dates of the others.
+    EventList m_records;
+    QList<qint64> m_recordKeys;
+    // Sixteen bytes an event, in blocks: cheap to grow at either end (histories arrive in either
+    // order) and to drop from the front.
+    std::deque<Reading> m_readings;
 };
 
 using DeviceList = QList<std::shared_ptr<Device>>;

@@ -209,9 +209,9 @@ std::function<QString()> historyOf(const QString& identifier) {
         const auto device = ApplicationModel::sharedModel()->deviceForIdentifier(identifier);
         if (!device)
             return {};
-        const auto& events = device->storedEvents();
-        const QDateTime nineDaysAgo = QDateTime::currentDateTime().addDays(-9);
-        if (!events.isEmpty() && Device::eventDate(events.constFirst()) <= nineDaysAgo)
+        const auto& readings = device->readings();
+        const qint64 nineDaysAgo = QDateTime::currentDateTime().addDays(-9).toMSecsSinceEpoch();
+        if (!readings.empty() && readings.front().time <= nineDaysAgo)
             return {};
         return QStringLiteral("the history of ") + device->name();
     };

@@ -166,7 +166,8 @@ void HostileStanzaTest::expectRefused(const Hostile& hostile) {
         << "the stanza was not refused: " << manager->connectionStatus().toStdString();
     EXPECT_EQ(log.filter(QStringLiteral("the service sent ") + QString::fromLatin1(hostile.name)).size(), 1)
         << log.join('\n').right(2000).toStdString();
-    EXPECT_LT(lamp()->storedEvents().size(), 10) << "the refused stanza's events reached the device";
+    for (const EventRecord& event : lamp()->storedEvents())
+        EXPECT_FALSE(event.contains(QStringLiteral("pad"))) << "the refused stanza's events reached the device";
     EXPECT_LT((residentKiB() - before) / 1024, 96) << "the refused stanza was held whole";
     std::cout << "[ figure ] " << hostile.name << ": refused, longest event-loop stall " << watch.longestMs()
               << " ms, resident memory " << before / 1024 << " -> " << residentKiB() / 1024 << " MiB\n";

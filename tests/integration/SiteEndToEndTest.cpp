@@ -194,7 +194,7 @@ TEST_F(SiteEndToEndTest, AnotherAccountsSiteClaimingTheHomesObjectsRedirectsNoCo
     ASSERT_TRUE(QTest::qWaitFor(
         [] {
             const auto stove = deviceAs<Thermostat>("cabin-stove");
-            return stove && stove->storedEvents().size() >= 2;
+            return stove && stove->readings().size() >= 2;
         },
         siteTimeout));
 
@@ -470,15 +470,15 @@ TEST_F(SiteEndToEndTest, TenHistoryRequestsGiveTheDeviceItsEvents) {
         siteTimeout));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto& events = device->storedEvents();
-            return !events.isEmpty() &&
-                   Device::eventDate(events.constFirst()).daysTo(QDateTime::currentDateTime()) >= 9;
+            const auto& readings = device->readings();
+            return !readings.empty() &&
+                   QDateTime::fromMSecsSinceEpoch(readings.front().time).daysTo(QDateTime::currentDateTime()) >= 9;
         },
         siteTimeout));
-    const auto& events = device->storedEvents();
-    EXPECT_GE(events.size(), 9 * 48);
-    for (qsizetype i = 1; i < events.size(); ++i)
-        ASSERT_LE(Device::eventDate(events[i - 1]), Device::eventDate(events[i]));
+    const auto& readings = device->readings();
+    EXPECT_GE(readings.size(), 9u * 48);
+    for (std::size_t i = 1; i < readings.size(); ++i)
+        ASSERT_LE(readings[i - 1].time, readings[i].time);
 }
 
 TEST_F(SiteEndToEndTest, LargeNonAsciiEnvironmentArrivesIntact) {

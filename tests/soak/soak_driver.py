@@ -1,12 +1,13 @@
-"""The soak run's driver (scripts/soak starts it through scripts/run-demo --driver): while the two
-demo sites report changes every second, it opens and closes screens of the signed-in app through
-the accessibility interface and samples the app's resident memory; at the end it checks that the
+"""The soak run's driver (scripts/soak starts it through scripts/run-demo --driver): while the demo
+sites report changes every second, it opens and closes screens of the signed-in app through the
+accessibility interface and samples the app's resident memory; at the end it checks that the
 memory stayed flat after the warm-up, that every event a site sent reached the model, that the
-request queue stayed bounded and that the app logged no warning.
+request queue stayed bounded and that the app logged no warning. The events the devices hold
+count with the rest: a device keeps ten days of readings and its newest record.
 
-A device keeps every event it is given for as long as the app runs, so memory grows with the
-events held by design; the memory check takes their share out (EVENT_BYTES per event held since
-the warm-up) and holds the rest to RSS_TOLERANCE.
+With VELMO_SOAK_ACCELERATED set (scripts/soak --accelerated) it walks nothing: a site sends a
+week of its events in minutes, and the app's resident memory must stay under PEAK_LIMIT_KIB
+throughout.
 
     soak_driver.py MINUTES        (VELMO_DEMO_RUN and VELMO_APP_PID come from run-demo)
 """
@@ -25,9 +26,8 @@ from atspi_tree import application, items, names, wait_for  # noqa: E402
 QUEUE_BOUND = 50
 # Memory may drift this much from the warm-up's end to the run's end.
 RSS_TOLERANCE = 0.05
-# Heap one live event leaves held in the model (bench_site_reports, BM_LiveEvent_HeapPerEvent:
-# 914.5 bytes with Qt 5.15 on Debian 12).
-EVENT_BYTES = 915
+# The accelerated run's ceiling: 150 MB.
+PEAK_LIMIT_KIB = 150 * 1000 * 1000 // 1024
 HELD = r"velmo\.link\.events: event for .* held by"
 SAMPLE_SECONDS = 10
 TABS = ["Console", "Devices", "Snapshots", "Triggers", "Favorites"]
@@ -168,6 +168,109 @@ def median(values):
     return ordered[len(ordered) // 2]
 
 
+def site_logs(run):
+    """The logs of the demo's sites in the run folder: home, cabin, site3..."""
+    return [os.path.join(run, name) for name in sorted(os.listdir(run))
+            if re.match(r"^(home|cabin|site\d+)\.log$", name)]
+
+
+def wait_until_settled(app_log, seconds=600):
+    """After the sites' last rounds: until the events held stop growing (at most `seconds`)."""
+    last = -1
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        held = held_so_far(app_log)
+        if held == last:
+            return
+        last = held
+        time.sleep(10)
+
+
+def check_log(run, app_log, failures):
+    """Every event sent held, the request queue bounded, no warning: the counts, for the summary."""
+    sent = sum(count(path, r"velmo\.site\.events: event for .* to demo@") for path in site_logs(run))
+    held = count(app_log, HELD)
+    unknown = count(app_log, r"velmo\.link\.events: event for unknown device")
+    log("events: %d sent by %d sites, %d held by the model, %d for unknown devices"
+        % (sent, len(site_logs(run)), held, unknown))
+    if sent == 0 or held != sent or unknown:
+        failures.append("events lost: %d sent, %d held, %d unknown" % (sent, held, unknown))
+
+    lengths = [int(m.group(1)) for line in matching(app_log, r"velmo\.link\.queue: requests waiting: (\d+)")
+               for m in [re.search(r"requests waiting: (\d+)", line)]]
+    longest = max(lengths) if lengths else 0
+    log("request queue: %d requests queued, longest wait line %d" % (len(lengths), longest))
+    if longest > QUEUE_BOUND:
+        failures.append("the request queue reached %d" % longest)
+
+    # Qt's AT-SPI bridge warns when the driver asks about a screen that has just closed: the
+    # screen reader's race, counted apart.
+    bridge = r"^\S+ (warning|critical|fatal) qt\.accessibility\.atspi: "
+    warnings = [line for line in matching(app_log, r"^\S+ (warning|critical|fatal) ")
+                if not re.search(bridge, line)]
+    log("app log: %d warnings (and %d from Qt's AT-SPI bridge about closed screens)"
+        % (len(warnings), count(app_log, bridge)))
+    for line in warnings[:20]:
+        log("  " + line)
+    if warnings:
+        failures.append("%d warnings in the app's log" % len(warnings))
+    return {"events_sent": sent, "events_held": held, "queue_longest": longest, "warnings": len(warnings)}
+
+
+def peak_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
+
+
+def finish(run, summary, failures):
+    with open(os.path.join(run, "soak-summary.txt"), "w") as out:
+        out.write(repr(summary) + "\n")
+    for failure in failures:
+        log("FAIL: " + failure)
+    if not failures:
+        log("PASS")
+    return 1 if failures else 0
+
+
+def write_samples(run, samples):
+    with open(os.path.join(run, "rss.csv"), "w") as out:
+        out.write("seconds,rss_kib,events_held\n")
+        for seconds, rss, held in samples:
+            out.write("%.0f,%d,%d\n" % (seconds, rss, held))
+
+
+def accelerated(pid, run, app_log, minutes, started):
+    """A week of a site's events in `minutes`: resident memory sampled, its peak held to the limit."""
+    deadline = started + minutes * 60
+    samples = []
+    while True:
+        rss = resident_kib(pid)
+        if rss is None:
+            log("FAIL: the app is gone")
+            return 1
+        samples.append((time.time() - started, rss, held_so_far(app_log)))
+        if time.time() >= deadline:
+            break
+        time.sleep(SAMPLE_SECONDS)
+    wait_until_settled(app_log)
+    samples.append((time.time() - started, resident_kib(pid), held_so_far(app_log)))
+    write_samples(run, samples)
+    failures = []
+    peak = peak_kib(pid)
+    log("resident memory: %d KiB at the start, %d KiB at the end, highest sample %d KiB, peak (VmHWM) %d KiB;"
+        " %d events held after %.0f s" % (samples[0][1], samples[-1][1], max(r for _, r, _ in samples), peak,
+                                          samples[-1][2], samples[-1][0]))
+    if peak > PEAK_LIMIT_KIB:
+        failures.append("resident memory peaked at %d KiB, above %d KiB" % (peak, PEAK_LIMIT_KIB))
+    summary = {"minutes": minutes, "accelerated": True, "rss_start_kib": samples[0][1],
+               "rss_end_kib": samples[-1][1], "rss_peak_kib": peak, "seconds": samples[-1][0]}
+    summary.update(check_log(run, app_log, failures))
+    return finish(run, summary, failures)
+
+
 def main():
     minutes = float(sys.argv[1])
     run = os.environ["VELMO_DEMO_RUN"]
@@ -183,6 +286,8 @@ def main():
     if pid is None:
         log("FAIL: velmo-remote did not start")
         return 1
+    if os.environ.get("VELMO_SOAK_ACCELERATED"):
+        return accelerated(pid, run, app_log, minutes, started)
     # The accessibility bus after the application, as the AT-SPI tests start it.
     time.sleep(2)
     bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
@@ -224,78 +329,35 @@ def main():
                 log("every screen opened once after %.0f s" % seen_all)
             time.sleep(0.5)
         # The sites' rounds end with the run; what is still on its way arrives.
-        time.sleep(15)
+        wait_until_settled(app_log)
         samples.append((time.time() - started, resident_kib(pid), held_so_far(app_log)))
     finally:
         bus.terminate()
         bus.wait()
 
-    with open(os.path.join(run, "rss.csv"), "w") as out:
-        out.write("seconds,rss_kib,events_held\n")
-        for seconds, rss, held in samples:
-            out.write("%.0f,%d,%d\n" % (seconds, rss, held))
+    write_samples(run, samples)
 
     failures = []
-    after = [(rss, held) for seconds, rss, held in samples if seconds >= warm_up]
+    after = [rss for seconds, rss, held in samples if seconds >= warm_up]
     if seen_all is None:
         failures.append("the walk did not open every screen once")
     if len(after) < 6:
         failures.append("too few memory samples after the warm-up: %d" % len(after))
-        growth = net_growth = 0.0
+        growth = 0.0
     else:
-        rss = [kib for kib, _ in after]
-        start, end = median(rss[:3]), median(rss[-3:])
-        events_kib = (median([held for _, held in after[-3:]]) - median([held for _, held in after[:3]])) \
-            * EVENT_BYTES / 1024.0
+        start, end = median(after[:3]), median(after[-3:])
         growth = (end - start) / start
-        net_growth = (end - start - events_kib) / start
-        log("memory after %.0f s warm-up: %d KiB -> %d KiB (%+.1f%%), range %d..%d KiB, %d samples"
-            % (warm_up, start, end, growth * 100, min(rss), max(rss), len(rss)))
-        log("the events held since then account for %.0f KiB; the rest moved %+.1f%%" % (events_kib, net_growth * 100))
-        if abs(net_growth) > RSS_TOLERANCE:
-            failures.append("resident memory moved %+.1f%% after the warm-up, besides the events held"
-                            % (net_growth * 100))
+        log("memory after %.0f s warm-up: %d KiB -> %d KiB (%+.1f%%), range %d..%d KiB, %d samples, %d events held"
+            % (warm_up, start, end, growth * 100, min(after), max(after), len(after), samples[-1][2]))
+        if abs(growth) > RSS_TOLERANCE:
+            failures.append("resident memory moved %+.1f%% after the warm-up" % (growth * 100))
 
-    sent = sum(count(os.path.join(run, site + ".log"), r"velmo\.site\.events: event for .* to demo@")
-               for site in ("home", "cabin"))
-    held = count(app_log, HELD)
-    unknown = count(app_log, r"velmo\.link\.events: event for unknown device")
-    log("events: %d sent by the sites, %d held by the model, %d for unknown devices" % (sent, held, unknown))
-    if sent == 0 or held != sent or unknown:
-        failures.append("events lost: %d sent, %d held, %d unknown" % (sent, held, unknown))
-
-    lengths = [int(m.group(1)) for line in matching(app_log, r"velmo\.link\.queue: requests waiting: (\d+)")
-               for m in [re.search(r"requests waiting: (\d+)", line)]]
-    longest = max(lengths) if lengths else 0
-    log("request queue: %d requests queued, longest wait line %d" % (len(lengths), longest))
-    if longest > QUEUE_BOUND:
-        failures.append("the request queue reached %d" % longest)
-
-    # Qt's AT-SPI bridge warns when the driver asks about a screen that has just closed: the
-    # screen reader's race, counted apart.
-    bridge = r"^\S+ (warning|critical|fatal) qt\.accessibility\.atspi: "
-    warnings = [line for line in matching(app_log, r"^\S+ (warning|critical|fatal) ")
-                if not re.search(bridge, line)]
-    log("app log: %d warnings (and %d from Qt's AT-SPI bridge about closed screens)"
-        % (len(warnings), count(app_log, bridge)))
-    for line in warnings[:20]:
-        log("  " + line)
-    if warnings:
-        failures.append("%d warnings in the app's log" % len(warnings))
-
+    summary = {"minutes": minutes, "rss_growth": growth, "steps": tour.steps}
+    summary.update(check_log(run, app_log, failures))
     log("screens: %d steps through the tabs and rows, %d misses" % (tour.steps, len(tour.misses)))
     if tour.misses and len(tour.misses) * 10 > tour.steps:
         failures.append("the walk missed %d of %d steps: %r" % (len(tour.misses), tour.steps, tour.misses[:5]))
-
-    summary = {"minutes": minutes, "rss_growth": growth, "rss_growth_besides_events": net_growth, "events_sent": sent, "events_held": held,
-               "queue_longest": longest, "warnings": len(warnings), "steps": tour.steps}
-    with open(os.path.join(run, "soak-summary.txt"), "w") as out:
-        out.write(repr(summary) + "\n")
-    for failure in failures:
-        log("FAIL: " + failure)
-    if not failures:
-        log("PASS")
-    return 1 if failures else 0
+    return finish(run, summary, failures)
 
 
 sys.exit(main())

@@ -126,7 +126,18 @@ TEST_F(DeviceRecord, DevicesNamingOneLocationShareIt) {
     EXPECT_EQ(ApplicationModel::sharedModel()->locationForNameCreate(QStringLiteral("Hall"), false), first->location());
 }
 
-TEST_F(DeviceRecord, KeepsEventsInDateOrderAndReportsTheNewest) {
+namespace {
+// The values of the device's readings, oldest first.
+QList<float> readingValues(const Device& device) {
+    QList<float> values;
+    for (const Device::Reading& reading : device.readings())
+        values.append(reading.value);
+    return values;
+}
+} // namespace
+
+TEST_F(DeviceRecord, KeepsReadingsInDateOrderAndTheNewestRecord) {
+    ApplicationModel::sharedModel()->historyDays().setClockForTesting([] { return at("23:00"); });
     const auto device = ModelFixtures::device("<d i=\"x\"/>");
     int refreshes = 0;
     NotificationCenter::defaultCenter().addObserver(this, NotificationNames::viewRefresh,
@@ -134,42 +145,54 @@ TEST_F(DeviceRecord, KeepsEventsInDateOrderAndReportsTheNewest) {
     device->addEvent(event("device", "1", "10:00"));
     device->addEvent(event("device", "2", "09:00"));
     device->addEvent(event("device", "3", "11:00"));
+    device->addEvent(event("battery", "80", "10:30"));
     NotificationCenter::defaultCenter().removeObserver(this);
 
-    ASSERT_EQ(device->storedEvents().size(), 3);
-    EXPECT_EQ(Device::eventDate(device->storedEvents()[0]), at("09:00"));
-    EXPECT_EQ(Device::eventDate(device->storedEvents()[1]), at("10:00"));
-    EXPECT_EQ(Device::eventDate(device->storedEvents()[2]), at("11:00"));
+    EXPECT_EQ(readingValues(*device), (QList<float>{2, 1, 3}));
+    EXPECT_EQ(device->readings().front().time, at("09:00").toMSecsSinceEpoch());
+    EXPECT_EQ(device->readings().back().time, at("11:00").toMSecsSinceEpoch());
+    // Of the records, the newest alone: the latest state.
+    ASSERT_EQ(device->storedEvents().size(), 1);
+    EXPECT_EQ(device->storedEvents()[0].value(QStringLiteral("v")).toString(), QStringLiteral("3"));
     EXPECT_EQ(device->lastUpdate(), at("11:00"));
-    EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(refreshes, 4);
 }
 
 TEST_F(DeviceRecord, EqualAndMissingDatesKeepTheOrderTheyCameIn) {
+    ApplicationModel::sharedModel()->historyDays().setClockForTesting([] { return at("23:00"); });
     const auto device = ModelFixtures::device("<d i=\"x\"/>");
-    device->addEvent(event("device", "a", "10:00"));
-    device->addEvent(event("device", "b", nullptr));
-    device->addEvent(event("device", "c", "10:00"));
-    EventRecord textDate = event("device", "d", nullptr);
+    device->addEvent(event("device", "1", "10:00"));
+    device->addEvent(event("device", "2", nullptr));
+    device->addEvent(event("device", "3", "10:00"));
+    EventRecord textDate = event("device", "4", nullptr);
     textDate.insert(QStringLiteral("date"), QStringLiteral("not a date"));
     device->addEvent(textDate);
-    QStringList order;
-    for (const auto& record : device->storedEvents())
-        order << record.value(QStringLiteral("v")).toString();
-    // Undated events count as the earliest.
-    EXPECT_EQ(order, (QStringList{"b", "d", "a", "c"}));
+    // Undated events count as the earliest: they are never the newest and draw nothing.
+    EXPECT_EQ(readingValues(*device), (QList<float>{1, 3}));
+    ASSERT_EQ(device->storedEvents().size(), 1);
+    EXPECT_EQ(device->storedEvents()[0].value(QStringLiteral("v")).toString(), QStringLiteral("3"));
     EXPECT_EQ(device->lastUpdate(), at("10:00"));
+
+    const auto undated = ModelFixtures::device("<d i=\"y\"/>");
+    undated->addEvent(event("device", "5", nullptr));
+    undated->addEvent(event("device", "6", nullptr));
+    ASSERT_EQ(undated->storedEvents().size(), 1);
+    EXPECT_EQ(undated->storedEvents()[0].value(QStringLiteral("v")).toString(), QStringLiteral("6"));
+    EXPECT_TRUE(undated->readings().empty());
 }
 
 TEST_F(DeviceRecord, DescendingHistoryEndsAscending) {
+    ApplicationModel::sharedModel()->historyDays().setClockForTesting([] { return at("23:00"); });
     const auto device = ModelFixtures::device("<d i=\"x\"/>");
     for (int minute = 59; minute >= 0; --minute) {
         EventRecord record = event("device", "1", nullptr);
         record.insert(QStringLiteral("date"), at("10:00").addSecs(minute * 60));
         device->addEvent(record);
     }
-    for (qsizetype i = 1; i < device->storedEvents().size(); ++i)
-        ASSERT_LT(Device::eventDate(device->storedEvents()[int(i) - 1]),
-                  Device::eventDate(device->storedEvents()[int(i)]));
+    ASSERT_EQ(device->readings().size(), 60u);
+    for (std::size_t i = 1; i < device->readings().size(); ++i)
+        ASSERT_LT(device->readings()[i - 1].time, device->readings()[i].time);
+    EXPECT_EQ(device->lastUpdate(), at("10:59"));
     EXPECT_FALSE(ModelFixtures::device("<d/>")->lastUpdate().isValid());
 }
 

@@ -110,7 +110,8 @@ TEST_F(MobileDeviceTest, EventsMoveItChangeItsStatusAndAnnounceTheLocation) {
     EXPECT_EQ(phone->status(), QStringLiteral("Private"));
 
     EXPECT_EQ(posted, (std::vector<const void*>{phone.get(), phone.get()}));
-    EXPECT_EQ(phone->storedEvents().size(), 2);
+    ASSERT_EQ(phone->storedEvents().size(), 1);
+    EXPECT_EQ(phone->storedEvents()[0].value(QStringLiteral("t")).toString(), QStringLiteral("location"));
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 

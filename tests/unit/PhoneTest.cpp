@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/ApplicationModel.h"
 #include "model/Phone.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
@@ -47,6 +48,7 @@ TEST_F(PhoneTest, MissingOrUnreadableAttributesLeaveTheirKeysAbsent) {
 }
 
 TEST_F(PhoneTest, CallsAreTheEventsNewestFirst) {
+    ApplicationModel::sharedModel()->historyDays().setClockForTesting([] { return at("23:00"); });
     auto phone = deviceOf<Phone>("<d t='Phone' i='line'/>");
     phone->addEvent(event("device", "first", "09:00"));
     phone->addEvent(event("device", "last", "11:00"));

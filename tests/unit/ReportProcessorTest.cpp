@@ -149,26 +149,32 @@ TEST_F(SiteReports, ElementsAreReadInDocumentOrderAcrossLists) {
 }
 
 TEST_F(SiteReports, EventListGoesToTheFirstDeviceInDateOrder) {
+    using ModelFixtures::at;
+    model()->historyDays().setClockForTesting([] { return at("23:00"); });
     injectPayload("<site-information name=\"Home\"><ds><d t=\"Appliance\" i=\"x\" n=\"First\"/>"
                   "<d t=\"Appliance\" i=\"x\" n=\"Second\"/></ds></site-information>");
     injectPayload("<es d=\"x\">"
                   "<e t=\"device\" v=\"255\" s=\"other\" dt=\"2026-12-14 10:00.00PST\"/>"
                   "<e t=\"device\" v=\"0\" dt=\"2026-12-14 09:00.00GMT-08:00\"/>"
-                  "<e t=\"device\" v=\"0\" dt=\"2026-12-14 11:00.00PST\"/>"
+                  "<e t=\"device\" v=\"0\" s=\"other\" dt=\"2026-12-14 11:00.00PST\"/>"
                   "</es>");
     const auto devices = model()->devicesForIdentifier(QStringLiteral("x"));
     ASSERT_EQ(devices.size(), 2);
-    const EventList& events = devices[0]->storedEvents();
-    ASSERT_EQ(events.size(), 3);
+    const auto& readings = devices[0]->readings();
+    ASSERT_EQ(readings.size(), 3u);
     EXPECT_TRUE(devices[1]->storedEvents().isEmpty());
-    using ModelFixtures::at;
-    EXPECT_EQ(Device::eventDate(events[0]), at("09:00"));
-    EXPECT_EQ(Device::eventDate(events[1]), at("10:00"));
-    EXPECT_EQ(Device::eventDate(events[2]), at("11:00"));
-    for (const auto& event : events)
-        EXPECT_EQ(event.value("s").toString(), "x");
-    EXPECT_EQ(events[1].value("dt").toString(), "2026-12-14 10:00.00PST") << "the time text stays as sent";
-    EXPECT_EQ(events[1].value("v").toString(), "255");
+    EXPECT_TRUE(devices[1]->readings().empty());
+    const QList<std::pair<QDateTime, float>> expected{{at("09:00"), 0}, {at("10:00"), 255}, {at("11:00"), 0}};
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(readings[std::size_t(i)].time, expected[i].first.toMSecsSinceEpoch()) << i;
+        EXPECT_EQ(readings[std::size_t(i)].value, expected[i].second) << i;
+    }
+    // The newest record, as the device keeps it.
+    const EventList& events = devices[0]->storedEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(Device::eventDate(events[0]), at("11:00"));
+    EXPECT_EQ(events[0].value("s").toString(), "x");
+    EXPECT_EQ(events[0].value("dt").toString(), "2026-12-14 11:00.00PST") << "the time text stays as sent";
     EXPECT_EQ(std::dynamic_pointer_cast<Appliance>(devices[0])->description(), "State: Off");
 }
 
@@ -237,7 +243,9 @@ TEST_F(SiteReports, HostilePayloadsAreHandledWithoutHarm) {
     EXPECT_FALSE(model()->deviceForIdentifier(QStringLiteral("deep")));
 
     injectPayload("<es d=\"" + huge + "\"><e/><e dt=\"" + huge + "\" v=\"1e999999\" t=\"device\"/></es>");
-    EXPECT_EQ(model()->allDevices()[0]->storedEvents().size(), 2);
+    // Both undated: the later one is held as the newest, and neither draws.
+    EXPECT_EQ(model()->allDevices()[0]->storedEvents().size(), 1);
+    EXPECT_TRUE(model()->allDevices()[0]->readings().empty());
     EXPECT_EQ(model()->allDevices()[0]->description(), "Current Level: inf%");
 }
 
@@ -450,7 +458,9 @@ TEST_F(SiteReports, AnotherAccountsClaimsAreLoggedOncePerIdentifierAndItsOwnObje
     const auto lamp = model()->deviceForIdentifier(QStringLiteral("cabin-lamp"));
     ASSERT_TRUE(lamp);
     EXPECT_EQ(lamp->site(), "Cabin");
-    EXPECT_EQ(lamp->storedEvents().size(), 3);
+    // Its own site's last event is its state.
+    ASSERT_EQ(lamp->storedEvents().size(), 1);
+    EXPECT_EQ(lamp->storedEvents()[0].value("v").toString(), "255");
     EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("cabin-lamp")), cabinJid);
     EXPECT_EQ(model()->connectedSites().size(), 2);
     EXPECT_TRUE(model()->deviceForIdentifier(QStringLiteral("lock-1"))->storedEvents().isEmpty());

@@ -1,6 +1,7 @@
 // --events-every: the site's own changes reach the phones and the day lists.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "SiteEventGenerator.h"
@@ -52,5 +53,25 @@ TEST_F(SiteEventGeneratorTest, AfterItsRoundsTheHomeFallsQuiet) {
     // A third round would come within a second; none does.
     QTest::qWait(1500);
     EXPECT_EQ(meterEvents(), 2u);
+}
+// --event-speedup: a week of a home's life in minutes, each round dated as if it came in its time.
+TEST_F(SiteEventGeneratorTest, SpedUpRoundsAreDatedAPeriodApartEndingNow) {
+    QByteArray xml = fixture;
+    xml.replace("<d t=\"Chime\"", R"(<d t="Power Meter Sensor" i="meter" lv="500"/><d t="Chime")");
+    ASSERT_TRUE(load(xml));
+    subscribePhones();
+    const QDateTime now = commands->now();
+    SiteEventGenerator generator(*home, *commands);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    generator.start(4, 3, 1000);
+    const auto meterEvents = [&] { return home->events(QStringLiteral("meter")).size(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meterEvents() >= 3; }, 20000));
+    EXPECT_LT(elapsed.elapsed(), 4000) << "three rounds of four seconds, a thousand times faster";
+    QList<QDateTime> dates;
+    for (const SiteEvent& event : home->events(QStringLiteral("meter")))
+        dates.append(event.when);
+    EXPECT_EQ(dates, (QList<QDateTime>{now.addSecs(-8), now.addSecs(-4), now}));
+    EXPECT_EQ(commands->now(), now) << "the site's own clock is left as it was";
 }
 } // namespace

@@ -61,7 +61,9 @@ TEST_F(ThermostatRecord, OnlyNewerEventsChangeSettings) {
     EXPECT_EQ(device->heatPoint().toDouble(), 60);
     device->addEvent(event("device_heat", "55", "09:00"));
     EXPECT_EQ(device->heatPoint().toDouble(), 60);
-    EXPECT_EQ(device->storedEvents().size(), 2);
+    // The older event leaves the newest record, the state, as it was.
+    ASSERT_EQ(device->storedEvents().size(), 1);
+    EXPECT_EQ(device->lastUpdate(), at("10:00"));
     device->addEvent(event("device_cool", "bad", "11:00"));
     EXPECT_EQ(device->coolPoint().toDouble(), 0) << "a value that is not a number is 0";
     device->addEvent(event("device_mode", "Cool", "12:00"));

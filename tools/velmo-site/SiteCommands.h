@@ -51,6 +51,7 @@ public:
     void setReportGate(ReportGate gate) { m_reportGate = std::move(gate); }
     // Test hook: the site's clock.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    const std::function<QDateTime()>& clock() const { return m_clock; }
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
     void setRequester(const QString& jid) { m_requester = jid; }

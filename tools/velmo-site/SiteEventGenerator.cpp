@@ -28,15 +28,33 @@ SiteEventGenerator::SiteEventGenerator(SiteHome& home, SiteCommands& commands, Q
     connect(m_timer, &QTimer::timeout, this, &SiteEventGenerator::tick);
 }
 
-void SiteEventGenerator::start(int seconds, int rounds) {
+void SiteEventGenerator::start(int seconds, int rounds, int speedup) {
     m_rounds = std::max(0, rounds);
-    m_timer->start(std::max(1, seconds) * 1000);
+    m_seconds = std::max(1, seconds);
+    m_speedup = std::max(1, speedup);
+    if (m_speedup > 1)
+        m_dated = m_commands.now().addSecs(-qint64(m_rounds) * m_seconds);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->start(std::max(1, m_seconds * 1000 / m_speedup));
 }
 
 void SiteEventGenerator::tick() {
     ++m_ticks;
     if (m_rounds > 0 && m_ticks >= m_rounds)
         m_timer->stop();
+    if (m_speedup == 1) {
+        round();
+        return;
+    }
+    m_dated = m_dated.addSecs(m_seconds);
+    const QDateTime dated = m_dated;
+    const std::function<QDateTime()> clock = m_commands.clock();
+    m_commands.setClock([dated] { return dated; });
+    round();
+    m_commands.setClock(clock);
+}
+
+void SiteEventGenerator::round() {
     for (xmlNodePtr device : m_home.devices()) {
         const QString kind = SiteHome::kind(device);
         const int level = XmlDocument::attributeText(device, "lv").toInt();

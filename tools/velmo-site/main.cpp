@@ -74,10 +74,16 @@ int main(int argc, char* argv[]) {
         QStringLiteral("event-rounds"),
         QStringLiteral("With --events-every: stop after N rounds of changes (the soak run counts them)."),
         QStringLiteral("N"));
+    const QCommandLineOption eventSpeedup(
+        QStringLiteral("event-speedup"),
+        QStringLiteral(
+            "With --events-every: N rounds in the time of one, dated as if they came every SECONDS, the last "
+            "about now with --event-rounds (a long stretch sent in a short time)."),
+        QStringLiteral("N"));
     const QCommandLineOption printEnvironment(QStringLiteral("print-environment"),
                                               QStringLiteral("Print the site-information report and exit."));
     parser.addOptions({fixture, jid, passwordStdin, passwordFile, host, port, caFile, record, eventsEvery, eventRounds,
-                       printEnvironment});
+                       eventSpeedup, printEnvironment});
     parser.process(application);
 
     if (!parser.isSet(fixture))
@@ -133,7 +139,10 @@ int main(int argc, char* argv[]) {
         const int rounds = parser.value(eventRounds).toInt(&ok);
         if (parser.isSet(eventRounds) && (!ok || rounds < 1))
             return fail(QStringLiteral("--event-rounds needs a number of rounds"));
-        generator.start(seconds, parser.isSet(eventRounds) ? rounds : 0);
+        const int speedup = parser.isSet(eventSpeedup) ? parser.value(eventSpeedup).toInt(&ok) : 1;
+        if (parser.isSet(eventSpeedup) && (!ok || speedup < 1))
+            return fail(QStringLiteral("--event-speedup needs a whole number of at least 1"));
+        generator.start(seconds, parser.isSet(eventRounds) ? rounds : 0, speedup);
     }
 
     if (!connection.start(settings, &error))

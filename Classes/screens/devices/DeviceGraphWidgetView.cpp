@@ -40,16 +40,12 @@ QDateTime dateOf(double seconds) {
 
 std::vector<PresenceTimeline::Step> chartPoints(const EventList& events, const Device* source, double now) {
     std::vector<PresenceTimeline::Step> points;
-    points.reserve(std::size_t(events.size()) + 1);
     if (source && &source->storedEvents() == &events) {
-        const QList<qint64>& times = source->storedEventTimes();
-        auto time = times.cbegin();
-        for (const std::optional<float>& reading : source->storedReadings()) {
-            if (reading && *time != std::numeric_limits<qint64>::min())
-                points.push_back({double(*time) / 1000.0, *reading});
-            ++time;
-        }
+        points.reserve(source->readings().size() + 1);
+        for (const Device::Reading& reading : source->readings())
+            points.push_back({double(reading.time) / 1000.0, reading.value});
     } else {
+        points.reserve(std::size_t(events.size()) + 1);
         for (const EventRecord& event : events) {
             const std::optional<float> reading = Device::readingOf(event);
             const QDateTime date = Device::eventDate(event);

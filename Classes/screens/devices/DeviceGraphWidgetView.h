@@ -46,7 +46,7 @@ public:
     // The whole chart in `bounds`.
     void drawRect(QPainter& painter, const QRectF& bounds);
     // The labels and day strips of the history: as many days as fit when `days` is 0. When
-    // `events` is `source`'s own list, the dates and values the device read are used as they are.
+    // `events` is `source`'s own list, its readings (what it keeps of its history) are drawn.
     void drawChartForEventsDays(QPainter& painter, const QRectF& bounds, const EventList& events, int days = 0,
                                 const Device* source = nullptr);
     // One day strip of the chart's device, from `start` to `end`, in `rect`.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include "model/ApplicationModel.h"
 #include "model/PowerMeterSensor.h"
 #include "model/Thermostat.h"
 #include "screens/devices/DeviceGraphWidgetView.h"
@@ -52,6 +53,7 @@ protected:
         gap = int(std::ceil(column + 5));
         view.resize(288 + 20 + gap, 367);
         view.setClockForTesting([this] { return now; });
+        ApplicationModel::sharedModel()->historyDays().setClockForTesting([this] { return now; });
     }
 
     // The chart does not own its device: the fixture holds it, as the screen does.
@@ -410,6 +412,42 @@ TEST_F(DeviceGraphTest, TimelineIsReusedUntilRefreshAndANewDayMakesANewOne) {
     now = on(15, "00:30");
     render();
     EXPECT_EQ(view.timelineCache().size(), 2u);
+}
+
+// The device keeps only the readings of the days the chart shows and its newest record: drawn from
+// them, the chart is the one the whole history draws, before and after the day's turn.
+TEST_F(DeviceGraphTest, WhatTheDeviceKeepsDrawsTheChartOfItsWholeHistory) {
+    QList<EventRecord> history;
+    // Fourteen days, a reading every seven minutes, and other events between them.
+    for (QDateTime at = on(1, "00:00"); at <= now; at = at.addSecs(420)) {
+        history.append(reading(at, QByteArray::number((at.toSecsSinceEpoch() / 420) % 256).constData()));
+        history.append(reading(at.addSecs(60), "7", "battery"));
+    }
+    const auto device = show(R"(<d t="Lamp" i="dev" n="Porch"/>)", history);
+    ASSERT_LT(device->readings().size(), std::size_t(history.size()) / 2);
+    const QRectF bounds(QPointF(0, 0), QSizeF(view.size()));
+    const auto draw = [&](const EventList& events, const Device* source) {
+        view.refresh();
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        view.drawChartForEventsDays(painter, bounds, events, 0, source);
+        return image;
+    };
+    const QImage whole = draw(history, nullptr);
+    EXPECT_EQ(draw(device->storedEvents(), device.get()), whole);
+    EXPECT_GT(whitePixels(whole, whole.rect()), 0);
+
+    // After midnight the chart moves on by a day, and so does what is kept.
+    const std::size_t before = device->readings().size();
+    now = on(15, "00:30");
+    ApplicationModel::sharedModel()->addDevice(device);
+    ApplicationModel::sharedModel()->historyDays().checkDayTurn();
+    EXPECT_LT(device->readings().size(), before);
+    EXPECT_GE(device->readings().front().time, on(6, "00:00").toMSecsSinceEpoch());
+    const QImage nextDay = draw(history, nullptr);
+    EXPECT_NE(nextDay, whole);
+    EXPECT_EQ(draw(device->storedEvents(), device.get()), nextDay);
 }
 
 TEST_F(DeviceGraphTest, DeviceScreenShowsTheChartAndRebuildsItOncePerReport) {

@@ -31,9 +31,10 @@ TEST_F(ScreenshotTourTest, DemoHomeIsReadAsItsSitesReportIt) {
     for (const char* identifier : {"home-lamp-floor", "home-thermostat", "cabin-lamp-deck"}) {
         const auto device = model->deviceForIdentifier(QString::fromLatin1(identifier));
         ASSERT_TRUE(device) << identifier;
-        const auto& events = device->storedEvents();
-        ASSERT_FALSE(events.isEmpty()) << identifier;
-        EXPECT_GE(Device::eventDate(events.constFirst()).daysTo(QDateTime::currentDateTime()), 9) << identifier;
+        const auto& readings = device->readings();
+        ASSERT_FALSE(readings.empty()) << identifier;
+        EXPECT_GE(QDateTime::fromMSecsSinceEpoch(readings.front().time).daysTo(QDateTime::currentDateTime()), 9)
+            << identifier;
     }
 }
 
