@@ -38,29 +38,9 @@
 #include "platform/CredentialStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
+#include "support/MemoryCredentialStore.h"
 
 namespace {
-// The account's password in memory (no keychain needed).
-class MemoryCredentialStore : public CredentialStore {
-public:
-    Result read(const QString& key) const override {
-        Result result;
-        if (const auto item = m_items.constFind(key); item != m_items.constEnd())
-            result.value = item.value();
-        return result;
-    }
-    Result write(const QString& key, const QString& value) const override {
-        m_items.insert(key, value);
-        return {};
-    }
-    Result remove(const QString& key) const override {
-        m_items.remove(key);
-        return {};
-    }
-
-private:
-    mutable QHash<QString, QString> m_items;
-};
 
 int siteCount() {
     return qEnvironmentVariableIntValue("VELMO_BENCH_SITES");

@@ -26,6 +26,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "support/FakeXmppClient.h"
+#include "support/MemoryCredentialStore.h"
 #include "support/TestEnvironment.h"
 #include "support/UserInterfaceRecorder.h"
 
@@ -47,27 +48,6 @@ Request requestOf(const QByteArray& xml) {
     return requestOf(XmlDocument::parse(xml));
 }
 
-// Keeps the items in memory instead of the system keychain.
-class MemoryCredentialStore : public CredentialStore {
-public:
-    Result read(const QString& key) const override {
-        Result result;
-        if (const auto item = m_items.constFind(key); item != m_items.constEnd())
-            result.value = item.value();
-        return result;
-    }
-    Result write(const QString& key, const QString& value) const override {
-        m_items.insert(key, value);
-        return {};
-    }
-    Result remove(const QString& key) const override {
-        m_items.remove(key);
-        return {};
-    }
-
-private:
-    mutable QHash<QString, QString> m_items;
-};
 } // namespace
 
 class XMPPManagerTest : public TestEnvironment {
