@@ -536,21 +536,21 @@ TEST_F(XMPPManagerTest, SendIqToReplacesAnEarlierTarget) {
     EXPECT_EQ(VelmoMessage::to(manager->pendingIqs().front()), siteA);
 }
 
-struct HistoryDays {
+struct HistoryRequestDay {
     const char* name;
     QDateTime now; // in the tests' zone, America/Los_Angeles
     QDate today;
 };
 
-void PrintTo(const HistoryDays& days, std::ostream* out) {
+void PrintTo(const HistoryRequestDay& days, std::ostream* out) {
     *out << days.name;
 }
 
-class XMPPManagerHistoryTest : public XMPPManagerTest, public ::testing::WithParamInterface<HistoryDays> {};
+class XMPPManagerHistoryTest : public XMPPManagerTest, public ::testing::WithParamInterface<HistoryRequestDay> {};
 
 // Ten calendar days of the phone's zone, today first, also next to a daylight-saving change.
 TEST_P(XMPPManagerHistoryTest, HistoryAsksForTenCalendarDaysNewestFirst) {
-    const HistoryDays& param = GetParam();
+    const HistoryRequestDay& param = GetParam();
     signInWithTwoSites();
     drainQueue();
     manager->siteJidMap().insert(QStringLiteral("lamp"), siteA);
@@ -571,16 +571,16 @@ TEST_P(XMPPManagerHistoryTest, HistoryAsksForTenCalendarDaysNewestFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Days, XMPPManagerHistoryTest,
-    ::testing::Values(HistoryDays{"Winter", QDateTime(QDate(2026, 12, 15), QTime(10, 0)), QDate(2026, 12, 15)},
-                      // Clocks went forward at 2:00 on March 8: that day had 23 hours.
-                      HistoryDays{"AfterSpringForward", QDateTime(QDate(2026, 3, 9), QTime(0, 30)), QDate(2026, 3, 9)},
-                      HistoryDays{"SpringForwardDay", QDateTime(QDate(2026, 3, 8), QTime(23, 59)), QDate(2026, 3, 8)},
-                      // Clocks went back at 2:00 on November 1: that day had 25 hours.
-                      HistoryDays{"FallBackEvening", QDateTime(QDate(2026, 11, 1), QTime(23, 30)), QDate(2026, 11, 1)},
-                      HistoryDays{"WeekAfterFallBack", QDateTime(QDate(2026, 11, 8), QTime(0, 15)), QDate(2026, 11, 8)},
-                      // The same moment given in UTC is still the phone's calendar day.
-                      HistoryDays{"GivenInUtc", QDateTime(QDate(2026, 3, 9), QTime(7, 30), Qt::UTC),
-                                  QDate(2026, 3, 9)}),
+    ::testing::Values(
+        HistoryRequestDay{"Winter", QDateTime(QDate(2026, 12, 15), QTime(10, 0)), QDate(2026, 12, 15)},
+        // Clocks went forward at 2:00 on March 8: that day had 23 hours.
+        HistoryRequestDay{"AfterSpringForward", QDateTime(QDate(2026, 3, 9), QTime(0, 30)), QDate(2026, 3, 9)},
+        HistoryRequestDay{"SpringForwardDay", QDateTime(QDate(2026, 3, 8), QTime(23, 59)), QDate(2026, 3, 8)},
+        // Clocks went back at 2:00 on November 1: that day had 25 hours.
+        HistoryRequestDay{"FallBackEvening", QDateTime(QDate(2026, 11, 1), QTime(23, 30)), QDate(2026, 11, 1)},
+        HistoryRequestDay{"WeekAfterFallBack", QDateTime(QDate(2026, 11, 8), QTime(0, 15)), QDate(2026, 11, 8)},
+        // The same moment given in UTC is still the phone's calendar day.
+        HistoryRequestDay{"GivenInUtc", QDateTime(QDate(2026, 3, 9), QTime(7, 30), Qt::UTC), QDate(2026, 3, 9)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XMPPManagerTest, WaitingHistoryRequestsAreNotQueuedTwiceButUserCommandsAre) {
