@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFile>
+#include <QSslCertificate>
 #include <QString>
+
+#include <qxmpp/QXmppConfiguration.h>
 
 #include "link/XMPPManager.h"
 
@@ -21,6 +24,22 @@ struct BenchService {
         settings.port = port;
         settings.caFile = ca;
         return settings;
+    }
+
+    // A bare QXmpp client's settings for this service (the floors): TLS required, our CA, no
+    // reconnection.
+    QXmppConfiguration floorConfiguration() const {
+        QXmppConfiguration configuration;
+        configuration.setDomain(domain);
+        configuration.setHost(QStringLiteral("127.0.0.1"));
+        configuration.setPort(port);
+        configuration.setUser(user);
+        configuration.setPassword(password);
+        configuration.setResource(QStringLiteral("floor"));
+        configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
+        configuration.setCaCertificates(QSslCertificate::fromPath(ca));
+        configuration.setAutoReconnectionEnabled(false);
+        return configuration;
     }
 };
 

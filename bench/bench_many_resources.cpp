@@ -187,16 +187,7 @@ void BM_BareClientRoundTrip(benchmark::State& state) {
     QXmppClient client;
     auto* watch = new EventWatch;
     client.addExtension(watch);
-    QXmppConfiguration configuration;
-    configuration.setDomain(target.domain);
-    configuration.setHost(QStringLiteral("127.0.0.1"));
-    configuration.setPort(target.port);
-    configuration.setUser(target.user);
-    configuration.setPassword(target.password);
-    configuration.setResource(QStringLiteral("floor"));
-    configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
-    configuration.setCaCertificates(QSslCertificate::fromPath(target.ca));
-    configuration.setAutoReconnectionEnabled(false);
+    const QXmppConfiguration configuration = target.floorConfiguration();
     bool rosterReceived = false;
     QObject::connect(client.findExtension<QXmppRosterManager>(), &QXmppRosterManager::rosterReceived,
                      [&] { rosterReceived = true; });

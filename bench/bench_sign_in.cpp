@@ -50,16 +50,7 @@ void BM_ProtocolFloor(benchmark::State& state) {
     }
     for (auto _ : state) {
         QXmppClient client;
-        QXmppConfiguration configuration;
-        configuration.setDomain(target.domain);
-        configuration.setHost(QStringLiteral("127.0.0.1"));
-        configuration.setPort(target.port);
-        configuration.setUser(target.user);
-        configuration.setPassword(target.password);
-        configuration.setResource(QStringLiteral("floor"));
-        configuration.setStreamSecurityMode(QXmppConfiguration::TLSRequired);
-        configuration.setCaCertificates(QSslCertificate::fromPath(target.ca));
-        configuration.setAutoReconnectionEnabled(false);
+        const QXmppConfiguration configuration = target.floorConfiguration();
         bool rosterReceived = false;
         bool answered = false;
         QObject::connect(client.findExtension<QXmppRosterManager>(), &QXmppRosterManager::rosterReceived, [&] {
