@@ -1,13 +1,17 @@
+#include <csignal>
 #include <cstdio>
 
 #include <QApplication>
 #include <QUrl>
+
+#include <KSignalHandler>
 
 #include "BuildConfig.h"
 #include "app/CommandLineOptions.h"
 #include "app/FirstPaintQuitter.h"
 #include "app/Probe.h"
 #include "app/Velmo_RemoteAppDelegate.h"
+#include "link/XMPPManager.h"
 #include "screens/console/ConsoleViewController.h"
 #include "screens/console/WebViewController.h"
 #include "screens/shell/ApplicationWindow.h"
@@ -36,6 +40,17 @@ bool applyOptions(const CommandLineOptions& options) {
     return true;
 }
 
+// The session ends with the app. Asked to stop by the desktop session, a terminal or a service
+// manager (SIGTERM, SIGHUP, SIGINT), the app quits as from its menu; as it quits it signs off,
+// so the service drops the session at once instead of holding it for a resumption.
+void signOffOnExit(QCoreApplication& application) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        KSignalHandler::self()->watchSignal(signal);
+    QObject::connect(KSignalHandler::self(), &KSignalHandler::signalReceived, &application,
+                     [] { QCoreApplication::quit(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { XMPPManager::sharedManager()->signOff(); });
+}
+
 void printLines(std::FILE* stream, const QStringList& lines) {
     for (const QString& line : lines)
         std::fprintf(stream, "%s\n", qUtf8Printable(line));
@@ -62,6 +77,7 @@ int main(int argc, char* argv[]) {
         nameApplication();
         if (!applyOptions(options))
             return Probe::SignInFailed;
+        signOffOnExit(application);
         Probe probe(*options.probeSeconds);
         return probe.run();
     }
@@ -81,6 +97,7 @@ int main(int argc, char* argv[]) {
         return written.isEmpty() ? 1 : 0;
     }
 
+    signOffOnExit(application);
     Velmo_RemoteAppDelegate delegate;
     if (options.quitAfterFirstPaint)
         new FirstPaintQuitter(delegate.window());

@@ -1,6 +1,7 @@
 #include "link/QXmppClientAdapter.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QTimer>
@@ -19,6 +20,28 @@
 #include "link/XmppClientDelegate.h"
 #include "platform/XmlDocument.h"
 
+namespace {
+// The longest the app's exit waits for its session's close to leave.
+constexpr int signOffWaitMs = 1000;
+
+// QXmpp keeps its count of the stanzas it read (its answer to the service's <r/>) to itself; a
+// pointer to the member, taken in a class derived from the stream, reads it.
+struct StreamCount : QXmppStream {
+    static unsigned int read(QXmppStream* stream) { return (stream->*&StreamCount::lastIncomingSequenceNumber)(); }
+};
+
+// With stream management on, the service holds every stanza its client has not acknowledged,
+// and when the session ends sends each IQ of them back to its sender as an error: a site would
+// get its whole report back (1.3 MB for a home of 16,000 devices). The count covers the
+// stanzas the link took out as well: the read gate hands QXmpp a stand-in for each.
+void acknowledgeEverythingRead(QXmppOutgoingClient* stream) {
+    if (!stream || !stream->isConnected() || !stream->isStreamManagementEnabled())
+        return;
+    stream->sendData(QByteArrayLiteral("<a xmlns='urn:xmpp:sm:3' h='") + QByteArray::number(StreamCount::read(stream)) +
+                     QByteArrayLiteral("'/>"));
+}
+} // namespace
+
 QXmppClientAdapter::QXmppClientAdapter(QObject* parent)
     : QObject(parent)
     , m_idPrefix(QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
@@ -34,10 +57,12 @@ void QXmppClientAdapter::dropClient() {
     QXmppClient* old = m_client;
     m_client = nullptr;
     old->disconnect(this);
-    if (auto* stream = old->findChild<QXmppOutgoingClient*>(); stream && stream->socket())
+    auto* stream = old->findChild<QXmppOutgoingClient*>();
+    if (stream && stream->socket())
         stream->socket()->disconnect(this);
     if (auto* rosterManager = old->findExtension<QXmppRosterManager>())
         rosterManager->disconnect(this);
+    acknowledgeEverythingRead(stream);
     old->disconnectFromServer();
     old->deleteLater();
 }
@@ -203,6 +228,15 @@ void QXmppClientAdapter::disconnectFromService() {
     // The caller knows; the old connection's disconnect is not reported.
     dropClient();
     m_phase = Phase::Closed;
+}
+
+void QXmppClientAdapter::signOff() {
+    auto* stream = m_client ? m_client->findChild<QXmppOutgoingClient*>() : nullptr;
+    QPointer<QSslSocket> socket = stream ? stream->socket() : nullptr;
+    disconnectFromService();
+    // The process ends next: the closing bytes must be out of the socket's buffers before then.
+    if (socket && socket->state() != QAbstractSocket::UnconnectedState)
+        socket->waitForDisconnected(signOffWaitMs);
 }
 
 void QXmppClientAdapter::authenticate() {

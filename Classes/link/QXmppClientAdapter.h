@@ -21,6 +21,7 @@ public:
     bool isConnected() const override;
     void connectToService(const ConnectionSettings& settings) override;
     void disconnectFromService() override;
+    void signOff() override;
     // QXmpp authenticates as soon as the stream is secure; this only lets the result through.
     void authenticate() override;
     // QXmpp fetches the roster after authentication; this only lets the updates through.

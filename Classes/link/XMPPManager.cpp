@@ -116,6 +116,19 @@ void XMPPManager::go() {
     startConnection();
 }
 
+void XMPPManager::signOff() {
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+    if (m_countdownTimer)
+        m_countdownTimer->stop();
+    m_backoff.reset();
+    endSignIn();
+    m_mayReconnect = false;
+    m_sessionUp = false;
+    if (m_client && m_client->isConnected())
+        m_client->signOff();
+}
+
 void XMPPManager::startConnection() {
     if (!m_client) {
         auto& factory = clientFactory();

@@ -74,6 +74,10 @@ public:
     // Signs in afresh with the current settings (the user's connect, and the launch): a wait to
     // reconnect ends, and the next lost session starts the waits from the first again.
     void go();
+    // The app is exiting (quit, or the desktop session ending): the session is closed for good,
+    // so the service drops it at once rather than holding it for a resumption, and nothing
+    // reconnects. Returns once the close has left.
+    void signOff();
 
     // With "reconnect_automatically" on (the default), a session that was up and is lost (the
     // service dropped it, restarted, the network changed) is brought back after a wait that grows

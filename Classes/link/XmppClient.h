@@ -35,7 +35,10 @@ public:
     virtual bool isConnected() const = 0;
     // Starts connecting; reports xmppClientConnecting() before returning.
     virtual void connectToService(const ConnectionSettings& settings) = 0;
+    // Closes the session; everything read is acknowledged first where the service counts it.
     virtual void disconnectFromService() = 0;
+    // The same as the app exits: returns once the close has left (or after a short wait).
+    virtual void signOff() { disconnectFromService(); }
     virtual void authenticate() = 0;
     virtual void fetchRoster() = 0;
     // Sends a stanza built by the link. Dropped unless the session is fully established.

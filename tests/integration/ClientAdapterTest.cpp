@@ -345,3 +345,26 @@ TEST_F(ClientAdapterStreamManagementTest, ReportsSkipQXmppsReaderAndAreAcknowled
     for (const QString& sent : sentBySite)
         EXPECT_FALSE(home.answered.contains(sent.mid(3))) << sent.toStdString() << " came back unacknowledged";
 }
+
+// The phone signs out right after a report, before the service has asked for an acknowledgement:
+// the client acknowledges what it read as it closes the session, so the service has nothing to
+// send back (ejabberd would return the whole report to its site, 1.3 MB for 16,000 devices).
+TEST_F(ClientAdapterStreamManagementTest, SigningOutAcknowledgesTheReportsReadSoNoneGoesBackToItsSite) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn(service));
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    client.connectToService(phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
+        << delegate.events.join(", ").toStdString();
+
+    const QString phoneJid = client.fullJid();
+    home.sendRaw("<iq type='set' id='report' to='" + phoneJid.toUtf8() +
+                 "'><site-information name='Home'><ds><d i='d1' n='Lamp'/></ds></site-information></iq>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.iqs.isEmpty(); }, 10000));
+    client.disconnectFromService();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.left.contains(phoneJid); }, 10000));
+    ASSERT_TRUE(home.roundTrip(phoneJid));
+    EXPECT_FALSE(home.refused.contains(QStringLiteral("report"))) << "the report came back unacknowledged";
+}

@@ -7,6 +7,7 @@
 #include <qxmpp/QXmppClient.h>
 #include <qxmpp/QXmppClientExtension.h>
 #include <qxmpp/QXmppOutgoingClient.h>
+#include <qxmpp/QXmppPresence.h>
 #include <qxmpp/QXmppRosterManager.h>
 
 #include "TestService.h"
@@ -53,11 +54,12 @@ private:
     QList<TestPeer::Report>* m_into;
 };
 
-// The ids of the answers (results and errors) to IQs the peer sent raw.
+// The ids of the answers (results and errors) to IQs the peer sent raw, and of the errors alone.
 class AnswerRecorder : public QXmppClientExtension {
 public:
-    explicit AnswerRecorder(QStringList* into)
-        : m_into(into) {}
+    AnswerRecorder(QStringList* into, QStringList* errors)
+        : m_into(into)
+        , m_errors(errors) {}
     bool handleStanza(const QDomElement& stanza) override {
         const QString type = stanza.attribute(QStringLiteral("type"));
         if (stanza.tagName() != QLatin1String("iq") ||
@@ -65,11 +67,14 @@ public:
             return false;
         // Noted, not taken: the client's own requests (the roster's, say) still get their answers.
         m_into->append(stanza.attribute(QStringLiteral("id")));
+        if (type == QLatin1String("error"))
+            m_errors->append(stanza.attribute(QStringLiteral("id")));
         return false;
     }
 
 private:
     QStringList* m_into;
+    QStringList* m_errors;
 };
 } // namespace
 
@@ -80,8 +85,12 @@ TestPeer::TestPeer(const QString& user, const QString& password, const QString& 
     , m_resource(resource) {
     m_client->setLogger(nullptr);
     m_client->addExtension(new ScriptRecorder(&received));
-    m_client->addExtension(new AnswerRecorder(&answered));
+    m_client->addExtension(new AnswerRecorder(&answered, &refused));
     m_client->addExtension(new ReportRecorder(&reports));
+    connect(m_client, &QXmppClient::presenceReceived, this, [this](const QXmppPresence& presence) {
+        if (presence.type() == QXmppPresence::Unavailable)
+            left.append(presence.from());
+    });
 }
 
 TestPeer::~TestPeer() {

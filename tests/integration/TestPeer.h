@@ -46,8 +46,11 @@ public:
     };
     QList<Report> reports;
     QList<Report> reportsNamed(const QString& name) const;
-    // Ids of the answers to IQs sent raw.
+    // Ids of the answers to IQs sent raw, and of those that were errors.
     QStringList answered;
+    QStringList refused;
+    // Full addresses whose sessions ended (their unavailable presence), oldest first.
+    QStringList left;
 
 private:
     QXmppClient* m_client;

@@ -19,6 +19,7 @@ public:
     bool isConnected() const override { return m_client->isConnected(); }
     void connectToService(const ConnectionSettings& settings) override;
     void disconnectFromService() override { m_client->disconnectFromService(); }
+    void signOff() override { m_client->signOff(); }
     void authenticate() override { m_client->authenticate(); }
     void fetchRoster() override { m_client->fetchRoster(); }
     void sendElement(xmlNodePtr stanza) override;

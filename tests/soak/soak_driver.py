@@ -22,8 +22,11 @@ import pyatspi  # noqa: E402
 
 from atspi_tree import application, items, names, wait_for  # noqa: E402
 
-# The longest the request queue may get: a screen asks for a few things at a time.
-QUEUE_BOUND = 50
+# The longest the request queue may get. At sign-in every site is asked for its environment and
+# told the phone's registration, caller, status and position (five requests each); a screen asks
+# for a few things at a time (a device screen: ten days of history).
+QUEUE_BOUND_PER_SITE = 5
+QUEUE_BOUND_SCREENS = 20
 # Memory may drift this much from the warm-up's end to the run's end.
 RSS_TOLERANCE = 0.05
 # The accelerated run's ceiling: 150 MB.
@@ -199,9 +202,10 @@ def check_log(run, app_log, failures):
     lengths = [int(m.group(1)) for line in matching(app_log, r"velmo\.link\.queue: requests waiting: (\d+)")
                for m in [re.search(r"requests waiting: (\d+)", line)]]
     longest = max(lengths) if lengths else 0
-    log("request queue: %d requests queued, longest wait line %d" % (len(lengths), longest))
-    if longest > QUEUE_BOUND:
-        failures.append("the request queue reached %d" % longest)
+    bound = QUEUE_BOUND_SCREENS + QUEUE_BOUND_PER_SITE * len(site_logs(run))
+    log("request queue: %d requests queued, longest wait line %d (bound %d)" % (len(lengths), longest, bound))
+    if longest > bound:
+        failures.append("the request queue reached %d (bound %d)" % (longest, bound))
 
     # Qt's AT-SPI bridge warns when the driver asks about a screen that has just closed: the
     # screen reader's race, counted apart.

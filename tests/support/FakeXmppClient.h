@@ -15,6 +15,7 @@ public:
     // Settings of every connectToService call, in order.
     QList<ConnectionSettings> connections;
     int disconnects = 0;
+    int signOffs = 0; // of the disconnects, those of an exiting app
     int authentications = 0;
     int rosterFetches = 0;
     // Stanzas handed to sendElement while established, serialised.
@@ -36,6 +37,10 @@ public:
     bool isConnected() const override { return connectedFlag; }
     void connectToService(const ConnectionSettings& settings) override;
     void disconnectFromService() override;
+    void signOff() override {
+        ++signOffs;
+        disconnectFromService();
+    }
     void authenticate() override { ++authentications; }
     void fetchRoster() override { ++rosterFetches; }
     void sendElement(xmlNodePtr stanza) override;

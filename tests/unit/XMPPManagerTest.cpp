@@ -674,6 +674,27 @@ TEST_F(XMPPManagerReconnectTest, ADroppedSessionComesBackAfterGrowingWaitsAndAsk
     EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 1 second..."));
 }
 
+// The app exits: its session closes for good, whether it was up or waiting to come back.
+TEST_F(XMPPManagerReconnectTest, SigningOffClosesTheSessionAndNothingComesBack) {
+    signInWithTwoSites();
+    manager->signOff();
+    EXPECT_EQ(fake->signOffs, 1);
+    // The close reported afterwards is no loss to recover from.
+    manager->xmppClientDisconnected();
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+
+    // Lost and waiting: the wait ends with the app, and a session no longer up is not closed again.
+    manager->go();
+    fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}}});
+    dropSession();
+    ASSERT_TRUE(manager->isWaitingToReconnect());
+    manager->signOff();
+    EXPECT_FALSE(manager->isWaitingToReconnect());
+    EXPECT_EQ(fake->signOffs, 1);
+    QTest::qWait(1500);
+    EXPECT_EQ(fake->connections.size(), 2) << "no attempt after the app signed off";
+}
+
 TEST_F(XMPPManagerReconnectTest, TheStatusLineCountsTheWaitDown) {
     signInWithTwoSites();
     dropSession();
