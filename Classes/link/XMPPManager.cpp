@@ -106,27 +106,25 @@ void XMPPManager::installClient(std::unique_ptr<XmppClient> client) {
 void XMPPManager::go() {
     // The user's (or the launch's) own sign-in: whatever waited ends, and only a session that
     // comes up from here on is brought back when lost.
-    if (m_reconnectTimer)
-        m_reconnectTimer->stop();
-    if (m_countdownTimer)
-        m_countdownTimer->stop();
-    m_backoff.reset();
-    m_mayReconnect = false;
-    m_sessionUp = false;
+    forgetSession();
     startConnection();
 }
 
 void XMPPManager::signOff() {
+    forgetSession();
+    endSignIn();
+    if (m_client && m_client->isConnected())
+        m_client->signOff();
+}
+
+void XMPPManager::forgetSession() {
     if (m_reconnectTimer)
         m_reconnectTimer->stop();
     if (m_countdownTimer)
         m_countdownTimer->stop();
     m_backoff.reset();
-    endSignIn();
     m_mayReconnect = false;
     m_sessionUp = false;
-    if (m_client && m_client->isConnected())
-        m_client->signOff();
 }
 
 void XMPPManager::startConnection() {

@@ -161,6 +161,8 @@ Q_SIGNALS:
 private:
     // Starts a connection with the current settings; what go() does after ending a wait.
     void startConnection();
+    // Ends a wait to reconnect and forgets the session that was up: nothing comes back by itself.
+    void forgetSession();
     // After a failure: waits to reconnect when the session had been up and the switch is on.
     void reconnectLater();
     void showReconnectCountdown();
