@@ -89,7 +89,7 @@ TEST_F(ReconnectTest, AServiceRestartUnderTheRunningAppBringsTheSessionAndTheSit
     // The phone signs in again by itself; the site (which reconnects by itself too) is asked for
     // its environment and told about the phone again, and the status line says so.
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(connectedToVelmo, before) >= 1; }, 90000))
-        << statuses.join(" | ").toStdString();
+        << statuses.join(" | ").toStdString() << "\nsite: " << qPrintable(site->log());
     ASSERT_TRUE(QTest::qWaitFor([&] { return registrations() >= 2 && environmentRequests() >= 2; }, reconnectTimeoutMs))
         << qPrintable(site->log());
     EXPECT_TRUE(manager->connected());

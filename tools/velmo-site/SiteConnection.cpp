@@ -18,20 +18,30 @@ SiteConnection::SiteConnection(QObject* parent)
     // First, so that no other extension answers an account the site does not know.
     m_client.insertExtension(0, m_handler);
     connect(m_handler, &SiteScriptIqHandler::scriptReceived, this, &SiteConnection::scriptReceived);
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, [this] {
+        if (m_client.state() == QXmppClient::DisconnectedState)
+            m_client.connectToServer(m_configuration);
+    });
     connect(&m_client, &QXmppClient::connected, this, [this] {
         m_signedIn = true;
+        m_reconnectDelayMs = 0;
         qCInfo(lcSite).noquote() << "signed in as" << m_client.configuration().jid();
     });
-    connect(&m_client, &QXmppClient::disconnected, this, [] { qCInfo(lcSite) << "disconnected"; });
+    connect(&m_client, &QXmppClient::disconnected, this, [this] {
+        qCInfo(lcSite) << "disconnected";
+        reconnectLater();
+    });
     connect(&m_client, &QXmppClient::error, this, [this](QXmppClient::Error error) {
         const QString reason = error == QXmppClient::SocketError ? QStringLiteral("cannot reach the service")
                                : error == QXmppClient::KeepAliveError
                                    ? QStringLiteral("the service stopped answering")
                                    : QStringLiteral("the service refused the sign-in");
         qCWarning(lcSite).noquote() << "connection error:" << reason;
-        // Once signed in, QXmpp reconnects by itself after a lost connection.
         if (!m_signedIn)
             emit signInFailed(reason);
+        else
+            reconnectLater();
     });
     connect(&m_client, &QXmppClient::sslErrors, this, [](const QList<QSslError>& errors) {
         for (const QSslError& error : errors)
@@ -66,8 +76,21 @@ bool SiteConnection::start(const Settings& settings, QString* error) {
             *error = QStringLiteral("the site's address needs a user and a resource: %1").arg(settings.jid);
         return false;
     }
-    m_client.connectToServer(configuration);
+    // The site comes back by itself (reconnectLater), on every lost session, QXmpp's own
+    // reconnection only after some errors.
+    configuration.setAutoReconnectionEnabled(false);
+    m_configuration = configuration;
+    m_client.connectToServer(m_configuration);
     return true;
+}
+
+void SiteConnection::reconnectLater() {
+    // Another session under this address took the place of this one: it stays away.
+    if (!m_signedIn || m_reconnect.isActive() || m_client.xmppStreamError() == QXmppStanza::Error::Conflict)
+        return;
+    m_reconnectDelayMs = qBound(1000, m_reconnectDelayMs * 2, 10000);
+    qCInfo(lcSite) << "signing in again in" << m_reconnectDelayMs << "ms";
+    m_reconnect.start(m_reconnectDelayMs);
 }
 
 void SiteConnection::send(const QString& to, XmlDocument payload) {

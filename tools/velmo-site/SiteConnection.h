@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <QXmppClient.h>
+#include <QXmppConfiguration.h>
 
 #include "platform/XmlDocument.h"
 
@@ -37,7 +39,14 @@ signals:
     void signInFailed(const QString& reason);
 
 private:
+    // After a lost session (the service restarted, say): signs in again after a wait that grows
+    // from one second to ten, until the service is back.
+    void reconnectLater();
+
     QXmppClient m_client;
+    QXmppConfiguration m_configuration;
     SiteScriptIqHandler* m_handler;
     bool m_signedIn = false;
+    QTimer m_reconnect;
+    int m_reconnectDelayMs = 0;
 };
