@@ -70,6 +70,10 @@ bool TrayIcon::isVisible() const {
     return m_icon && m_icon->isVisible();
 }
 
+QRect TrayIcon::geometry() const {
+    return m_icon ? m_icon->geometry() : QRect();
+}
+
 void TrayIcon::rebuildMenu() {
     TrayMenuModel::fillMenu(
         m_menu, TrayMenuModel::entries(), [this] { emit showRequested(); }, [this] { emit quitRequested(); });

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -19,6 +20,8 @@ public:
 
     void show();
     bool isVisible() const;
+    // Where the desktop shows the icon, on the screen; empty until a tray has taken it in.
+    QRect geometry() const;
     // The menu as it is now (rebuilt each time it is about to open).
     QMenu* menu() const { return m_menu; }
     void rebuildMenu();
