@@ -15,7 +15,9 @@
 #include "link/CertificateStrength.h"
 #include "link/IncomingIqExtension.h"
 #include "link/LinkLog.h"
+#include "link/SerializedStanza.h"
 #include "link/StanzaReadGate.h"
+#include "link/StreamResumption.h"
 #include "link/XmppAddressPreparation.h"
 #include "link/XmppClientDelegate.h"
 #include "platform/XmlDocument.h"
@@ -24,21 +26,27 @@ namespace {
 // The longest the app's exit waits for its session's close to leave.
 constexpr int signOffWaitMs = 1000;
 
-// QXmpp keeps its count of the stanzas it read (its answer to the service's <r/>) to itself; a
-// pointer to the member, taken in a class derived from the stream, reads it.
-struct StreamCount : QXmppStream {
-    static unsigned int read(QXmppStream* stream) { return (stream->*&StreamCount::lastIncomingSequenceNumber)(); }
-};
+// Whether the stream is open and signed in. (QXmpp's own isConnected() stays false on a session
+// it resumed: it marks a session started only when it binds one.)
+bool isSignedIn(QXmppOutgoingClient* stream) {
+    return stream && stream->socket() && stream->socket()->state() == QAbstractSocket::ConnectedState &&
+           stream->isAuthenticated();
+}
+
+bool sameSettings(const XmppClient::ConnectionSettings& a, const XmppClient::ConnectionSettings& b) {
+    return a.host == b.host && a.port == b.port && a.domain == b.domain && a.user == b.user &&
+           a.resource == b.resource && a.password == b.password && a.caFile == b.caFile;
+}
 
 // With stream management on, the service holds every stanza its client has not acknowledged,
 // and when the session ends sends each IQ of them back to its sender as an error: a site would
 // get its whole report back (1.3 MB for a home of 16,000 devices). The count covers the
 // stanzas the link took out as well: the read gate hands QXmpp a stand-in for each.
 void acknowledgeEverythingRead(QXmppOutgoingClient* stream) {
-    if (!stream || !stream->isConnected() || !stream->isStreamManagementEnabled())
+    if (!isSignedIn(stream) || !stream->isStreamManagementEnabled())
         return;
-    stream->sendData(QByteArrayLiteral("<a xmlns='urn:xmpp:sm:3' h='") + QByteArray::number(StreamCount::read(stream)) +
-                     QByteArrayLiteral("'/>"));
+    stream->sendData(QByteArrayLiteral("<a xmlns='urn:xmpp:sm:3' h='") +
+                     QByteArray::number(StreamResumption::stanzasRead(stream)) + QByteArrayLiteral("'/>"));
 }
 } // namespace
 
@@ -56,6 +64,7 @@ void QXmppClientAdapter::dropClient() {
         return;
     QXmppClient* old = m_client;
     m_client = nullptr;
+    m_resumption = nullptr;
     old->disconnect(this);
     auto* stream = old->findChild<QXmppOutgoingClient*>();
     if (stream && stream->socket())
@@ -71,14 +80,34 @@ bool QXmppClientAdapter::isConnected() const {
     return m_client && m_client->state() != QXmppClient::DisconnectedState;
 }
 
-void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
-    dropClient();
+void QXmppClientAdapter::beginAttempt() {
     m_phase = Phase::Connecting;
     m_authenticationRequested = false;
     m_authenticationPending = false;
     m_rosterRequested = false;
     if (delegate())
         delegate()->xmppClientConnecting();
+}
+
+bool QXmppClientAdapter::sessionResumed() const {
+    return m_resumption && m_resumption->resumed();
+}
+
+void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
+    // A lost session the service still holds for this client comes back with everything in it:
+    // the same client connects again and asks for it (StreamResumption), also after attempts
+    // that found no service (the network was still down).
+    if (m_client && m_resumption && m_resumption->canResume() &&
+        (m_phase == Phase::Closed || m_phase == Phase::Failed) && m_client->state() == QXmppClient::DisconnectedState &&
+        sameSettings(settings, m_settings)) {
+        beginAttempt();
+        const QXmppConfiguration configuration = m_client->configuration();
+        m_client->connectToServer(configuration);
+        return;
+    }
+    dropClient();
+    m_settings = settings;
+    beginAttempt();
 
     const auto node = XmppAddressPreparation::node(settings.user);
     const auto domain = XmppAddressPreparation::domain(settings.domain);
@@ -133,6 +162,17 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
             deliverIq(iq, from);
     };
     client->addExtension(new IncomingIqExtension(std::move(hooks)));
+    // When the service cannot resume a lost session after all, a new one is signed in to.
+    m_resumption = new StreamResumption([this, generation] {
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation != m_generation)
+                return;
+            const ConnectionSettings settings = m_settings;
+            dropClient();
+            connectToService(settings);
+        });
+    });
+    client->addExtension(m_resumption);
 
     if (auto* stream = client->findChild<QXmppOutgoingClient*>()) {
         if (QSslSocket* socket = stream->socket()) {
@@ -156,6 +196,9 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
                         if (generation != m_generation || !m_client)
                             return;
                         qCWarning(lcLink).noquote() << "the service sent" << what << "; the connection is closed";
+                        // Never asked back: the service would send the same stanza again.
+                        if (m_resumption)
+                            m_resumption->forget();
                         m_client->disconnectFromServer();
                         if (closing)
                             closing->abort();
@@ -373,10 +416,10 @@ bool QXmppClientAdapter::isClaimedSiteIq(const StanzaBoundaryScanner::Stanza& st
 }
 
 void QXmppClientAdapter::sendElement(xmlNodePtr stanza) {
-    if (!stanza || !m_client || m_phase != Phase::Authenticated || !m_client->isConnected())
+    if (!stanza || !m_client || m_phase != Phase::Authenticated)
         return; // requests leaving the queue while the session is down are dropped
     auto* stream = m_client->findChild<QXmppOutgoingClient*>();
-    if (!stream)
+    if (!isSignedIn(stream))
         return;
     // The service wants an id on every IQ; nothing in the application reads it.
     const QString id = QStringLiteral("velmo-%1-%2").arg(m_idPrefix).arg(++m_nextId);
@@ -386,7 +429,8 @@ void QXmppClientAdapter::sendElement(xmlNodePtr stanza) {
     xmlNodeDump(buffer, stanza->doc, stanza, 0, 0);
     const QByteArray data(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
-    stream->sendData(data);
+    // Through QXmpp's stream, so that stream management counts it and keeps it until acknowledged.
+    m_client->sendPacket(SerializedStanza(data));
 }
 
 QString QXmppClientAdapter::fullJid() const {

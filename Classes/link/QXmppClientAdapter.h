@@ -7,11 +7,14 @@
 #include "link/XmppClient.h"
 
 class QXmppClient;
+class StreamResumption;
 
-// The XMPP client over QXmpp 1.4. Each connection gets a fresh QXmppClient configured to
-// require TLS, verify the service certificate against the configured CA and the service domain,
-// authenticate with SASL only, never reconnect by itself and never log stream contents. QXmpp's
-// states and errors become the link's events here and nowhere else.
+// The XMPP client over QXmpp 1.4. Each sign-in gets a fresh QXmppClient configured to require
+// TLS, verify the service certificate against the configured CA and the service domain,
+// authenticate with SASL only, never reconnect by itself and never log stream contents. A lost
+// session the service holds for resumption is asked back by the same client when the link
+// connects again with the same settings (StreamResumption). QXmpp's states and errors become the
+// link's events here and nowhere else.
 class QXmppClientAdapter : public QObject, public XmppClient {
     Q_OBJECT
 public:
@@ -27,6 +30,7 @@ public:
     // QXmpp fetches the roster after authentication; this only lets the updates through.
     void fetchRoster() override;
     void sendElement(xmlNodePtr stanza) override;
+    bool sessionResumed() const override;
     QString fullJid() const override;
     QList<RosterContact> roster() const override;
 
@@ -38,6 +42,7 @@ private:
     enum class Phase { Idle, Connecting, Secured, Authenticated, Failed, Closed };
 
     void dropClient();
+    void beginAttempt();
     void failToConnect(const QString& reason);
     void failLater(const QString& reason, bool authentication);
     void onEncrypted();
@@ -48,6 +53,8 @@ private:
     void deliverIq(const QByteArray& iq, const QString& from);
 
     QPointer<QXmppClient> m_client;
+    StreamResumption* m_resumption = nullptr; // owned by m_client
+    ConnectionSettings m_settings;            // of m_client
     Phase m_phase = Phase::Idle;
     bool m_authenticationRequested = false;
     bool m_authenticationPending = false;

@@ -144,11 +144,8 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
             takeOverRoutes(payload, *held, from);
         // A site answering again after the connection came back is as good as a new one for
         // the status line.
-        if (m_manager.connectionStatus() == QStringLiteral("Discovering online sites...")) {
-            m_manager.setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
-            m_manager.setStatusDetails(QStringLiteral("Ready for use..."));
-            NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
-        }
+        if (m_manager.connectionStatus() == QStringLiteral("Discovering online sites..."))
+            m_manager.showSitesReady();
         return;
     }
     const QString siteName = name ? *name : QString();
@@ -198,10 +195,7 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
         model->addTrigger(trigger);
     });
     model->addSite(site);
-
-    m_manager.setConnectionStatus(QStringLiteral("Connected to Velmo Online."));
-    m_manager.setStatusDetails(QStringLiteral("Ready for use..."));
-    NotificationCenter::defaultCenter().postNotification(NotificationNames::xmppUpdated);
+    m_manager.showSitesReady();
 }
 
 void ReportProcessor::takeOverRoutes(const xmlNode* payload, Site& site, const QString& from) {

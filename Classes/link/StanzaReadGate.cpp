@@ -1,5 +1,6 @@
 #include "link/StanzaReadGate.h"
 
+#include <QAbstractSocket>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -16,6 +17,16 @@ StanzaReadGate::StanzaReadGate(QIODevice* device, std::function<void()> forward,
     , m_device(device)
     , m_forward(std::move(forward)) {
     connect(device, &QIODevice::readyRead, this, &StanzaReadGate::onReadyRead);
+    if (auto* socket = qobject_cast<QAbstractSocket*>(device))
+        connect(socket, &QAbstractSocket::connected, this, &StanzaReadGate::restart);
+}
+
+void StanzaReadGate::restart() {
+    m_scanner.reset();
+    m_scanned = 0;
+    m_scannerBase = 0;
+    m_unread = QByteArray();
+    m_refusal.clear();
 }
 
 void StanzaReadGate::setClaim(Claim claims, Deliver deliver) {
@@ -42,10 +53,10 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
         // A new stream (the restart after TLS or authentication, which may repeat the XML
         // declaration) starts where the old one was last between stanzas. Anything else that
         // starts there is no stream: a stanza outside a header is unreadable to the new scanner.
-        const qint64 restart = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
+        const qint64 newStream = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
         m_scanner.reset();
-        m_scannerBase = -restart;
-        between = m_scanner.read(m_unread.constData() + restart, available - restart);
+        m_scannerBase = -newStream;
+        between = m_scanner.read(m_unread.constData() + newStream, available - newStream);
     }
     if (m_scanner.tooDeep())
         m_refusal =

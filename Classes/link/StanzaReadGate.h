@@ -47,6 +47,11 @@ public:
     void setMaximumStanzaSize(qint64 bytes) { m_maximumStanzaSize = bytes; }
     bool refused() const { return m_refused; }
 
+    // A socket that connects again (a lost session resumed on the same client) starts a new
+    // stream: nothing the scanner followed of the old one counts against it. Connected to the
+    // socket's connected() by the constructor.
+    void restart();
+
 signals:
     // `what` says what was refused ("a stanza of more than 10 MiB", "bytes that are not a
     // readable XMPP stream", ...).

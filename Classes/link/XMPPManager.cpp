@@ -74,7 +74,7 @@ XMPPManager::XMPPManager(const CredentialStore* credentials, SettingsStore* sett
 
     // One request every half second; the first of an idle queue leaves at once.
     m_pacer = new RequestPacer(
-        queueIntervalMs, [this] { sendNextIq(); }, [this] { return !m_pendingIqs.empty(); }, this);
+        queueIntervalMs, [this] { sendNextIq(); }, [this] { return !m_pendingIqs.empty() && !holdsRequests(); }, this);
 }
 
 XMPPManager::~XMPPManager() {
@@ -222,9 +222,7 @@ void XMPPManager::reconnectTimerFired() {
         showStatus(m_lossStatus, std::nullopt, false);
         return;
     }
-    // A lost session's resources may have lost this phone too (a restarted service forgets who
-    // was told what): every resource of the new session is asked and told again.
-    m_sent.clear();
+    m_askAgain = true;
     startConnection();
 }
 
@@ -254,6 +252,12 @@ void XMPPManager::setStatusDetails(const std::optional<QString>& details) {
 
 void XMPPManager::setConnected(bool connected) {
     m_connected = connected;
+}
+
+void XMPPManager::showSitesReady() {
+    m_connectionStatus = QStringLiteral("Connected to Velmo Online.");
+    m_statusDetails = QStringLiteral("Ready for use...");
+    postXmppUpdated();
 }
 
 QString XMPPManager::myJid() const {
@@ -321,8 +325,13 @@ void XMPPManager::queueIq(XmlDocument iq, const QString& to, RequestQueue::Kind 
     m_pacer->requestQueued();
 }
 
+bool XMPPManager::holdsRequests() const {
+    // While a lost session is being brought back, requests wait for it instead of being dropped.
+    return !m_connected && m_mayReconnect && reconnectsAutomatically();
+}
+
 void XMPPManager::sendNextIq() {
-    if (m_pendingIqs.empty())
+    if (m_pendingIqs.empty() || holdsRequests())
         return;
     XmlDocument iq = m_pendingIqs.takeFirst();
     m_pacer->requestSent();
@@ -458,6 +467,14 @@ void XMPPManager::xmppClientCouldNotConnect(const QString& reason) {
 }
 
 void XMPPManager::xmppClientAuthenticated() {
+    // A lost session's resources may have lost this phone too (a restarted service forgets who
+    // was told what): every resource of the new session is asked and told again, unless the
+    // service kept the session meanwhile and brought it back whole.
+    if (m_askAgain) {
+        m_askAgain = false;
+        if (!m_client || !m_client->sessionResumed())
+            m_sent.clear();
+    }
     beginSignInStep();
     showStatus(QStringLiteral("Discovering online sites..."), QStringLiteral("Authenticated."), true);
     if (m_client)
@@ -486,6 +503,12 @@ void XMPPManager::xmppClientDisconnected() {
 void XMPPManager::xmppClientRosterUpdated() {
     endSignIn();
     m_connected = true;
+    if (!m_pendingIqs.empty())
+        m_pacer->requestQueued(); // what waited for the session goes out now
+    // A resumed session has the sites it had: none of them answers again to say so.
+    if (m_client && m_client->sessionResumed() && m_connectionStatus == QStringLiteral("Discovering online sites...") &&
+        !ApplicationModel::sharedModel()->connectedSites().empty())
+        showSitesReady();
     if (!m_sessionUp) {
         m_sessionUp = true;
         m_mayReconnect = true;

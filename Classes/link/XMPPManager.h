@@ -98,6 +98,8 @@ public:
     void setConnectionStatus(const QString& status);
     void setStatusDetails(const std::optional<QString>& details);
     void setConnected(bool connected);
+    // The status line once the sites are there: "Connected to Velmo Online.", "Ready for use...".
+    void showSitesReady();
     QString myJid() const;
     void sendStatus();
     void fetchCredentials();
@@ -176,6 +178,7 @@ private:
     void scheduleFetchCredentials();
     QStringList broadcastTargets() const;
     void queueIq(XmlDocument iq, const QString& to, RequestQueue::Kind kind);
+    bool holdsRequests() const;
     const CredentialStore& credentials() const;
     SettingsStore* settings() const;
 
@@ -205,6 +208,9 @@ private:
     // Set when a session is up; cleared by go() and by a refused login. Only a session that was
     // up is brought back.
     bool m_mayReconnect = false;
+    // Set when a reconnect starts: the resources are asked and told again once signed in, unless
+    // the session was resumed.
+    bool m_askAgain = false;
     // Whether the session now up (or being signed in) counts as up for sessionLost().
     bool m_sessionUp = false;
     // The text of the failure the wait follows ("Disconnected from service.").

@@ -44,6 +44,10 @@ public:
     // Sends a stanza built by the link. Dropped unless the session is fully established.
     virtual void sendElement(xmlNodePtr stanza) = 0;
 
+    // Whether the session now open is a lost one brought back (stream management's resumption):
+    // the service kept it meanwhile, with its roster, presences and everything sent to it.
+    virtual bool sessionResumed() const { return false; }
+
     // The own address in full text form; empty before binding.
     virtual QString fullJid() const = 0;
     virtual QList<RosterContact> roster() const = 0;

@@ -368,3 +368,85 @@ TEST_F(ClientAdapterStreamManagementTest, SigningOutAcknowledgesTheReportsReadSo
     ASSERT_TRUE(home.roundTrip(phoneJid));
     EXPECT_FALSE(home.refused.contains(QStringLiteral("report"))) << "the report came back unacknowledged";
 }
+
+// The phone's connection drops (a network change, a laptop lid) while the service keeps its session
+// for resumption. Connecting again with the same settings brings the session back: the site's event
+// sent meanwhile arrives, a command that may not have reached the service before the drop arrives
+// once, and a command after it goes out on the resumed session.
+TEST_F(ClientAdapterStreamManagementTest, ADroppedConnectionResumesTheSessionAndLosesNothing) {
+    TestPeer home(QString::fromLatin1(TestService::homeUser), QString::fromLatin1(TestService::homePassword),
+                  QStringLiteral("site"));
+    ASSERT_TRUE(home.signIn(service));
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    const auto settings = phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
+    client.connectToService(settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
+        << delegate.events.join(", ").toStdString();
+    auto* stream = client.findChild<QXmppClient*>()->findChild<QXmppOutgoingClient*>();
+    ASSERT_TRUE(stream && stream->isStreamManagementEnabled());
+    const QString phoneJid = client.fullJid();
+    auto command = [&](const QString& script) {
+        XmlDocument request = ScriptMessage::iqForDeviceScript(nullptr, script);
+        xmlSetProp(request.root(), reinterpret_cast<const xmlChar*>("to"),
+                   reinterpret_cast<const xmlChar*>(home.jid().toUtf8().constData()));
+        client.sendElement(request.root());
+    };
+
+    // A command, and the connection gone in the same moment: the service may or may not have it.
+    command(QStringLiteral("velmo:ringDevice(\"before\")"));
+    stream->socket()->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("disconnected")); }, 10000));
+    home.sendRaw("<iq type='set' id='away' to='" + phoneJid.toUtf8() + "'><event s='d1' lv='12'/></iq>");
+    ASSERT_TRUE(home.roundTrip(service.domain)); // the event has reached the service
+
+    delegate.events.clear();
+    const int rosterUpdates = delegate.rosterUpdates;
+    client.connectToService(settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > rosterUpdates; }, 15000))
+        << delegate.events.join(", ").toStdString();
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
+                                            QStringLiteral("authenticated")}));
+    EXPECT_TRUE(client.sessionResumed());
+    EXPECT_EQ(client.fullJid(), phoneJid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate.iqs.isEmpty(); }, 10000)) << "the event held by the service";
+    EXPECT_EQ(delegate.iqs[0].name, QStringLiteral("event"));
+
+    command(QStringLiteral("velmo:ringDevice(\"after\")"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.received.size() >= 2; }, 10000));
+    QTest::qWait(300); // a command sent twice would be here by now
+    QStringList scripts;
+    for (const auto& received : home.received)
+        scripts << received.script;
+    EXPECT_EQ(scripts, (QStringList{QStringLiteral("velmo:ringDevice(\"before\")"),
+                                    QStringLiteral("velmo:ringDevice(\"after\")")}));
+    EXPECT_FALSE(client.roster().isEmpty()) << "the roster the session had";
+}
+
+// A service that no longer holds the session (it restarted meanwhile) refuses to resume it: the
+// client signs in afresh, as a new session.
+TEST_F(ClientAdapterStreamManagementTest, ASessionTheServiceNoLongerHoldsIsSignedInAfresh) {
+    QXmppClientAdapter client;
+    RecordingDelegate delegate(client);
+    const auto settings = phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
+    client.connectToService(settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
+        << delegate.events.join(", ").toStdString();
+    auto* stream = client.findChild<QXmppClient*>()->findChild<QXmppOutgoingClient*>();
+    ASSERT_TRUE(stream && stream->isStreamManagementEnabled());
+    stream->socket()->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("disconnected")); }, 10000));
+    TestService::stop(folder.path());
+    ASSERT_TRUE(TestService::restart(folder.path()));
+
+    delegate.events.clear();
+    const int rosterUpdates = delegate.rosterUpdates;
+    client.connectToService(settings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > rosterUpdates; }, 20000))
+        << delegate.events.join(", ").toStdString();
+    EXPECT_FALSE(client.sessionResumed());
+    EXPECT_EQ(delegate.events.first(), QStringLiteral("connecting"));
+    EXPECT_EQ(delegate.events.last(), QStringLiteral("authenticated"));
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_FALSE(client.roster().isEmpty());
+}

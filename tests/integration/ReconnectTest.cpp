@@ -4,13 +4,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSslSocket>
+
+#include <qxmpp/QXmppClient.h>
+#include <qxmpp/QXmppOutgoingClient.h>
+
 #include <gtest/gtest.h>
 
 #include "SignInFixture.h"
 #include "SiteProcess.h"
 #include "TestService.h"
+#include "TimedXmppClient.h"
+#include "link/QXmppClientAdapter.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
+#include "model/Device.h"
+#include "model/ScriptCommand.h"
 #include "platform/CredentialStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
@@ -26,12 +35,16 @@ protected:
     void SetUp() override {
         SignInFixture::SetUp();
         ApplicationModel::resetSharedForTesting();
-        own = TestService::start(folder.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a"),
-                                                 QStringLiteral("--account"), QStringLiteral("home:home-pw"),
-                                                 QStringLiteral("--group"), QStringLiteral("Velmo:phone,home")});
+        own = TestService::start(folder.path(),
+                                 QStringList{QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a"),
+                                             QStringLiteral("--account"), QStringLiteral("home:home-pw"),
+                                             QStringLiteral("--group"), QStringLiteral("Velmo:phone,home")} +
+                                     serviceArguments());
         ASSERT_TRUE(own.isValid()) << "the service did not start";
         useService(own, own.caFile);
     }
+    // More of scripts/test-service's arguments, for a case's own service.
+    virtual QStringList serviceArguments() const { return {}; }
     void TearDown() override {
         site.reset();
         TestService::stop(folder.path());
@@ -131,4 +144,44 @@ TEST_F(ReconnectTest, WithTheSwitchOffAServiceRestartLeavesTheSessionLost) {
     EXPECT_EQ(statuses.size(), after) << statuses.join(" | ").toStdString();
     EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Disconnected from service."));
     EXPECT_EQ(registrations(), 1);
+}
+
+// With stream management on (both servers), a dropped connection is resumed: the service kept the
+// session, so the site is neither asked for its environment nor told about the phone again, and a
+// command given while the phone was away reaches it once the session is back.
+class ReconnectStreamManagementTest : public ReconnectTest {
+protected:
+    QStringList serviceArguments() const override {
+        return {QStringLiteral("--stream-management"), QStringLiteral("on")};
+    }
+};
+
+TEST_F(ReconnectStreamManagementTest, ADroppedConnectionIsResumedAndACommandGivenMeanwhileArrives) {
+    signInWithTheSite();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return environmentRequests() == 1; }, reconnectTimeoutMs));
+    auto* timed = dynamic_cast<TimedXmppClient*>(manager->client());
+    auto* adapter = timed ? dynamic_cast<QXmppClientAdapter*>(timed->wrapped()) : nullptr;
+    ASSERT_TRUE(adapter);
+    auto* client = adapter->findChild<QXmppClient*>();
+    auto* stream = client ? client->findChild<QXmppOutgoingClient*>() : nullptr;
+    ASSERT_TRUE(stream && stream->isStreamManagementEnabled());
+    const qsizetype before = statuses.size();
+
+    stream->socket()->abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reconnectingShownSince(before); }, 20000))
+        << statuses.join(" | ").toStdString();
+    const auto chime = ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("home-chime"));
+    ASSERT_TRUE(chime);
+    manager->sendCommandForDevice(ScriptCommand::ringDevice(QStringLiteral("home-chime")), chime);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(connectedToVelmo, before) >= 1; }, reconnectTimeoutMs))
+        << statuses.join(" | ").toStdString();
+    EXPECT_TRUE(adapter->sessionResumed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !site->callsOf(QStringLiteral("ringDevice")).isEmpty(); }, 10000))
+        << qPrintable(site->log());
+    QTest::qWait(1000); // anything sent twice, or asked again, would be here by now
+    EXPECT_EQ(site->callsOf(QStringLiteral("ringDevice")).size(), 1);
+    EXPECT_EQ(environmentRequests(), 1) << "the site never saw the phone go";
+    EXPECT_EQ(registrations(), 1);
+    EXPECT_EQ(countOf(QStringLiteral("Unable to login to service.")), 0);
 }

@@ -23,7 +23,10 @@ public:
     void authenticate() override { m_client->authenticate(); }
     void fetchRoster() override { m_client->fetchRoster(); }
     void sendElement(xmlNodePtr stanza) override;
+    bool sessionResumed() const override { return m_client->sessionResumed(); }
     QString fullJid() const override { return m_client->fullJid(); }
+    // The client it stands in front of.
+    XmppClient* wrapped() const { return m_client.get(); }
     QList<RosterContact> roster() const override { return m_client->roster(); }
 
 private:

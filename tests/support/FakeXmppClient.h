@@ -31,6 +31,7 @@ public:
 
     bool connectedFlag = false;
     bool established = false; // authenticated and bound: stanzas go out
+    bool resumed = false;     // the session now open is a lost one the service brought back
     QString jid;
     QList<RosterContact> rosterContacts;
 
@@ -44,6 +45,7 @@ public:
     void authenticate() override { ++authentications; }
     void fetchRoster() override { ++rosterFetches; }
     void sendElement(xmlNodePtr stanza) override;
+    bool sessionResumed() const override { return resumed; }
     QString fullJid() const override { return jid; }
     QList<RosterContact> roster() const override { return rosterContacts; }
 

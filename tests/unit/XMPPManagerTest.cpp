@@ -113,9 +113,14 @@ protected:
         return requests;
     }
 
+    // Sends everything queued at once (as far as the manager lets requests leave).
     void drainQueue() {
-        while (!manager->pendingIqs().empty())
+        while (!manager->pendingIqs().empty()) {
+            const std::size_t before = manager->pendingIqs().size();
             manager->sendNextIq();
+            if (manager->pendingIqs().size() == before)
+                return; // held for a session being brought back
+        }
     }
 
     // Records as a site would report them, with only an identifier.
@@ -515,7 +520,10 @@ TEST_F(XMPPManagerTest, ALateTickDoesNotShortenTheGapAfterIt) {
     EXPECT_GE(fake->sentAt[2] - fake->sentAt[1], std::chrono::milliseconds(500));
 }
 
+// With "Reconnect Automatically" off no session is coming back to wait for.
+// (With it on, they wait: XMPPManagerReconnectTest.CommandsWaitForALostSession...)
 TEST_F(XMPPManagerTest, RequestsLeavingWhileDisconnectedAreDropped) {
+    SettingsStore::standard()->setBoolForKey(false, SettingsKeys::reconnectAutomatically);
     signInWithTwoSites();
     drainQueue();
     const int sentBefore = int(fake->sent.size());
@@ -672,6 +680,37 @@ TEST_F(XMPPManagerReconnectTest, ADroppedSessionComesBackAfterGrowingWaitsAndAsk
     EXPECT_EQ(manager->backoff().attempts(), 0);
     dropSession();
     EXPECT_EQ(manager->connectionStatus(), QStringLiteral("Reconnecting in 1 second..."));
+}
+
+// While a lost session is being brought back, the user's commands wait for it rather than being
+// dropped. A session the service kept (resumed) still knows every resource: none is asked or told
+// again, and the commands that waited go out.
+TEST_F(XMPPManagerReconnectTest, CommandsWaitForALostSessionAndAResumedOneIsNotAskedAgain) {
+    signInWithTwoSites();
+    drainQueue();
+    fake->forgetSent();
+    dropSession();
+    const QString ring = ScriptCommand::ringDevice(QStringLiteral("chime"));
+    manager->sendCommandForDevice(ring, nullptr); // to every resource: two requests
+    QTest::qWait(1200);                           // two of the queue's intervals
+    EXPECT_EQ(fake->dropped, 0);
+    EXPECT_EQ(manager->pendingIqs().size(), 2u);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->connections.size() == 2; }, 3000));
+    fake->resumed = true;
+    fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}}, {QStringLiteral("cabin@velmo.test"), {siteB}}});
+    const auto requests = queued();
+    ASSERT_EQ(requests.size(), 2u) << "only the commands that waited";
+    EXPECT_EQ(requests[0].script, ring);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->sent.size() == 2; }, 3000));
+    EXPECT_TRUE(manager->pendingIqs().empty());
+
+    // Not resumed the next time: every resource is asked and told again.
+    dropSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake->connections.size() == 3; }, 3000));
+    fake->resumed = false;
+    fake->signIn(ownJid, {{QStringLiteral("home@velmo.test"), {siteA}}, {QStringLiteral("cabin@velmo.test"), {siteB}}});
+    EXPECT_EQ(queued().size(), 2u * (1u + 3u));
 }
 
 // The app exits: its session closes for good, whether it was up or waiting to come back.
