@@ -230,4 +230,14 @@ TEST_F(HostileStanzaTest, StrangersUnreadableMessageEndsTheSessionAndNothingBehi
     QTest::qWait(500);
     EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("s1")), nullptr);
     EXPECT_NE(lamp(), nullptr);
+
+    // The user connects again: a new session. Nothing of the refused one is asked back (through
+    // ejabberd, with stream management on, the service would send the same messages again).
+    manager->go();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 30000))
+        << manager->connectionStatus().toStdString();
+    EXPECT_FALSE(manager->client()->sessionResumed());
+    QTest::qWait(1000);
+    EXPECT_TRUE(manager->connected()) << "the session ended again: " << manager->connectionStatus().toStdString();
+    EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("s1")), nullptr);
 }
