@@ -255,6 +255,29 @@ protected:
     }
     void TearDown() override { TestService::stop(folder.path()); }
 
+    XmppClient::ConnectionSettings settings() const {
+        return phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
+    }
+    // Signs the client in; its stream, with stream management on, or null (the failure added).
+    QXmppOutgoingClient* signIn(QXmppClientAdapter& client, RecordingDelegate& delegate) {
+        client.connectToService(settings());
+        if (!QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000)) {
+            ADD_FAILURE() << "not signed in: " << delegate.events.join(", ").toStdString();
+            return nullptr;
+        }
+        auto* stream = client.findChild<QXmppClient*>()->findChild<QXmppOutgoingClient*>();
+        if (!stream || !stream->isStreamManagementEnabled()) {
+            ADD_FAILURE() << "stream management is off";
+            return nullptr;
+        }
+        return stream;
+    }
+    // The connection ends under the client, as on a network change: the service holds the session.
+    static bool dropConnection(QXmppOutgoingClient* stream, RecordingDelegate& delegate) {
+        stream->socket()->abort();
+        return QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("disconnected")); }, 10000);
+    }
+
     QTemporaryDir folder;
     TestService service;
 };
@@ -355,9 +378,7 @@ TEST_F(ClientAdapterStreamManagementTest, SigningOutAcknowledgesTheReportsReadSo
     ASSERT_TRUE(home.signIn(service));
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
-    client.connectToService(phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
-        << delegate.events.join(", ").toStdString();
+    ASSERT_TRUE(signIn(client, delegate));
 
     const QString phoneJid = client.fullJid();
     home.sendRaw("<iq type='set' id='report' to='" + phoneJid.toUtf8() +
@@ -379,12 +400,8 @@ TEST_F(ClientAdapterStreamManagementTest, ADroppedConnectionResumesTheSessionAnd
     ASSERT_TRUE(home.signIn(service));
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
-    const auto settings = phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
-    client.connectToService(settings);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
-        << delegate.events.join(", ").toStdString();
-    auto* stream = client.findChild<QXmppClient*>()->findChild<QXmppOutgoingClient*>();
-    ASSERT_TRUE(stream && stream->isStreamManagementEnabled());
+    QXmppOutgoingClient* stream = signIn(client, delegate);
+    ASSERT_TRUE(stream);
     const QString phoneJid = client.fullJid();
     auto command = [&](const QString& script) {
         XmlDocument request = ScriptMessage::iqForDeviceScript(nullptr, script);
@@ -395,14 +412,13 @@ TEST_F(ClientAdapterStreamManagementTest, ADroppedConnectionResumesTheSessionAnd
 
     // A command, and the connection gone in the same moment: the service may or may not have it.
     command(QStringLiteral("velmo:ringDevice(\"before\")"));
-    stream->socket()->abort();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("disconnected")); }, 10000));
+    ASSERT_TRUE(dropConnection(stream, delegate));
     home.sendRaw("<iq type='set' id='away' to='" + phoneJid.toUtf8() + "'><event s='d1' lv='12'/></iq>");
     ASSERT_TRUE(home.roundTrip(service.domain)); // the event has reached the service
 
     delegate.events.clear();
     const int rosterUpdates = delegate.rosterUpdates;
-    client.connectToService(settings);
+    client.connectToService(settings());
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > rosterUpdates; }, 15000))
         << delegate.events.join(", ").toStdString();
     EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("connecting"), QStringLiteral("connected"),
@@ -428,20 +444,15 @@ TEST_F(ClientAdapterStreamManagementTest, ADroppedConnectionResumesTheSessionAnd
 TEST_F(ClientAdapterStreamManagementTest, ASessionTheServiceNoLongerHoldsIsSignedInAfresh) {
     QXmppClientAdapter client;
     RecordingDelegate delegate(client);
-    const auto settings = phoneSettings(service, QString::fromLatin1(TestService::phonePassword), service.caFile);
-    client.connectToService(settings);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > 0; }, 15000))
-        << delegate.events.join(", ").toStdString();
-    auto* stream = client.findChild<QXmppClient*>()->findChild<QXmppOutgoingClient*>();
-    ASSERT_TRUE(stream && stream->isStreamManagementEnabled());
-    stream->socket()->abort();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.events.contains(QStringLiteral("disconnected")); }, 10000));
+    QXmppOutgoingClient* stream = signIn(client, delegate);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(dropConnection(stream, delegate));
     TestService::stop(folder.path());
     ASSERT_TRUE(TestService::restart(folder.path()));
 
     delegate.events.clear();
     const int rosterUpdates = delegate.rosterUpdates;
-    client.connectToService(settings);
+    client.connectToService(settings());
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.rosterUpdates > rosterUpdates; }, 20000))
         << delegate.events.join(", ").toStdString();
     EXPECT_FALSE(client.sessionResumed());
