@@ -3,7 +3,8 @@
 // roster, any other account). It reaches QXmpp's own reader (a QXmppClient whose socket is one
 // end of a socket pair) only through the real read gate, wired as the client adapter wires it:
 // site IQs taken out at the gate for the link (QXmpp reads a stand-in in the place of each),
-// everything else read by QXmpp, whose IQs reach the link through the incoming-IQ extension.
+// everything else read by QXmpp, whose IQs reach the link through the incoming-IQ extension and
+// whose stream-management elements reach StreamResumption.
 // Reads are cut at sizes drawn from the input, so findings reproduce.
 //
 // What must hold: nothing crashes or grows without bound (libFuzzer's limits and the sanitizers
@@ -28,6 +29,7 @@
 #include "link/IncomingIqExtension.h"
 #include "link/QXmppClientAdapter.h"
 #include "link/StanzaReadGate.h"
+#include "link/StreamResumption.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "platform/XmlDocument.h"
@@ -57,6 +59,9 @@ void session(const QByteArray& bytes, const std::vector<int>& pieces, bool claim
     hooks.deliver = deliver;
     hooks.standInId = QStringLiteral("fuzz-stand-in");
     client->addExtension(new IncomingIqExtension(std::move(hooks)));
+    // What the service says of stream management (enabled, resumed, failed) is read as the client
+    // adapter reads it.
+    client->addExtension(new StreamResumption([] {}));
     auto* stream = client->findChild<QXmppOutgoingClient*>();
     QPointer<QSslSocket> socket = stream ? stream->socket() : nullptr;
     if (!socket || !socket->setSocketDescriptor(ends[0]))
