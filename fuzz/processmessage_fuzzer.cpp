@@ -59,6 +59,11 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
             deliver(bytes, QString::fromUtf8(stanza.from));
         });
 
+    // A stanza the phone will not read (nested too deep, grown too large) is passed over and
+    // handed on to nobody: from then on the bytes handed on are no longer the bytes sent.
+    bool skipped = false;
+    QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&] { skipped = true; });
+
     device.arrive(streamHeader);
     qsizetype at = 0;
     for (int size : readSizes) {
@@ -70,8 +75,10 @@ void stream(const QByteArray& body, const std::vector<int>& readSizes) {
     if (at < body.size())
         device.arrive(body.mid(at));
     const QByteArray sent = streamHeader + body;
-    // A stanza nested too deep or grown too large is refused: the session ends there and the
-    // gate drops the rest, so what it handed on before is all that has to match.
+    if (skipped)
+        return;
+    // Bytes that are no stream are refused: the session ends there and the gate drops the rest,
+    // so what it handed on before is all that has to match.
     if (gate.refused()) {
         if (!sent.startsWith(handedOn))
             std::abort();

@@ -9,14 +9,18 @@
 
 #include <qxmpp/QXmppClient.h>
 #include <qxmpp/QXmppConfiguration.h>
+#include <qxmpp/QXmppDiscoveryManager.h>
+#include <qxmpp/QXmppEntityTimeManager.h>
 #include <qxmpp/QXmppOutgoingClient.h>
 #include <qxmpp/QXmppRosterManager.h>
+#include <qxmpp/QXmppVersionManager.h>
 
 #include "link/CertificateStrength.h"
 #include "link/IncomingIqExtension.h"
 #include "link/LinkLog.h"
 #include "link/SerializedStanza.h"
 #include "link/StanzaReadGate.h"
+#include "link/StrangerPresenceFilter.h"
 #include "link/StreamResumption.h"
 #include "link/XmppAddressPreparation.h"
 #include "link/XmppClientDelegate.h"
@@ -107,6 +111,7 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     }
     dropClient();
     m_settings = settings;
+    m_skippedSenders.clear();
     beginAttempt();
 
     const auto node = XmppAddressPreparation::node(settings.user);
@@ -162,6 +167,20 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
             deliverIq(iq, from);
     };
     client->addExtension(new IncomingIqExtension(std::move(hooks)));
+    // QXmpp answers anyone's software version, entity time and service discovery queries (the
+    // operating system's name, the UTC offset, the client's features). Nobody needs them from a
+    // phone of this service: they are not answered at all.
+    client->removeExtension(client->findExtension<QXmppVersionManager>());
+    client->removeExtension(client->findExtension<QXmppEntityTimeManager>());
+    client->removeExtension(client->findExtension<QXmppDiscoveryManager>());
+    // Only the roster's presences reach the roster manager.
+    client->addExtension(new StrangerPresenceFilter([this, client](const QString& bareJid) {
+        const QXmppConfiguration& configuration = client->configuration();
+        if (bareJid == configuration.jidBare() || bareJid == configuration.domain())
+            return true;
+        auto* manager = client->findExtension<QXmppRosterManager>();
+        return manager && manager->getRosterBareJids().contains(bareJid);
+    }));
     // When the service cannot resume a lost session after all, a new one is signed in to.
     m_resumption = new StreamResumption([this, generation] {
         QTimer::singleShot(0, this, [this, generation] {
@@ -203,6 +222,10 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
                         if (closing)
                             closing->abort();
                     });
+            // A stranger can send anyone a stanza the phone will not read; it is passed over and
+            // counted as handled, and the session goes on. Logged once per sender.
+            connect(gate, &StanzaReadGate::stanzaSkipped, this,
+                    [this](const QString& what, const QByteArray& from) { logSkippedStanza(what, from); });
             // A site's report skips QXmpp's reader (which would build a second tree of it): the
             // gate hands its bytes over as they came. Only IQs whose payload has no namespace of
             // its own, as sites send them, so that every IQ QXmpp answers itself still reaches it.
@@ -245,6 +268,18 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     }
 
     client->connectToServer(configuration);
+}
+
+void QXmppClientAdapter::logSkippedStanza(const QString& what, const QByteArray& from) {
+    // The senders already named are few in practice; a flood of new ones stops being named.
+    constexpr int namedSenders = 256;
+    if (m_skippedSenders.contains(from) || m_skippedSenders.size() >= namedSenders)
+        return;
+    m_skippedSenders.insert(from);
+    qCWarning(lcLink).noquote() << "passed over" << what << "from"
+                                << (from.isEmpty() ? QStringLiteral("an unknown sender")
+                                                   : QString::fromUtf8(from.left(200)))
+                                << "; the session goes on (logged once per sender and session)";
 }
 
 void QXmppClientAdapter::failLater(const QString& reason, bool authentication) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include "link/StanzaBoundaryScanner.h"
 #include "link/XmppClient.h"
@@ -51,6 +52,7 @@ private:
     void onDisconnected();
     void onRosterChanged();
     void deliverIq(const QByteArray& iq, const QString& from);
+    void logSkippedStanza(const QString& what, const QByteArray& from);
 
     QPointer<QXmppClient> m_client;
     StreamResumption* m_resumption = nullptr; // owned by m_client
@@ -62,5 +64,6 @@ private:
     quint64 m_generation = 0;
     QString m_boundJid;
     QString m_idPrefix;
+    QSet<QByteArray> m_skippedSenders; // whose passed-over stanzas were logged
     quint64 m_nextId = 0;
 };

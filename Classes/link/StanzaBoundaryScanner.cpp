@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <QDomDocument>
+#include <QString>
+
 #include <libxml/parser.h>
 
 namespace {
@@ -12,6 +15,41 @@ bool isXmlSpace(char byte) {
 }
 
 void ignoreError(void*, xmlErrorPtr) {}
+
+QByteArray text(const unsigned char* chars) {
+    return chars ? QByteArray(reinterpret_cast<const char*>(chars)) : QByteArray();
+}
+
+QByteArray qualified(const unsigned char* prefix, const unsigned char* localName) {
+    return prefix ? text(prefix) + ':' + text(localName) : text(localName);
+}
+
+bool isAscii(const unsigned char* chars) {
+    for (; chars && *chars; ++chars)
+        if (*chars >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether QXmpp's reader takes `name` as an element's (or an attribute's) name: it reads stanzas
+// with Qt's DOM, whose idea of a name is older than XML's and refuses characters libxml2 reads
+// (U+00B7, U+06DD). Asked of Qt's DOM itself, the way QXmpp asks it, for names beyond ASCII only:
+// on ASCII the two agree.
+bool domReadsName(const QByteArray& name, bool attribute) {
+    const int colon = name.indexOf(':');
+    const QString declaration =
+        colon > 0 ? QStringLiteral(" xmlns:%1='urn:x'").arg(QString::fromUtf8(name.left(colon))) : QString();
+    const QString qualifiedName = QString::fromUtf8(name);
+    const QString document = attribute ? QStringLiteral("<a %1='1'%2/>").arg(qualifiedName, declaration)
+                                       : QStringLiteral("<%1%2/>").arg(qualifiedName, declaration);
+    QDomDocument dom;
+    return dom.setContent(document, true);
+}
+
+QByteArray escapedAttribute(const QByteArray& value) {
+    QByteArray escaped = value;
+    return escaped.replace('&', "&amp;").replace('<', "&lt;").replace('\'', "&apos;");
+}
 
 xmlSAXHandler elementHandlers(startElementNsSAX2Func start, endElementNsSAX2Func end, charactersSAXFunc characters) {
     xmlSAXHandler handlers;
@@ -47,11 +85,31 @@ void StanzaBoundaryScanner::reset() {
     m_sawHeader = false;
     m_unreadable = m_parser == nullptr;
     m_tooDeep = false;
+    m_refusedName = false;
+    m_offset = 0;
     m_read = 0;
     m_trailingSpace = 0;
     m_lastBoundary = 0;
     m_current = Stanza();
     m_completed.clear();
+}
+
+void StanzaBoundaryScanner::continueStream(qint64 position) {
+    const QByteArray header = m_header;
+    reset();
+    if (m_unreadable || header.isEmpty()) {
+        m_unreadable = true;
+        return;
+    }
+    // A new parser reads the header again, as if the stream had only just begun; its bytes are
+    // not counted: what follows is counted from `position` on.
+    m_offset = position - header.size();
+    xmlParseChunk(m_parser, header.constData(), int(header.size()), 0);
+    m_read = position;
+    m_lastBoundary = position;
+    m_completed.clear();
+    if (!m_parser->wellFormed || m_depth != 1)
+        m_unreadable = true;
 }
 
 std::vector<StanzaBoundaryScanner::Stanza> StanzaBoundaryScanner::takeCompleted() {
@@ -94,23 +152,33 @@ bool StanzaBoundaryScanner::betweenStanzas() const {
         return false;
     // The parser holds back what it cannot finish yet; only whitespace may be held back here.
     const long consumed = xmlByteConsumed(m_parser);
-    return consumed >= 0 && m_read - consumed <= m_trailingSpace;
+    return consumed >= 0 && m_read - (consumed + m_offset) <= m_trailingSpace;
 }
 
-void StanzaBoundaryScanner::startElement(void* context, const unsigned char* localName, const unsigned char*,
-                                         const unsigned char* uri, int, const unsigned char**, int attributeCount, int,
-                                         const unsigned char** attributes) {
+void StanzaBoundaryScanner::startElement(void* context, const unsigned char* localName, const unsigned char* prefix,
+                                         const unsigned char* uri, int namespaceCount, const unsigned char** namespaces,
+                                         int attributeCount, int, const unsigned char** attributes) {
     auto* self = static_cast<StanzaBoundaryScanner*>(context);
     const bool header = std::strcmp(reinterpret_cast<const char*>(localName), "stream") == 0 && uri &&
                         std::strcmp(reinterpret_cast<const char*>(uri), streamsNamespace) == 0;
-    const auto text = [](const unsigned char* chars) {
-        return chars ? QByteArray(reinterpret_cast<const char*>(chars)) : QByteArray();
-    };
     if (header) {
         self->m_depth = 1;
         self->m_sawHeader = true;
         // The parser stands on the header's closing '>' while it reports the header.
-        self->m_lastBoundary = xmlByteConsumed(self->m_parser) + 1;
+        self->m_lastBoundary = xmlByteConsumed(self->m_parser) + 1 + self->m_offset;
+        // What continueStream() reads in its place: the element and the namespaces it declares.
+        QByteArray kept = '<' + qualified(prefix, localName);
+        for (int i = 0; i < namespaceCount; ++i) {
+            const unsigned char* declared = namespaces[2 * i];
+            kept += " xmlns" + (declared ? ':' + text(declared) : QByteArray()) + "='" +
+                    escapedAttribute(text(namespaces[2 * i + 1])) + '\'';
+        }
+        self->m_header = kept + '>';
+    } else if (self->m_depth >= 1 &&
+               !self->namesReadable(localName, prefix, namespaceCount, namespaces, attributeCount, attributes)) {
+        self->m_refusedName = true;
+        self->m_unreadable = true;
+        xmlStopParser(self->m_parser);
     } else if (self->m_depth == 0) {
         self->m_unreadable = true; // a stanza outside any stream
         xmlStopParser(self->m_parser);
@@ -149,12 +217,33 @@ void StanzaBoundaryScanner::endElement(void* context, const unsigned char*, cons
     if (self->m_depth > 0)
         --self->m_depth;
     if (self->m_depth <= 1)
-        self->m_lastBoundary = xmlByteConsumed(self->m_parser); // just past the end tag
+        self->m_lastBoundary = xmlByteConsumed(self->m_parser) + self->m_offset; // just past the end tag
     if (self->m_depth == 1) {
         self->m_current.end = self->m_lastBoundary;
         self->m_completed.push_back(std::move(self->m_current));
         self->m_current = Stanza();
     }
+}
+
+bool StanzaBoundaryScanner::namesReadable(const unsigned char* localName, const unsigned char* prefix,
+                                          int namespaceCount, const unsigned char** namespaces, int attributeCount,
+                                          const unsigned char** attributes) {
+    if (!isAscii(localName) || !isAscii(prefix)) {
+        if (!domReadsName(qualified(prefix, localName), false))
+            return false;
+    }
+    for (int i = 0; i < namespaceCount; ++i) {
+        const unsigned char* declared = namespaces[2 * i];
+        if (!isAscii(declared) && !domReadsName("xmlns:" + text(declared), true))
+            return false;
+    }
+    for (int i = 0; i < attributeCount; ++i) {
+        const unsigned char** attribute = attributes + 5 * i;
+        if ((!isAscii(attribute[0]) || !isAscii(attribute[1])) &&
+            !domReadsName(qualified(attribute[1], attribute[0]), true))
+            return false;
+    }
+    return true;
 }
 
 void StanzaBoundaryScanner::characters(void* context, const unsigned char* text, int length) {

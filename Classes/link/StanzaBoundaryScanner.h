@@ -44,11 +44,27 @@ public:
     bool unreadable() const { return m_unreadable; }
 
     // Elements nested deeper than this in a stanza stop the scanner (unreadable() and tooDeep()
-    // turn true): no stanza needs a tenth of it, and libxml2 itself stops at 256.
+    // turn true): no stanza needs a tenth of it, QXmpp's reader recurses once per level, and
+    // libxml2 itself stops at 256.
     static constexpr int maximumDepth = 128;
     bool tooDeep() const { return m_tooDeep; }
 
-    // Forgets everything read: the next bytes start a new stream.
+    // A name in a stanza that QXmpp's reader (Qt's DOM) refuses, though XML allows it (a middle
+    // dot, U+00B7, in an element name) stops the scanner the same way (unreadable() and
+    // refusedName() turn true). QXmpp's reader would stop on it and never read another stanza.
+    bool refusedName() const { return m_refusedName; }
+
+    // Whether a stream header has been read since the reset: a stanza the scanner cannot follow
+    // there is one to pass over (StanzaSkipper), not a broken stream.
+    bool inStream() const { return m_sawHeader; }
+
+    // After a stanza that was passed over without the scanner: reads on from `position` (in the
+    // scanner's count of bytes, where that stanza ended) as between two stanzas of the stream
+    // whose header was read last.
+    void continueStream(qint64 position);
+
+    // Forgets everything read: the next bytes start a new stream. (Only the last header stays
+    // for continueStream().)
     void reset();
 
     // Bytes read since the reset, and how many of them had been read when the stream was last
@@ -59,6 +75,9 @@ public:
     // The stanzas completed since the last call, in stream order.
     std::vector<Stanza> takeCompleted();
 
+    // The stanza being read: its head once its start tag has been read.
+    const Stanza& current() const { return m_current; }
+
 private:
     static void startElement(void* context, const unsigned char* localName, const unsigned char* prefix,
                              const unsigned char* uri, int namespaceCount, const unsigned char** namespaces,
@@ -66,6 +85,8 @@ private:
     static void endElement(void* context, const unsigned char* localName, const unsigned char* prefix,
                            const unsigned char* uri);
     static void characters(void* context, const unsigned char* text, int length);
+    bool namesReadable(const unsigned char* localName, const unsigned char* prefix, int namespaceCount,
+                       const unsigned char** namespaces, int attributeCount, const unsigned char** attributes);
     bool betweenStanzas() const;
 
     _xmlParserCtxt* m_parser = nullptr;
@@ -73,6 +94,9 @@ private:
     bool m_sawHeader = false; // a stream header has been read since the reset
     bool m_unreadable = false;
     bool m_tooDeep = false;
+    bool m_refusedName = false;
+    QByteArray m_header;        // the last stream header's element with its namespaces, for continueStream()
+    qint64 m_offset = 0;        // the scanner's count of bytes at the parser's first byte
     qint64 m_read = 0;          // bytes handed to the parser since the reset
     qint64 m_trailingSpace = 0; // how many of them, at the end, are whitespace
     qint64 m_lastBoundary = 0;

@@ -2,14 +2,21 @@
 
 #include <QAbstractSocket>
 #include <QIODevice>
-#include <QLoggingCategory>
 #include <QPointer>
-
-#include "link/LinkLog.h"
 
 namespace {
 // The copy of unread bytes keeps its memory between reads up to this size.
 constexpr qsizetype keptCapacity = 1 << 20;
+
+QString notAStream() {
+    return QStringLiteral("bytes that are not a readable XMPP stream");
+}
+
+QString tooLarge(qint64 limit, qint64 size) {
+    const QString limitText =
+        limit % (1 << 20) == 0 ? QStringLiteral("%1 MiB").arg(limit >> 20) : QStringLiteral("%1 bytes").arg(limit);
+    return QStringLiteral("a stanza of more than %1 (%2 bytes read)").arg(limitText).arg(size);
+}
 } // namespace
 
 StanzaReadGate::StanzaReadGate(QIODevice* device, std::function<void()> forward, QObject* parent)
@@ -23,6 +30,8 @@ StanzaReadGate::StanzaReadGate(QIODevice* device, std::function<void()> forward,
 
 void StanzaReadGate::restart() {
     m_scanner.reset();
+    m_skipper.reset();
+    m_skipping = false;
     m_scanned = 0;
     m_scannerBase = 0;
     m_unread = QByteArray();
@@ -34,7 +43,8 @@ void StanzaReadGate::setClaim(Claim claims, Deliver deliver) {
     m_deliver = std::move(deliver);
 }
 
-bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
+bool StanzaReadGate::scan(qint64 available, Stanzas* completed, qint64* skipAt) {
+    *skipAt = -1;
     if (available < m_scanned) {
         // Someone else read from the device: start over with what is there now.
         m_scanned = 0;
@@ -49,48 +59,122 @@ bool StanzaReadGate::endsBetweenStanzas(qint64 available) {
     }
     bool between = m_scanner.read(m_unread.constData() + m_scanned, available - m_scanned);
     m_scanned = available;
-    if (m_scanner.unreadable() && !m_scanner.tooDeep()) {
-        // A new stream (the restart after TLS or authentication, which may repeat the XML
-        // declaration) starts where the old one was last between stanzas. Anything else that
-        // starts there is no stream: a stanza outside a header is unreadable to the new scanner.
-        const qint64 newStream = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
-        m_scanner.reset();
-        m_scannerBase = -newStream;
-        between = m_scanner.read(m_unread.constData() + newStream, available - newStream);
+    for (;;) {
+        for (StanzaBoundaryScanner::Stanza& stanza : m_scanner.takeCompleted()) {
+            stanza.begin -= m_scannerBase; // from here on, where it is in the device
+            stanza.end -= m_scannerBase;
+            completed->push_back(std::move(stanza));
+        }
+        // Where the stanza that is still being read (or could not be) starts.
+        const qint64 stanzaStart = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
+        if (!m_scanner.unreadable()) {
+            const qint64 arriving = m_scanner.bytesRead() - m_scanner.lastBoundary();
+            if (!between && arriving > m_maximumStanzaSize) {
+                *skipAt = stanzaStart;
+                m_skipReason = tooLarge(m_maximumStanzaSize, arriving);
+                m_skipFrom = m_scanner.current().from;
+            }
+            return between;
+        }
+        QString reason;
+        if (m_scanner.tooDeep())
+            reason =
+                QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth);
+        else if (m_scanner.refusedName())
+            reason = QStringLiteral("a name the phone's XML reader refuses");
+        const bool inStream = m_scanner.inStream();
+        const QByteArray from = m_scanner.current().from;
+        if (reason.isEmpty()) {
+            // A new stream (the restart after TLS or authentication, which may repeat the XML
+            // declaration) starts where the old one was last between stanzas.
+            m_scanner.reset();
+            m_scannerBase = -stanzaStart;
+            between = m_scanner.read(m_unread.constData() + stanzaStart, available - stanzaStart);
+            if (!m_scanner.unreadable() || m_scanner.inStream())
+                continue;
+            // Not a new stream either: a stanza libxml2 stopped on (a name longer than it reads,
+            // nesting past its own limit, markup it refuses).
+            reason = QStringLiteral("a stanza the phone's XML reader cannot follow");
+        }
+        if (!inStream) {
+            m_refusal = notAStream();
+            return false;
+        }
+        *skipAt = stanzaStart;
+        m_skipReason = reason;
+        m_skipFrom = from;
+        return false;
     }
-    if (m_scanner.tooDeep())
-        m_refusal =
-            QStringLiteral("a stanza nested more than %1 elements deep").arg(StanzaBoundaryScanner::maximumDepth);
-    else if (m_scanner.unreadable())
-        m_refusal = QStringLiteral("bytes that are not a readable XMPP stream");
-    return between && m_refusal.isEmpty();
 }
 
-qint64 StanzaReadGate::takeClaimedStanzas(qint64 available, const std::vector<StanzaBoundaryScanner::Stanza>& completed,
-                                          int* claimed) {
-    if (!m_claims || !m_deliver)
-        return available;
+qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader) {
     QPointer<StanzaReadGate> alive(this);
+    qint64 taken = 0;
+    bool readerWaits = false; // bytes for the reader come before the next stanza
     for (const auto& stanza : completed) {
-        const qint64 begin = stanza.begin - m_scannerBase;
-        const qint64 end = stanza.end - m_scannerBase;
-        // A stanza behind one left to the reader waits for it: the order stays the stream's.
-        if (begin != 0 || end <= 0 || end > available || !m_claims(stanza))
-            break;
-        const QByteArray bytes = m_device->read(end);
-        if (bytes.size() != end) {
+        if (stanza.begin < taken || stanza.end > available)
+            break; // cannot happen: the scanner's stanzas follow one another within what it read
+        const qint64 size = stanza.end - stanza.begin;
+        const bool oversized = size > m_maximumStanzaSize;
+        // A claimed stanza behind one left to the reader waits for it: the order stays the
+        // stream's. (Stand-ins are nothing the link waits for.)
+        const bool claimed =
+            !oversized && !readerWaits && stanza.begin == taken && m_claims && m_deliver && m_claims(stanza);
+        if (!oversized && !claimed) {
+            readerWaits = true;
+            continue;
+        }
+        *toReader += m_device->read(stanza.begin - taken);
+        const QByteArray bytes = m_device->read(size);
+        if (bytes.size() != size) {
             m_refusal = QStringLiteral("bytes the device did not give as it showed them");
             break;
         }
-        m_scannerBase += end;
-        m_scanned -= end;
-        available -= end;
-        ++*claimed;
-        m_deliver(bytes, stanza);
+        taken = stanza.end;
+        *toReader += m_standIn;
+        if (oversized)
+            emit stanzaSkipped(tooLarge(m_maximumStanzaSize, size), stanza.from);
+        else
+            m_deliver(bytes, stanza);
         if (!alive)
             return 0; // the connection was dropped while the stanza was handled
     }
-    return available;
+    m_scannerBase += taken;
+    m_scanned -= taken;
+    return taken;
+}
+
+void StanzaReadGate::startSkipping(qint64 at, QByteArray* toReader) {
+    // What came before the stanza is the reader's; the stanza itself is read from the device
+    // as it arrives and dropped.
+    *toReader += m_device->read(at);
+    m_skipping = true;
+    m_skipper.reset();
+    m_scanned = 0;
+}
+
+bool StanzaReadGate::passOverSkipped(QByteArray* toReader) {
+    const QByteArray bytes = m_device->readAll();
+    const qsizetype end = m_skipper.read(bytes.constData(), bytes.size());
+    if (m_skipper.unreadable()) {
+        m_refusal = notAStream();
+        return false;
+    }
+    if (end < 0)
+        return false; // it goes on past what has come
+    m_skipping = false;
+    unread(bytes.mid(end));
+    // The scanner counts from the device's first byte again, inside the stream it read last.
+    m_scanner.continueStream(0);
+    m_scannerBase = 0;
+    m_scanned = 0;
+    if (m_scanner.unreadable()) {
+        m_refusal = notAStream();
+        return false;
+    }
+    *toReader += m_standIn;
+    emit stanzaSkipped(m_skipReason, m_skipFrom);
+    return true;
 }
 
 void StanzaReadGate::unread(const QByteArray& bytes) {
@@ -99,24 +183,41 @@ void StanzaReadGate::unread(const QByteArray& bytes) {
         m_device->ungetChar(bytes.at(i));
 }
 
-void StanzaReadGate::forwardStandInsAlone(int claimed, qint64 following) {
-    // The bytes after the claimed stanzas do not end between stanzas yet: they wait here while
-    // the reader reads the stand-ins, then go back in front of anything that arrived meanwhile.
-    const QByteArray held = m_device->read(following);
-    if (held.size() != following) {
-        refuse(QStringLiteral("bytes the device did not give as it showed them"));
-        return;
-    }
-    unread(m_standIn.repeated(claimed));
+void StanzaReadGate::forward(const QByteArray& toReader, bool between) {
     QPointer<StanzaReadGate> alive(this);
-    m_forward();
+    const qint64 available = m_device->bytesAvailable();
+    if (toReader.isEmpty()) {
+        if (available == 0 || !between) {
+            if (m_unread.capacity() > keptCapacity)
+                m_unread = QByteArray();
+            return; // the rest of the stanza comes with a later read
+        }
+        m_forward();
+    } else if (between || available == 0) {
+        unread(toReader); // read in front of the rest
+        m_forward();
+    } else {
+        // What does not end between stanzas yet waits aside while the reader reads the rest.
+        const qint64 front = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
+        const QByteArray whole = m_device->read(front);
+        const QByteArray arriving = m_device->readAll();
+        unread(toReader + whole);
+        m_forward();
+        if (!alive)
+            return;
+        unread(arriving);
+    }
     if (!alive)
         return;
-    unread(held);
+    m_scanned = m_skipping ? 0 : m_device->bytesAvailable();
+    m_scannerBase = m_scanner.bytesRead() - m_scanned;
+    if (m_unread.capacity() > keptCapacity)
+        m_unread = QByteArray();
 }
 
 void StanzaReadGate::refuse(const QString& what) {
     m_refused = true;
+    m_skipping = false;
     m_unread = QByteArray();
     m_scanner.reset();
     m_device->readAll();
@@ -128,54 +229,41 @@ void StanzaReadGate::onReadyRead() {
         m_device->readAll(); // the connection is closing: nothing more is read
         return;
     }
-    qint64 available = m_device->bytesAvailable();
-    if (available > 0) {
-        const bool between = endsBetweenStanzas(available);
-        if (!m_refusal.isEmpty()) {
-            refuse(m_refusal);
-            return;
+    QPointer<StanzaReadGate> alive(this);
+    QByteArray toReader; // what the reader reads first, in stream order: bytes and stand-ins
+    bool between = true;
+    for (;;) {
+        if (m_skipping && !passOverSkipped(&toReader)) {
+            if (!alive)
+                return;
+            if (!m_refusal.isEmpty()) {
+                refuse(m_refusal);
+                return;
+            }
+            break; // everything that came belongs to the stanza being passed over
         }
-        const std::vector<StanzaBoundaryScanner::Stanza> completed = m_scanner.takeCompleted();
-        // The largest stanza read so far: a whole one, or the one still arriving.
-        qint64 largest = between ? 0 : m_scanner.bytesRead() - m_scanner.lastBoundary();
-        for (const auto& stanza : completed)
-            largest = qMax(largest, stanza.end - stanza.begin);
-        if (largest > m_maximumStanzaSize) {
-            refuse(QStringLiteral("a stanza of more than %1 (%2 bytes read)")
-                       .arg(m_maximumStanzaSize % (1 << 20) == 0
-                                ? QStringLiteral("%1 MiB").arg(m_maximumStanzaSize >> 20)
-                                : QStringLiteral("%1 bytes").arg(m_maximumStanzaSize))
-                       .arg(largest));
-            return;
-        }
-        QPointer<StanzaReadGate> alive(this);
-        int claimed = 0;
-        available = takeClaimedStanzas(available, completed, &claimed);
         if (!alive)
             return;
+        between = true;
+        const qint64 available = m_device->bytesAvailable();
+        if (available == 0)
+            break;
+        Stanzas completed;
+        qint64 skipAt = -1;
+        between = scan(available, &completed, &skipAt);
+        if (m_refusal.isEmpty()) {
+            const qint64 taken = takeOut(completed, skipAt < 0 ? available : skipAt, &toReader);
+            if (!alive)
+                return;
+            skipAt -= skipAt < 0 ? 0 : taken;
+        }
         if (!m_refusal.isEmpty()) {
             refuse(m_refusal);
             return;
         }
-        if (claimed > 0 && !m_standIn.isEmpty()) {
-            if (!between) {
-                forwardStandInsAlone(claimed, available);
-                if (alive && m_unread.capacity() > keptCapacity)
-                    m_unread = QByteArray();
-                return; // the rest of the stanza comes with a later read
-            }
-            unread(m_standIn.repeated(claimed)); // read below, in front of the rest
-        } else if (available == 0) {
-            if (m_unread.capacity() > keptCapacity)
-                m_unread = QByteArray();
-            return; // every whole stanza was taken here; nothing is left for the reader
-        } else if (!between) {
-            return; // the rest of the stanza comes with a later read
-        }
+        if (skipAt < 0)
+            break;
+        startSkipping(skipAt, &toReader);
     }
-    m_forward();
-    m_scanned = m_device->bytesAvailable();
-    m_scannerBase = m_scanner.bytesRead() - m_scanned;
-    if (m_unread.capacity() > keptCapacity)
-        m_unread = QByteArray();
+    forward(toReader, between);
 }

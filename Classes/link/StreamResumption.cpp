@@ -61,6 +61,12 @@ bool StreamResumption::handleStanza(const QDomElement& element) {
     if (space != streamManagement)
         return false;
     if (name == QLatin1String("enabled")) {
+        // A service may name another host to resume at. QXmpp would connect there for every later
+        // attempt of this client, the user's own Connect too, whatever became of that host (or
+        // whoever it is). The session is asked back from the configured service only: where that
+        // no longer holds it, it answers <failed/> and the phone signs in afresh. (The element is
+        // shared with QXmpp's reader, which reads it next.)
+        QDomElement(element).removeAttribute(QStringLiteral("location"));
         m_id = element.attribute(QStringLiteral("id"));
         m_resumable = isTrue(element.attribute(QStringLiteral("resume")));
         return false;

@@ -1,7 +1,7 @@
-// Hostile stanzas from a site, through the real service (Prosody or ejabberd) and the real link: each one is handled
-// within bounds, the session survives, what the site sends next is still processed in order, and
-// the event loop keeps turning; a stanza too large to hold ends the session instead. Figures (the longest event-loop
-// stall, resident memory) are printed for docs/reliability.md; nothing here asserts on time.
+// Hostile stanzas from a site or a stranger, through the real service (Prosody or ejabberd, as deployed: stream
+// management and offline storage on) and the real link: each one is handled within bounds or passed over, the
+// session survives, what comes next is still processed in order, and the event loop keeps turning. Figures (the
+// longest event-loop stall, resident memory) are printed for docs/reliability.md; nothing here asserts on time.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,15 +61,18 @@ class HostileStanzaTest : public SignInFixture {
 protected:
     void SetUp() override {
         SignInFixture::SetUp();
-        // A service of its own, whose stanza limit lets the 16 MiB stanza through to the phone.
+        // A service of its own as deployed (stream management and offline storage on), whose stanza
+        // limit lets the 16 MiB stanza through to the phone.
         own = TestService::start(folder.path(), {QStringLiteral("--account"), QStringLiteral("phone:Phone-Secret-7f3a"),
                                                  QStringLiteral("--account"), QStringLiteral("home:home-pw"),
                                                  QStringLiteral("--account"), QStringLiteral("stranger:stranger-pw"),
                                                  QStringLiteral("--group"), QStringLiteral("Velmo:phone,home"),
-                                                 QStringLiteral("--stanza-limit"), QStringLiteral("33554432")});
+                                                 QStringLiteral("--stanza-limit"), QStringLiteral("33554432"),
+                                                 QStringLiteral("--stream-management"), QStringLiteral("on"),
+                                                 QStringLiteral("--offline-storage"), QStringLiteral("on")});
         ASSERT_TRUE(own.isValid());
         useService(own, own.caFile);
-        // The refusal is seen as the session ending; nothing is to bring it back here.
+        // A session that ends must show here: nothing is to bring it back behind the test's back.
         SettingsStore::standard()->setBoolForKey(false, SettingsKeys::reconnectAutomatically);
     }
     void TearDown() override {
@@ -77,7 +80,7 @@ protected:
         SignInFixture::TearDown();
     }
 
-    void expectRefused(const Hostile& hostile);
+    void expectPassedOver(const Hostile& hostile);
 
     // Signs the phone in with the site "home" holding one lamp; returns the phone's address.
     QString signInWithALamp(TestPeer& home) {
@@ -150,9 +153,9 @@ TEST_F(HostileStanzaTest, EachIsBoundedAndTheSessionGoesOn) {
 }
 
 // A stanza larger than the phone holds (here 16 MiB, which this service lets through) or nested
-// deeper than it follows is refused while it arrives: the phone closes the session, as a service
-// closes a client's that sends one, instead of buffering and parsing all of it.
-void HostileStanzaTest::expectRefused(const Hostile& hostile) {
+// deeper than it follows is passed over while it arrives, without being held whole or parsed:
+// the session goes on, and what the site says next is heard.
+void HostileStanzaTest::expectPassedOver(const Hostile& hostile) {
     TestPeer home(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("site"));
     const QString to = signInWithALamp(home);
     ASSERT_FALSE(to.isEmpty()) << "the phone did not sign in with the site's lamp";
@@ -161,27 +164,35 @@ void HostileStanzaTest::expectRefused(const Hostile& hostile) {
     StallWatch watch;
     home.sendRaw(stanza);
     stanza.clear();
+    home.sendRaw(("<iq type='set' id='m' to='" + to + "'><event s='d1' lv='5' mark='after'/></iq>").toUtf8());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return manager->connectionStatus() == QStringLiteral("Disconnected from service."); }, 120000))
-        << "the stanza was not refused: " << manager->connectionStatus().toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("the service sent ") + QString::fromLatin1(hostile.name)).size(), 1)
+        [&] {
+            const auto& events = lamp()->storedEvents();
+            return std::any_of(events.begin(), events.end(), [](const EventRecord& event) {
+                return event.value(QStringLiteral("mark")).toString() == QStringLiteral("after");
+            });
+        },
+        120000))
+        << "the link stopped listening: " << manager->connectionStatus().toStdString();
+    EXPECT_TRUE(manager->connected()) << manager->connectionStatus().toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("passed over ") + QString::fromLatin1(hostile.name)).size(), 1)
         << log.join('\n').right(2000).toStdString();
     for (const EventRecord& event : lamp()->storedEvents())
-        EXPECT_FALSE(event.contains(QStringLiteral("pad"))) << "the refused stanza's events reached the device";
-    EXPECT_LT((residentKiB() - before) / 1024, 96) << "the refused stanza was held whole";
-    std::cout << "[ figure ] " << hostile.name << ": refused, longest event-loop stall " << watch.longestMs()
+        EXPECT_FALSE(event.contains(QStringLiteral("pad"))) << "the passed-over stanza's events reached the device";
+    EXPECT_LT((residentKiB() - before) / 1024, 96) << "the passed-over stanza was held whole";
+    std::cout << "[ figure ] " << hostile.name << ": passed over, longest event-loop stall " << watch.longestMs()
               << " ms, resident memory " << before / 1024 << " -> " << residentKiB() / 1024 << " MiB\n";
 }
 
-TEST_F(HostileStanzaTest, TooLargeEndsTheSession) {
-    expectRefused({"a stanza of more than 10 MiB", [](const QString& to) -> QByteArray {
-                       QByteArray list = "<iq type='set' id='h' to='" + to.toUtf8() + "'><es d='d1'>";
-                       const QByteArray entry =
-                           "<e lv='1' dt='2026-12-01 10:00:00 +0000' pad='" + QByteArray(200, 'p') + "'/>";
-                       while (list.size() < 16 * 1024 * 1024)
-                           list += entry;
-                       return list + "</es></iq>";
-                   }});
+TEST_F(HostileStanzaTest, TooLargeIsPassedOverAndTheSessionGoesOn) {
+    expectPassedOver({"a stanza of more than 10 MiB", [](const QString& to) -> QByteArray {
+                          QByteArray list = "<iq type='set' id='h' to='" + to.toUtf8() + "'><es d='d1'>";
+                          const QByteArray entry =
+                              "<e lv='1' dt='2026-12-01 10:00:00 +0000' pad='" + QByteArray(200, 'p') + "'/>";
+                          while (list.size() < 16 * 1024 * 1024)
+                              list += entry;
+                          return list + "</es></iq>";
+                      }});
 }
 
 // ejabberd 23.01 (Debian's, on Erlang/OTP 25) cannot take what Prosody forwards: a client's stanza
@@ -193,51 +204,76 @@ int deepestForwarded(const TestService& service) {
 }
 } // namespace
 
-TEST_F(HostileStanzaTest, TooDeepEndsTheSession) {
+TEST_F(HostileStanzaTest, TooDeepIsPassedOverAndTheSessionGoesOn) {
     const int depth = deepestForwarded(own);
-    expectRefused({"a stanza nested more than 128 elements deep", [depth](const QString& to) -> QByteArray {
-                       return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", depth) +
-                              repeated("</e>", depth) + "</iq>";
-                   }});
+    expectPassedOver({"a stanza nested more than 128 elements deep", [depth](const QString& to) -> QByteArray {
+                          return "<iq type='set' id='h' to='" + to.toUtf8() + "'>" + repeated("<e>", depth) +
+                                 repeated("</e>", depth) + "</iq>";
+                      }});
 }
 
-// Any account on the service may write to the phone's full address, roster or not. A stranger's
-// message with a name longer than libxml2 reads (the service's own parser passes it) cannot be
-// followed, so it ends the session like any stanza refused at the gate; the message nested 25,000
-// deep behind it, which would make QXmpp's reader recurse until the app crashed, is never read,
-// and nothing the stranger sent reaches the model. (Through ejabberd, which would end itself on
-// that message, it is nested as deep as ejabberd forwards.)
-TEST_F(HostileStanzaTest, StrangersUnreadableMessageEndsTheSessionAndNothingBehindItIsRead) {
+namespace {
+// What any account on the service can send to the phone's address: messages that XML allows and
+// the service passes on, but the phone will not read (a name longer than libxml2 reads, nesting
+// far deeper than the phone follows, names Qt's DOM refuses), and a report, as if it were a site.
+QList<QByteArray> strangersMessages(const QString& to, int depth) {
+    const QByteArray address = to.toUtf8();
+    return {
+        "<message to='" + address + "'><" + QByteArray("n").repeated(60000) + "/></message>",
+        "<message to='" + address + "'>" + repeated("<e>", depth) + repeated("</e>", depth) + "</message>",
+        "<message to='" + address +
+            "'><body>hi</body><a\xc2\xb7"
+            "b xmlns='urn:x'/></message>",
+        "<message to='" + address + "'><a\xdb\x9d xmlns='urn:x'/></message>",
+        "<iq type='set' id='s' to='" + address +
+            "'><site-information name='Stranger'><ds><d i='s1' n='Door' t='Lock'/></ds></site-information></iq>",
+    };
+}
+} // namespace
+
+// Any account on the service may write to the phone's full address, roster or not. Messages the
+// phone will not read are passed over and acknowledged, each sender named once a session in the log; the
+// session goes on, a site that comes online afterwards is asked for its environment, and nothing
+// the stranger sent reaches the model. Sent while the phone is away, the service keeps them
+// (offline storage) and hands them over at the next sign-in: the phone stays signed in all the
+// same. (Through ejabberd, which would end itself on 25,000 levels, the nesting is as deep as
+// ejabberd forwards.)
+TEST_F(HostileStanzaTest, StrangersUnreadableMessagesArePassedOverAndTheSessionGoesOn) {
     TestPeer home(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("site"));
     const QString to = signInWithALamp(home);
     ASSERT_FALSE(to.isEmpty()) << "the phone did not sign in with the site's lamp";
     TestPeer stranger(QStringLiteral("stranger"), QStringLiteral("stranger-pw"), QStringLiteral("x"));
     ASSERT_TRUE(stranger.signIn(own));
-
-    const QByteArray address = to.toUtf8();
-    stranger.sendRaw("<message to='" + address + "'><" + QByteArray("n").repeated(60000) + "/></message>");
     const int depth = own.isEjabberd() ? deepestForwarded(own) : 25000;
-    stranger.sendRaw("<message to='" + address + "'>" + repeated("<e>", depth) + repeated("</e>", depth) +
-                     "</message>");
-    stranger.sendRaw(
-        "<iq type='set' id='s' to='" + address +
-        "'><site-information name='Stranger'><ds><d i='s1' n='Door' t='Lock'/></ds></site-information></iq>");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return manager->connectionStatus() == QStringLiteral("Disconnected from service."); }, 60000))
-        << "the message was not refused: " << manager->connectionStatus().toStdString();
-    EXPECT_EQ(log.filter(QStringLiteral("the service sent bytes that are not a readable XMPP stream")).size(), 1)
-        << log.join('\n').right(2000).toStdString();
-    QTest::qWait(500);
-    EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("s1")), nullptr);
-    EXPECT_NE(lamp(), nullptr);
 
-    // The user connects again: a new session. Nothing of the refused one is asked back (through
-    // ejabberd, with stream management on, the service would send the same messages again).
+    for (const QByteArray& stanza : strangersMessages(to, depth))
+        stranger.sendRaw(stanza);
+    ASSERT_TRUE(stranger.roundTrip(to)) << "the phone no longer answers";
+    EXPECT_TRUE(manager->connected()) << manager->connectionStatus().toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("passed over")).size(), 1) << log.join('\n').right(2000).toStdString();
+
+    // A site that comes online after the messages is asked, as always.
+    TestPeer later(QStringLiteral("home"), QStringLiteral("home-pw"), QStringLiteral("later"));
+    ASSERT_TRUE(later.signIn(own));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !later.received.isEmpty(); }, 15000))
+        << "the phone no longer reads presences: " << log.join('\n').right(2000).toStdString();
+    EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("s1")), nullptr);
+
+    // Away: the service keeps what the stranger sends, and delivers it at the next sign-in.
+    manager->signOff();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.left.contains(to) || home.left.contains(to); }, 15000));
+    const QString bare = to.section(QLatin1Char('/'), 0, 0);
+    for (const QByteArray& stanza : strangersMessages(bare, depth))
+        if (stanza.startsWith("<message"))
+            stranger.sendRaw(stanza);
+    ASSERT_TRUE(stranger.roundTrip(own.domain)) << "the service did not take the messages";
     manager->go();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager->connected(); }, 30000))
         << manager->connectionStatus().toStdString();
-    EXPECT_FALSE(manager->client()->sessionResumed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.filter(QStringLiteral("passed over")).size() == 2; }, 15000))
+        << "the stored messages were not delivered: " << log.join('\n').right(2000).toStdString();
     QTest::qWait(1000);
-    EXPECT_TRUE(manager->connected()) << "the session ended again: " << manager->connectionStatus().toStdString();
-    EXPECT_EQ(ApplicationModel::sharedModel()->deviceForIdentifier(QStringLiteral("s1")), nullptr);
+    EXPECT_TRUE(manager->connected()) << "the stored messages ended the session: "
+                                      << manager->connectionStatus().toStdString();
+    EXPECT_NE(lamp(), nullptr);
 }

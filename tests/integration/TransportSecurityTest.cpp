@@ -12,6 +12,8 @@
 #include "TestPeer.h"
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 
 namespace {
 const QString unableToConnect = QStringLiteral("Unable to connect to service.");
@@ -128,6 +130,34 @@ TEST_F(TransportSecurityTest, RosterPushFromAnotherAccountChangesNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.answered.contains(QStringLiteral("push")); }, 15000));
     EXPECT_FALSE(manager->isRosterContact(intruder));
     EXPECT_EQ(manager->rosterResources(), resources);
+}
+
+// A stranger's presences are none of the phone's business: they neither change the roster nor
+// redraw anything, and its questions about the phone's software, clock and features go
+// unanswered (QXmpp would tell anyone the operating system and the UTC offset).
+TEST_F(TransportSecurityTest, StrangersPresencesAndQueriesAreIgnored) {
+    signIn();
+    const QStringList resources = manager->rosterResources();
+    TestPeer stranger(QStringLiteral("stranger"), QStringLiteral("stranger-pw"), QStringLiteral("x"));
+    ASSERT_TRUE(stranger.signIn());
+    int updates = 0;
+    NotificationCenter::defaultCenter().addObserver(this, NotificationNames::xmppUpdated,
+                                                    [&](const NotificationCenter::Notification&) { ++updates; });
+    for (int i = 0; i < 20; ++i)
+        stranger.sendRaw(
+            QStringLiteral("<presence to='%1'><status>%2</status></presence>").arg(manager->myJid()).arg(i).toUtf8());
+    for (const char* query : {"jabber:iq:version", "urn:xmpp:time", "http://jabber.org/protocol/disco#info"})
+        stranger.sendRaw(QStringLiteral("<iq type='get' id='%1' to='%2'><query xmlns='%1'/></iq>")
+                             .arg(QString::fromLatin1(query), manager->myJid())
+                             .toUtf8());
+    ASSERT_TRUE(stranger.roundTrip(manager->myJid()));
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(manager->rosterResources(), resources);
+    for (const char* query : {"jabber:iq:version", "urn:xmpp:time", "http://jabber.org/protocol/disco#info"})
+        EXPECT_FALSE(stranger.answered.contains(QString::fromLatin1(query)) &&
+                     !stranger.refused.contains(QString::fromLatin1(query)))
+            << query << " was answered";
 }
 
 TEST_F(TransportSecurityTest, SiteReportFromOutsideTheRosterChangesNothing) {

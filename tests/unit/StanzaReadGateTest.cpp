@@ -111,15 +111,11 @@ TEST(StanzaReadGateTest, StanzaSplitAcrossTwoReadsAtEveryByte) {
     }
 }
 
-// Bytes the scanner cannot follow never reach the reader: no stream header, broken XML, text
-// between stanzas, or a name longer than libxml2 reads, which a service's parser may well pass.
-// The gate refuses them once, and what comes after (here a stanza nested far too deep for
-// QXmpp's reader) is dropped unread. Byte by byte and in one read alike.
-TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
+// Bytes that are no XMPP stream (no stream header, text or markup between stanzas, a second XML
+// declaration) never reach the reader: the gate refuses them once, and what comes after is
+// dropped unread. Byte by byte and in one read alike.
+TEST(StanzaReadGateTest, BytesThatAreNoStreamAreRefusedAndNothingMoreIsRead) {
     const QByteArray opened = QByteArray(header).replace('|', QByteArray());
-    const QByteArray longName = QByteArray("x").repeated(60000);
-    const QByteArray deep =
-        "<message>" + QByteArray("<e>").repeated(25000) + QByteArray("</e>").repeated(25000) + "</message>";
     const struct {
         const char* name;
         QByteArray bytes;
@@ -129,16 +125,15 @@ TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
          "<iq>K\xc3\xbc"
          "che</iq><iq>\xe2\x98\x83</iq>",
          ""},
-        {"not well-formed",
+        {"an end tag with nothing open", opened + "<iq/></x><iq/>", opened + "<iq/>"},
+        {"a stanza, then text",
          opened + "<iq></x>K\xc3\xbc"
                   "che \xf0\x9f\x98\x80",
          opened},
-        {"an element name longer than libxml2 reads",
-         opened + "<iq/><message from='stranger@velmo.test/x'><" + longName + "/></message>", opened + "<iq/>"},
-        {"an attribute name longer than libxml2 reads", opened + "<message " + longName + "='1'/><iq/>", opened},
         {"a second declaration between stanzas", opened + "<iq/><?xml version='1.0'?><iq/>", opened + "<iq/>"},
         {"text between stanzas", opened + "<iq/>4aaaa<iq/>", opened + "<iq/>"},
         {"a CDATA section between stanzas", opened + "<iq/><![CDATA[<iq/>]]><iq/>", opened + "<iq/>"},
+        {"a document type between stanzas", opened + "<iq/><!DOCTYPE x><iq/>", opened + "<iq/>"},
     };
     for (const auto& row : rows) {
         for (const int step : {1, 1 << 20}) {
@@ -150,13 +145,109 @@ TEST(StanzaReadGateTest, UnreadableBytesAreRefusedAndNothingMoreIsRead) {
             QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) { refusals << what; });
             for (int at = 0; at < row.bytes.size(); at += step)
                 device.arrive(row.bytes.mid(at, step));
-            device.arrive(deep);
             device.arrive("<iq id='after'/>");
             EXPECT_TRUE(gate.refused());
             EXPECT_EQ(refusals, QStringList{QStringLiteral("bytes that are not a readable XMPP stream")});
             EXPECT_TRUE(row.readBefore.startsWith(read)) << read.left(200).constData();
             EXPECT_EQ(device.bytesAvailable(), 0) << "the refused bytes are not kept";
         }
+    }
+}
+
+namespace {
+const QByteArray skipStandIn = "<iq type='result' id='stand-in'/>";
+const QByteArray longName = QByteArray("x").repeated(60000);
+const QByteArray middleDot = "a\xc2\xb7"
+                             "b";         // XML allows it in a name, Qt's DOM does not
+const QByteArray endOfAyah = "a\xdb\x9d"; // U+06DD likewise
+const QByteArray leadingDot = "\xc2\xb7"
+                              "b"; // a name libxml2 itself refuses
+QByteArray nested(int levels) {
+    return QByteArray("<e>").repeated(levels) + QByteArray("</e>").repeated(levels);
+}
+QByteArray strangers(const QByteArray& inside) {
+    return "<message from='stranger@velmo.test/x' to='phone@velmo.test/p'>" + inside + "</message>";
+}
+} // namespace
+
+// A stanza the service delivered whole but that the phone will not read is passed over: the
+// reader gets a stand-in in its place (so stream management counts it as handled), the gate
+// names its sender once, and the stanzas after it are read as usual. Byte by byte and in one
+// read alike.
+TEST(StanzaReadGateTest, UnreadableStanzasArePassedOverAndTheStreamGoesOn) {
+    const QByteArray opened = QByteArray(header).replace('|', QByteArray());
+    const struct {
+        const char* name;
+        QByteArray stanza;
+        QString why;
+    } rows[] = {
+        {"an element name longer than libxml2 reads", strangers("<" + longName + "/>"),
+         "a stanza the phone's XML reader cannot follow"},
+        {"an attribute name longer than libxml2 reads", "<message from='stranger@velmo.test/x' " + longName + "='1'/>",
+         "a stanza the phone's XML reader cannot follow"},
+        {"nesting 25,000 deep", strangers(nested(25000)), "a stanza nested more than 128 elements deep"},
+        {"nesting past libxml2's own limit", strangers(nested(300)), "a stanza nested more than 128 elements deep"},
+        {"an element name with U+00B7", strangers("<" + middleDot + ">hi</" + middleDot + ">"),
+         "a name the phone's XML reader refuses"},
+        {"an element name with U+06DD", strangers("<" + endOfAyah + "/>"), "a name the phone's XML reader refuses"},
+        {"an attribute name with U+00B7", strangers("<body " + middleDot + "='1'>hi</body>"),
+         "a name the phone's XML reader refuses"},
+        {"a prefix with U+00B7", strangers("<" + middleDot + ":x xmlns:" + middleDot + "='urn:x'/>"),
+         "a name the phone's XML reader refuses"},
+        {"a name libxml2 refuses", strangers("<" + leadingDot + "/>"), "a stanza the phone's XML reader cannot follow"},
+        {"end tags that do not match", strangers("<a><b></a></b>"), "a stanza the phone's XML reader cannot follow"},
+        {"quotes, comments and CDATA around the refused name",
+         strangers("<body a='/message>' b=\"/>\"><!-- </message> --><![CDATA[</message>]]></body><" + middleDot + "/>"),
+         "a name the phone's XML reader refuses"},
+    };
+    const QByteArray after = "<iq id='after'/>";
+    for (const auto& row : rows) {
+        for (const int step : {1, 7, 1 << 20}) {
+            SCOPED_TRACE(std::string(row.name) + ", in reads of " + std::to_string(step));
+            ArrivingDevice device;
+            QByteArray read;
+            QStringList refusals;
+            QList<QPair<QString, QByteArray>> skipped;
+            StanzaReadGate gate(&device, [&] { read += device.readAll(); });
+            gate.setStandIn(skipStandIn);
+            QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) { refusals << what; });
+            QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&](const QString& what, const QByteArray& from) {
+                skipped.append({what, from});
+            });
+            const QByteArray bytes = opened + "<iq/>" + row.stanza + after;
+            for (int at = 0; at < bytes.size(); at += step)
+                device.arrive(bytes.mid(at, step));
+            EXPECT_FALSE(gate.refused());
+            EXPECT_EQ(refusals, QStringList{});
+            EXPECT_EQ(read, opened + "<iq/>" + skipStandIn + after);
+            ASSERT_EQ(skipped.size(), 1);
+            EXPECT_EQ(skipped[0].first, row.why);
+            if (row.why != QStringLiteral("a stanza the phone's XML reader cannot follow"))
+                EXPECT_EQ(skipped[0].second, "stranger@velmo.test/x");
+            EXPECT_EQ(device.bytesAvailable(), 0);
+        }
+    }
+}
+
+// Passing over works the same wherever the stanza stands: first in a read, behind stanzas for
+// the reader, or with the next stanza cut in two.
+TEST(StanzaReadGateTest, PassedOverStanzasKeepTheStreamInOrder) {
+    const QByteArray opened = QByteArray(header).replace('|', QByteArray());
+    const QByteArray hostile = strangers("<" + middleDot + "/>");
+    const QByteArray a = "<iq id='a'/>", b = "<message id='b'><body>x</body></message>";
+    const QByteArray bytes = opened + a + hostile + "\n" + b + hostile + hostile + a;
+    const QByteArray expected = opened + a + skipStandIn + "\n" + b + skipStandIn + skipStandIn + a;
+    for (int cut = 1; cut < bytes.size(); ++cut) {
+        ArrivingDevice device;
+        QByteArray read;
+        int skipped = 0;
+        StanzaReadGate gate(&device, [&] { read += device.readAll(); });
+        gate.setStandIn(skipStandIn);
+        QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&] { ++skipped; });
+        device.arrive(bytes.left(cut));
+        device.arrive(bytes.mid(cut));
+        ASSERT_EQ(read, expected) << "cut at " << cut;
+        ASSERT_EQ(skipped, 3) << "cut at " << cut;
     }
 }
 
@@ -249,58 +340,67 @@ TEST(StanzaReadGateTest, ClaimSeesTheStanzasHead) {
     EXPECT_EQ(heads[2].name, "message");
 }
 
-// A stanza may grow up to the gate's limit; one that grows past it is refused once, and
-// neither it nor anything after it reaches the reader.
-TEST(StanzaReadGateTest, StanzaPastTheLimitIsRefusedAndNothingMoreIsRead) {
-    const QByteArray open = "<message><body>";
+// A stanza may grow up to the gate's limit; one that grows past it is passed over from then on
+// as it arrives (the device never holds much more than the limit of it), and the stream goes on
+// behind it. One that came whole in a single read is passed over all the same.
+TEST(StanzaReadGateTest, StanzaPastTheLimitIsPassedOverAsItArrives) {
+    const QByteArray open = "<message from='big@velmo.test/x'><body>";
     const QByteArray start = QByteArray(header).replace('|', QByteArray()) + "<iq/>" + open;
     const QByteArray end = "</body></message>";
     const int bodyAtLimit = 1024 - int(open.size() + end.size());
     const struct {
         const char* name;
         int bodyBytes;
-        bool refused;
+        int readSize;
+        bool skipped;
     } rows[] = {
-        {"well under the limit", 100, false},
-        {"exactly at the limit", bodyAtLimit, false},
-        {"one byte over the limit", bodyAtLimit + 1, true},
-        {"far over the limit", 64 * 1024, true},
+        {"well under the limit", 100, 300, false},
+        {"exactly at the limit", bodyAtLimit, 300, false},
+        {"one byte over the limit", bodyAtLimit + 1, 300, true},
+        {"far over the limit", 64 * 1024, 300, true},
+        {"far over the limit, in one read", 64 * 1024, 1 << 20, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ArrivingDevice device;
         QByteArray read;
-        int tooLarge = 0;
+        QStringList skipped;
+        qint64 mostHeld = 0;
         StanzaReadGate gate(&device, [&] { read += device.readAll(); });
         gate.setMaximumStanzaSize(1024);
-        QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) {
-            ++tooLarge;
-            EXPECT_TRUE(what.startsWith(QStringLiteral("a stanza of more than 1024 bytes"))) << what.toStdString();
+        gate.setStandIn(skipStandIn);
+        QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&](const QString& what, const QByteArray& from) {
+            skipped << what;
+            EXPECT_EQ(from, "big@velmo.test/x");
         });
         device.arrive(start);
         const QByteArray stanza = open + QByteArray(row.bodyBytes, 'x') + end;
-        const QByteArray rest = stanza.mid(open.size());
-        for (int at = 0; at < rest.size(); at += 300)
-            device.arrive(rest.mid(at, 300));
-        device.arrive("<iq id='after'/>");
-        EXPECT_EQ(gate.refused(), row.refused);
-        EXPECT_EQ(tooLarge, row.refused ? 1 : 0);
-        if (row.refused) {
-            EXPECT_FALSE(read.contains("<message>"));
-            EXPECT_FALSE(read.contains("after"));
-            EXPECT_EQ(device.bytesAvailable(), 0) << "the refused bytes are not kept";
+        const QByteArray rest = stanza.mid(open.size()) + "<iq id='after'/>";
+        for (int at = 0; at < rest.size(); at += row.readSize) {
+            device.arrive(rest.mid(at, row.readSize));
+            mostHeld = qMax(mostHeld, device.bytesAvailable());
+        }
+        EXPECT_FALSE(gate.refused());
+        EXPECT_EQ(skipped.size(), row.skipped ? 1 : 0);
+        if (row.skipped) {
+            EXPECT_TRUE(skipped.value(0).startsWith(QStringLiteral("a stanza of more than 1024 bytes")));
+            EXPECT_FALSE(read.contains("<message"));
+            EXPECT_TRUE(read.endsWith("<iq/>" + skipStandIn + "<iq id='after'/>"));
+            if (row.readSize < 1024)
+                EXPECT_LE(mostHeld, 1024 + row.readSize) << "the stanza is not held";
         } else {
             EXPECT_TRUE(read.endsWith(stanza + "<iq id='after'/>"));
         }
+        EXPECT_EQ(device.bytesAvailable(), 0);
     }
 }
 
-// Elements nested deeper than the scanner follows end it the same way; a deep but sane stanza
-// passes.
-TEST(StanzaReadGateTest, StanzaNestedTooDeepIsRefused) {
+// Elements nested deeper than the scanner follows make the stanza one to pass over; a deep but
+// sane stanza passes.
+TEST(StanzaReadGateTest, StanzaNestedTooDeepIsPassedOver) {
     const struct {
         int levels; // elements inside the iq
-        bool refused;
+        bool skipped;
     } rows[] = {{10, false},
                 {StanzaBoundaryScanner::maximumDepth - 2, false},
                 {StanzaBoundaryScanner::maximumDepth - 1, true},
@@ -309,17 +409,18 @@ TEST(StanzaReadGateTest, StanzaNestedTooDeepIsRefused) {
         SCOPED_TRACE(row.levels);
         ArrivingDevice device;
         QByteArray read;
-        QStringList refusals;
+        QStringList skipped;
         StanzaReadGate gate(&device, [&] { read += device.readAll(); });
-        QObject::connect(&gate, &StanzaReadGate::stanzaRefused, [&](const QString& what) { refusals << what; });
+        QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&](const QString& what) { skipped << what; });
         device.arrive(QByteArray(header).replace('|', QByteArray()));
-        device.arrive("<iq>" + QByteArray("<e>").repeated(row.levels) + QByteArray("</e>").repeated(row.levels) +
-                      "</iq>");
+        const QByteArray stanza = "<iq>" + nested(row.levels) + "</iq>";
+        device.arrive(stanza);
         device.arrive("<iq id='after'/>");
-        EXPECT_EQ(gate.refused(), row.refused);
-        EXPECT_EQ(refusals, row.refused ? QStringList{QStringLiteral("a stanza nested more than 128 elements deep")}
-                                        : QStringList{});
-        EXPECT_EQ(read.contains("after"), !row.refused);
+        EXPECT_FALSE(gate.refused());
+        EXPECT_EQ(skipped, row.skipped ? QStringList{QStringLiteral("a stanza nested more than 128 elements deep")}
+                                       : QStringList{});
+        EXPECT_EQ(read.contains(stanza), !row.skipped);
+        EXPECT_TRUE(read.endsWith("<iq id='after'/>"));
     }
 }
 
