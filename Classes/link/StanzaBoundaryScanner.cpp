@@ -7,6 +7,8 @@
 
 #include <libxml/parser.h>
 
+#include "platform/HtmlEntityDecoder.h"
+
 namespace {
 const char streamsNamespace[] = "http://etherx.jabber.org/streams";
 
@@ -197,7 +199,12 @@ void StanzaBoundaryScanner::startElement(void* context, const unsigned char* loc
             const unsigned char** attribute = attributes + 5 * i;
             if (attribute[1])
                 continue; // prefixed: not one of the stanza's own attributes
-            const QByteArray value(reinterpret_cast<const char*>(attribute[3]), int(attribute[4] - attribute[3]));
+            QByteArray value(reinterpret_cast<const char*>(attribute[3]), int(attribute[4] - attribute[3]));
+            // libxml2 hands attribute values over as written: "Home &#38; Garden" is the
+            // resource "Home & Garden". (A value it read is well-formed: only the predefined
+            // entities and character references can stand in it.)
+            if (value.contains('&'))
+                value = HtmlEntityDecoder::decode(QString::fromUtf8(value)).toUtf8();
             const QByteArray name = text(attribute[0]);
             if (name == "from")
                 stanza.from = value;

@@ -340,6 +340,29 @@ TEST(StanzaReadGateTest, ClaimSeesTheStanzasHead) {
     EXPECT_EQ(heads[2].name, "message");
 }
 
+// The head's attributes are the values, not their spelling in the stream: a site whose resource is
+// "Home & Garden" is routed to that resource.
+TEST(StanzaReadGateTest, ClaimSeesTheSenderDecoded) {
+    const struct {
+        QByteArray written;
+        QByteArray meant;
+    } rows[] = {
+        {"home@velmo.test/Home &#38; Garden", "home@velmo.test/Home & Garden"},
+        {"home@velmo.test/Home &amp; Garden", "home@velmo.test/Home & Garden"},
+        {"home@velmo.test/&lt;site&gt; &apos;1&apos; &quot;x&quot;", "home@velmo.test/<site> '1' \"x\""},
+        {"home@velmo.test/K&#xFC;che &#x263A;", "home@velmo.test/K\xc3\xbc"
+                                                "che \xe2\x98\xba"},
+        {"home@velmo.test/site", "home@velmo.test/site"},
+    };
+    for (const auto& row : rows) {
+        QList<StanzaBoundaryScanner::Stanza> heads;
+        feedClaiming({headerBytes, "<iq type='set' id='r&amp;1' from='" + row.written + "'><es/></iq>"}, &heads);
+        ASSERT_EQ(heads.size(), 1) << row.written.constData();
+        EXPECT_EQ(heads[0].from, row.meant);
+        EXPECT_EQ(heads[0].id, "r&1");
+    }
+}
+
 // A stanza may grow up to the gate's limit; one that grows past it is passed over from then on
 // as it arrives (the device never holds much more than the limit of it), and the stream goes on
 // behind it. One that came whole in a single read is passed over all the same.
