@@ -119,10 +119,13 @@ TEST_F(HostileStanzaTest, EachIsBoundedAndTheSessionGoesOn) {
              return "<iq type='set' id='h' to='" + to.toUtf8() + "'><event s='d1'>" + QByteArray(1 << 20, 'x') +
                     "</event></iq>";
          }},
-        {"100,000 tiny IQs",
-         [](const QString& to) -> QByteArray {
+        // ejabberd with stream management (as deployed: max_ack_queue 5,000) ends any client's
+        // session once more than 5,000 stanzas wait for its acknowledgement, which a burst of
+        // 100,000 reaches long before the phone can answer; through it the burst stays under that.
+        {own.isEjabberd() ? "4,000 tiny IQs" : "100,000 tiny IQs",
+         [this](const QString& to) -> QByteArray {
              const QByteArray one = "<iq type='set' id='t' to='" + to.toUtf8() + "'><nothing/></iq>";
-             return one.repeated(100000);
+             return one.repeated(own.isEjabberd() ? 4000 : 100000);
          }},
     };
     int marker = 0;
