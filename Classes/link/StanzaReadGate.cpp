@@ -107,10 +107,9 @@ bool StanzaReadGate::scan(qint64 available, Stanzas* completed, qint64* skipAt) 
     }
 }
 
-qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader) {
+qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader, bool* readerWaits) {
     QPointer<StanzaReadGate> alive(this);
     qint64 taken = 0;
-    bool readerWaits = false; // bytes for the reader come before the next stanza
     for (const auto& stanza : completed) {
         if (stanza.begin < taken || stanza.end > available)
             break; // cannot happen: the scanner's stanzas follow one another within what it read
@@ -119,9 +118,9 @@ qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByte
         // A claimed stanza behind one left to the reader waits for it: the order stays the
         // stream's. (Stand-ins are nothing the link waits for.)
         const bool claimed =
-            !oversized && !readerWaits && stanza.begin == taken && m_claims && m_deliver && m_claims(stanza);
+            !oversized && !*readerWaits && stanza.begin == taken && m_claims && m_deliver && m_claims(stanza);
         if (!oversized && !claimed) {
-            readerWaits = true;
+            *readerWaits = true;
             continue;
         }
         *toReader += m_device->read(stanza.begin - taken);
@@ -144,10 +143,11 @@ qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByte
     return taken;
 }
 
-void StanzaReadGate::startSkipping(qint64 at, QByteArray* toReader) {
+void StanzaReadGate::startSkipping(qint64 at, QByteArray* toReader, bool* readerWaits) {
     // What came before the stanza is the reader's; the stanza itself is read from the device
     // as it arrives and dropped.
     *toReader += m_device->read(at);
+    *readerWaits = *readerWaits || at > 0;
     m_skipping = true;
     m_skipper.reset();
     m_scanned = 0;
@@ -230,7 +230,8 @@ void StanzaReadGate::onReadyRead() {
         return;
     }
     QPointer<StanzaReadGate> alive(this);
-    QByteArray toReader; // what the reader reads first, in stream order: bytes and stand-ins
+    QByteArray toReader;      // what the reader reads first, in stream order: bytes and stand-ins
+    bool readerWaits = false; // toReader holds bytes of the stream, not only stand-ins
     bool between = true;
     for (;;) {
         if (m_skipping && !passOverSkipped(&toReader)) {
@@ -252,7 +253,7 @@ void StanzaReadGate::onReadyRead() {
         qint64 skipAt = -1;
         between = scan(available, &completed, &skipAt);
         if (m_refusal.isEmpty()) {
-            const qint64 taken = takeOut(completed, skipAt < 0 ? available : skipAt, &toReader);
+            const qint64 taken = takeOut(completed, skipAt < 0 ? available : skipAt, &toReader, &readerWaits);
             if (!alive)
                 return;
             skipAt -= skipAt < 0 ? 0 : taken;
@@ -263,7 +264,7 @@ void StanzaReadGate::onReadyRead() {
         }
         if (skipAt < 0)
             break;
-        startSkipping(skipAt, &toReader);
+        startSkipping(skipAt, &toReader, &readerWaits);
     }
     forward(toReader, between);
 }

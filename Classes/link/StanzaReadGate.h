@@ -73,9 +73,9 @@ private:
     using Stanzas = std::vector<StanzaBoundaryScanner::Stanza>;
     void onReadyRead();
     bool scan(qint64 available, Stanzas* completed, qint64* skipAt);
-    qint64 takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader);
+    qint64 takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader, bool* readerWaits);
     bool passOverSkipped(QByteArray* toReader);
-    void startSkipping(qint64 at, QByteArray* toReader);
+    void startSkipping(qint64 at, QByteArray* toReader, bool* readerWaits);
     void forward(const QByteArray& toReader, bool between);
     void unread(const QByteArray& bytes);
     void refuse(const QString& what);

@@ -481,6 +481,8 @@ TEST(StanzaReadGateTest, RealSocketStanzaReachesTheReaderWhole) {
 
 namespace {
 const QByteArray standIn = "<iq type='result' id='stand-in'/>";
+const QByteArray unreadable = "<message from='a@velmo.test/x'><a\xc2\xb7"
+                              "b/></message>";
 
 // As feedClaiming, with each claimed stanza leaving `standIn` in its place.
 QList<QByteArray> feedClaimingWithStandIns(const QList<QByteArray>& reads) {
@@ -517,6 +519,12 @@ TEST(StanzaReadGateTest, ClaimedStanzasLeaveStandInsForTheReader) {
         {"a claimed stanza split across reads, a stanza still arriving behind it",
          {headerBytes, report.left(30), report.mid(30) + partial, message.mid(partial.size()) + report},
          {"read:" + headerBytes, "claimed:" + report, "read:" + standIn, "read:" + message + report}},
+        {"a stanza passed over between one for the reader and a claimable one",
+         {headerBytes, message + unreadable + report},
+         {"read:" + headerBytes, "read:" + message + standIn + report}},
+        {"a stanza passed over, then a claimed one",
+         {headerBytes, unreadable + report},
+         {"read:" + headerBytes, "claimed:" + report, "read:" + standIn + standIn}},
         {"a stanza still arriving behind, then claimed in turn",
          {headerBytes, report + report.left(30), report.mid(30)},
          {"read:" + headerBytes, "claimed:" + report, "read:" + standIn, "claimed:" + report, "read:" + standIn}},
