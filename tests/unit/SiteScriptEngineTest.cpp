@@ -360,6 +360,27 @@ TEST_F(SiteTestHome, ScriptsCompareTextsByteByByteWhateverTheLocale) {
     EXPECT_EQ(only(calls).value(QStringLiteral("arguments")).toArray(), QJsonArray({QStringLiteral("lamp")}));
 }
 
+// A phone may send the same failing call many times a second: the site's log names each failure
+// of a sender and kind once a minute, with identifiers cut.
+TEST_F(SiteTestHome, RepeatedFailuresAreLoggedOnceWithIdentifiersCut) {
+    ASSERT_TRUE(load(fixture));
+    std::optional<LogRecorder> log(std::in_place, "velmo.site");
+    const QString longIdentifier(1000, QLatin1Char('x'));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(run(QStringLiteral("velmo:activateDevice(\"%1\")").arg(longIdentifier)));
+        EXPECT_FALSE(run(QStringLiteral("velmo:noSuchCommand()")));
+    }
+    EXPECT_FALSE(run(QStringLiteral("velmo:noSuchCommand()"), phoneB)); // another sender
+    const QStringList warnings = log->warnings();
+    log.reset();
+    ASSERT_EQ(warnings.size(), 3) << qPrintable(warnings.join(QLatin1Char('\n')));
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("activateDevice for unknown device")));
+    EXPECT_TRUE(warnings.at(0).contains(QString(64, QLatin1Char('x')) + QChar(0x2026)));
+    EXPECT_FALSE(warnings.at(0).contains(QString(65, QLatin1Char('x'))));
+    EXPECT_TRUE(warnings.at(1).contains(QStringLiteral("script from %1 dropped").arg(phoneA)));
+    EXPECT_TRUE(warnings.at(2).contains(QStringLiteral("script from %1 dropped").arg(phoneB)));
+}
+
 // One script makes at most so many reports, with the trigger actions it fires.
 TEST_F(SiteTestHome, ReportsOfOneScriptAreCapped) {
     ASSERT_TRUE(load(fixture));

@@ -12,12 +12,14 @@
 #include <QDeadlineTimer>
 #include <QVariantList>
 
+#include <QXmppUtils.h>
 #include <libxml/xmlstring.h>
 #include <lua.hpp>
 
 #include "SiteCallRecorder.h"
 #include "SiteCommands.h"
 #include "SiteLog.h"
+#include "platform/ShortText.h"
 
 // The budget of one script; the allocator's and the hooks' data reach it through the Sandbox of
 // each Lua state (a trigger action runs in a state of its own on the same budget).
@@ -313,7 +315,10 @@ bool SiteScriptEngine::run(const QString& script, const QString& from, QString* 
 
     if (failure.isEmpty())
         return true;
-    qCWarning(lcSite).noquote() << "script from" << from << "dropped:" << failure;
+    // A phone may send the same failing script many times a second, and Lua's messages quote it.
+    if (m_warnings.admit(QXmppUtils::jidToBareJid(from), QStringLiteral("failed script")))
+        qCWarning(lcSite).noquote() << "script from" << LogThrottle::identifier(from)
+                                    << "dropped:" << ShortText::cut(failure, maximumLoggedFailure);
     if (error)
         *error = failure;
     return false;

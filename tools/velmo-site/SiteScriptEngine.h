@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include "SiteLog.h"
+#include "platform/LogThrottle.h"
+
 class SiteCommands;
 class SiteCallRecorder;
 
@@ -69,4 +72,6 @@ private:
     int m_timeLimit = defaultTimeLimit;
     int m_reportLimit = defaultReportLimit;
     Budget* m_budget = nullptr; // the running script's
+    LogThrottle m_warnings{lcSite};
+    static constexpr qsizetype maximumLoggedFailure = 300; // characters of an error a log line shows
 };
