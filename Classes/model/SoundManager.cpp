@@ -1,5 +1,7 @@
 #include "model/SoundManager.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -61,6 +63,11 @@ void SoundManager::play(const QString& name) {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.startsWith(QLatin1Char('.')))
         return;
+    // One of each at a time: any roster contact may ask for a beacon, as often as it likes, and
+    // each would start a player of its own. The one playing goes on to its end.
+    for (const QObject* player : std::as_const(m_players))
+        if (player->property(soundNameProperty).toString() == name)
+            return;
 
     QFile file(resourceDirectory() + QLatin1Char('/') + name + QStringLiteral(".mp3"));
     if (!file.open(QIODevice::ReadOnly)) {

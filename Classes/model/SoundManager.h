@@ -5,9 +5,9 @@
 #include <QString>
 
 // Plays the application's sounds (the "beacon" a site asks this phone to make). Each sound gets a
-// player of its own, kept until it has finished playing; a sound that cannot be read or played is
-// silently dropped. The players come from the sound module (SoundPlayerFactory), loaded with the
-// first sound played: without it nothing plays.
+// player of its own, kept until it has finished playing; a sound asked for while it is playing is
+// not started again; a sound that cannot be read or played is silently dropped. The players come from the sound module
+// (SoundPlayerFactory), loaded with the first sound played: without it nothing plays.
 class SoundManager : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +19,7 @@ public:
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
 
-    // Plays the resource `name`.mp3.
+    // Plays the resource `name`.mp3, unless it is playing already.
     void play(const QString& name);
 
     // Players started and not yet released.

@@ -717,6 +717,9 @@ TEST_F(SiteEndToEndTest, AnAccountOutsideTheRosterGetsNoAnswerAndRunsNothing) {
         EXPECT_NE(call.value(QStringLiteral("from")).toString(), stranger.jid());
     // The contact's request was answered as ever.
     EXPECT_EQ(home.callsOf(QStringLiteral("sendEnvironmentToJid")).size(), 1);
+    // The site's log names the stranger's three requests once (the count follows after a minute).
+    EXPECT_EQ(home.log().count(QStringLiteral("request from %1 dropped").arg(stranger.jid())), 1)
+        << qPrintable(home.log());
 }
 
 // A contact cannot have the site send its environment, its events or a device's history to

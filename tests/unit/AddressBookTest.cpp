@@ -86,6 +86,47 @@ TEST_F(AddressBookTest, AddingAPersonWritesBackTheOthersUnchangedInMeaning) {
         << written.constData();
 }
 
+// Cards other programs wrote keep every byte when someone is added: vCard 4.0, properties
+// KContacts does not know (it would drop KIND, GENDER, CALURI and FBURL and rename X- ones), and
+// a last card without a line break after it.
+TEST_F(AddressBookTest, AddingAPersonKeepsEveryOtherCardByteForByte) {
+    const QByteArray version4 = "BEGIN:VCARD\r\n"
+                                "VERSION:4.0\r\n"
+                                "UID:urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1\r\n"
+                                "KIND:individual\r\n"
+                                "FN:Jane Doe\r\n"
+                                "N:Doe;Jane;;;\r\n"
+                                "GENDER:F\r\n"
+                                "TEL;VALUE=uri;TYPE=\"voice,home\";PREF=1:tel:+1-555-555-5555;ext=5555\r\n"
+                                "CALURI:http://example.com/calendar/jdoe\r\n"
+                                "FBURL;MEDIATYPE=text/calendar:ftp://example.com/busy/project-a.ifb\r\n"
+                                "X-ABLabel:Neighbour\r\n"
+                                "x-custom-field;x-param=1:lower-case name\r\n"
+                                "END:VCARD\r\n";
+    const QByteArray group = "BEGIN:VCARD\nVERSION:4.0\nKIND:group\nFN:Book Club\nMEMBER:urn:uuid:4fbe8971-0bc3-424c-"
+                             "9c26-36c3e1eff6b1\nEND:VCARD";
+    const QByteArray books[] = {version4 + foldedCard, foldedCard + group};
+    for (const QByteArray& old : books) {
+        SCOPED_TRACE(old.constData());
+        write(old);
+        const auto book = AddressBook::open(path());
+        ASSERT_EQ(book->people().size(), 2);
+        ASSERT_TRUE(
+            book->addPerson({QString(), QStringLiteral("Pizza & Pasta"), {{QString(), QStringLiteral("5550199")}}}));
+
+        const QByteArray written = FileContents::bytes(path());
+        EXPECT_TRUE(written.startsWith(old)) << written.constData();
+        const QList<Person> people = book->people();
+        ASSERT_EQ(people.size(), 3) << written.constData();
+        EXPECT_EQ(people.at(2).name, QStringLiteral("Pizza & Pasta"));
+        EXPECT_EQ(numbers(people.at(2)), QStringList{QStringLiteral("Mobile=5550199")});
+        EXPECT_FALSE(people.at(2).identifier.isEmpty());
+        // The new card starts on a line of its own.
+        EXPECT_TRUE(written.mid(old.size()).startsWith(old.endsWith('\n') ? "BEGIN:VCARD" : "\r\nBEGIN:VCARD"))
+            << written.constData();
+    }
+}
+
 TEST_F(AddressBookTest, AMissingOrBrokenFileIsAnEmptyBookAndAddingCreatesTheFile) {
     EXPECT_TRUE(AddressBook::open(path())->people().isEmpty());
     write("this is not a vCard\r\nBEGIN:VCARD\r\n");

@@ -1,13 +1,18 @@
 // The site's Lua engine: argument texts arrive exactly as phones escaped them, the sandbox holds,
 // and bad scripts are logged and dropped without harming the site.
+#include <cstring>
 #include <limits>
 #include <optional>
+
+#include <locale.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         SandboxCase{"collectgarbage()", "global 'collectgarbage'"},
         SandboxCase{"\x1bLua", "attempt to load a binary chunk"}, SandboxCase{"while true do end", "instruction limit"},
         SandboxCase{"local function f() return f() end f()", "instruction limit"},
-        SandboxCase{"local s = 'xxxxxxxxxxxxxxxx' while true do s = s .. s end", "not enough memory"},
+        // Many texts, each within the allocation limit, fill the heap; one text doubled forever
+        // meets the allocation limit first.
+        SandboxCase{"local s = 'xxxxxxxxxxxxxxxx' for i = 1, 15 do s = s .. s end "
+                    "local t, i = {}, 0 while true do i = i + 1 t[i] = s .. i end",
+                    "not enough memory"},
+        SandboxCase{"local s = 'xxxxxxxxxxxxxxxx' while true do s = s .. s end", "allocation limit"},
         SandboxCase{"local s = ('x'):rep(1000000000)", "attempt to index a string value"},
         SandboxCase{"setmetatable({}, {__gc = function() end})", "global 'setmetatable'"},
         SandboxCase{"pcall(function() while true do end end)", "global 'pcall'"},
@@ -282,12 +292,21 @@ TEST_P(SiteScriptMemoryTest, CountsAgainstTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, SiteScriptMemoryTest,
                          ::testing::Values(
-                             // 2 MiB made by concatenation, handed to a command that would keep it and send it to every
-                             // phone.
-                             MemoryCase{"TwoMebibyteArgument",
-                                        "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 17 do s = s .. s end "
+                             // 512 KiB made by concatenation, handed to a command that would keep it and send it to
+                             // every phone.
+                             MemoryCase{"HalfMebibyteArgument",
+                                        "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 15 do s = s .. s end "
                                         "velmo:setMode_forThermostat(s, 'thermo')",
                                         SiteScriptEngine::defaultMemoryLimit, "longer than 1024 bytes", 0},
+                             // One text or table beyond 1 MiB, well within the memory limit: one comparison or
+                             // concatenation of it would work through it all between two looks at the clock.
+                             MemoryCase{"OneTextOverTheAllocationLimit",
+                                        "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 17 do s = s .. s end "
+                                        "velmo:activateDevice('app')",
+                                        SiteScriptEngine::defaultMemoryLimit, "allocation limit of 1048576 bytes", 0},
+                             MemoryCase{"OneTableOverTheAllocationLimit",
+                                        "local t = {} for i = 1, 100000 do t[i] = i end velmo:activateDevice('app')",
+                                        SiteScriptEngine::defaultMemoryLimit, "allocation limit of 1048576 bytes", 0},
                              MemoryCase{"ArgumentJustOverTheLength",
                                         "local s = 'x' for i = 1, 10 do s = s .. s end "
                                         "velmo:updateMobileDevice_caller('PHONE-A', s .. 'x')",
@@ -302,6 +321,65 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SiteScriptMemoryTest,
                                         "for i = 1, 400 do velmo:sendEnvironmentToJid('anna@velmo.test/phone') end",
                                         64 * 1024, "memory limit of 65536 bytes", 60}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A locale whose collation puts "a" before "B" (the C locale puts every capital first), made with
+// localedef when the system has none; empty when neither works.
+QByteArray collatingLocale(const QTemporaryDir& folder) {
+    const QByteArray name = "en_US.UTF-8";
+    if (const locale_t present = newlocale(LC_COLLATE_MASK, name.constData(), locale_t(nullptr))) {
+        freelocale(present);
+        return name;
+    }
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("en_US"), QStringLiteral("-f"),
+                                                  QStringLiteral("UTF-8"), folder.filePath(QString::fromLatin1(name))});
+    if (!localedef.waitForFinished(60'000) || localedef.exitCode() != 0)
+        return {};
+    qputenv("LOCPATH", QFile::encodeName(folder.path()));
+    return name;
+}
+
+// Lua compares strings with strcoll: under a language's collation that is slow on long texts and
+// orders them otherwise than byte by byte. Scripts compare in C whatever the process's locale.
+TEST_F(SiteTestHome, ScriptsCompareTextsByteByByteWhateverTheLocale) {
+    ASSERT_TRUE(load(fixture));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray name = collatingLocale(folder);
+    if (name.isEmpty())
+        GTEST_SKIP() << "no locale with a collation of its own (localedef and the locales package)";
+    const QByteArray previous = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, name.constData()), nullptr);
+    EXPECT_LT(strcoll("a", "B"), 0);
+    const bool ran = run(QStringLiteral("if \"a\" < \"B\" then velmo:activateDevice(\"app\") end "
+                                        "if \"B\" < \"a\" and \"Z\" < \"a\" then velmo:activateDevice(\"lamp\") end"));
+    const QStringList calls = recordedCalls();
+    setlocale(LC_ALL, previous.constData());
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(only(calls).value(QStringLiteral("arguments")).toArray(), QJsonArray({QStringLiteral("lamp")}));
+}
+
+// A phone may send the same failing call many times a second: the site's log names each failure
+// of a sender and kind once a minute, with identifiers cut.
+TEST_F(SiteTestHome, RepeatedFailuresAreLoggedOnceWithIdentifiersCut) {
+    ASSERT_TRUE(load(fixture));
+    std::optional<LogRecorder> log(std::in_place, "velmo.site");
+    const QString longIdentifier(1000, QLatin1Char('x'));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(run(QStringLiteral("velmo:activateDevice(\"%1\")").arg(longIdentifier)));
+        EXPECT_FALSE(run(QStringLiteral("velmo:noSuchCommand()")));
+    }
+    EXPECT_FALSE(run(QStringLiteral("velmo:noSuchCommand()"), phoneB)); // another sender
+    const QStringList warnings = log->warnings();
+    log.reset();
+    ASSERT_EQ(warnings.size(), 3) << qPrintable(warnings.join(QLatin1Char('\n')));
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("activateDevice for unknown device")));
+    EXPECT_TRUE(warnings.at(0).contains(QString(64, QLatin1Char('x')) + QChar(0x2026)));
+    EXPECT_FALSE(warnings.at(0).contains(QString(65, QLatin1Char('x'))));
+    EXPECT_TRUE(warnings.at(1).contains(QStringLiteral("script from %1 dropped").arg(phoneA)));
+    EXPECT_TRUE(warnings.at(2).contains(QStringLiteral("script from %1 dropped").arg(phoneB)));
+}
 
 // One script makes at most so many reports, with the trigger actions it fires.
 TEST_F(SiteTestHome, ReportsOfOneScriptAreCapped) {

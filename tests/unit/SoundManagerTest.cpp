@@ -5,6 +5,7 @@
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "model/SoundManager.h"
 #include "support/LogRecorder.h"
@@ -54,6 +55,31 @@ TEST_F(SoundManagerTest, BeaconPlaysToTheEndAndItsPlayerIsKeptUntilThen) {
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.first().first().toString(), QStringLiteral("beacon"));
     EXPECT_EQ(released.first().first().toString(), QStringLiteral("beacon"));
+    EXPECT_EQ(sound->activePlayerCount(), 0);
+}
+
+// Any roster contact may ask for a beacon as often as it likes: one sounds at a time, and the
+// next request after it has ended sounds again.
+TEST_F(SoundManagerTest, OneBeaconAtATime) {
+    auto* sound = SoundManager::sharedManager();
+    QSignalSpy started(sound, &SoundManager::started);
+    QSignalSpy released(sound, &SoundManager::released);
+    for (int i = 0; i < 5; ++i)
+        sound->play(QStringLiteral("beacon"));
+    ASSERT_TRUE(released.isEmpty()) << "no media service here";
+    EXPECT_EQ(sound->activePlayerCount(), 1);
+    ASSERT_TRUE(started.wait(30000));
+    sound->play(QStringLiteral("beacon"));
+    EXPECT_EQ(sound->activePlayerCount(), 1) << "asked again while it plays";
+    ASSERT_TRUE(released.wait(30000));
+    QTest::qWait(200);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(released.size(), 1);
+
+    sound->play(QStringLiteral("beacon"));
+    EXPECT_EQ(sound->activePlayerCount(), 1);
+    ASSERT_TRUE(released.wait(30000));
+    EXPECT_EQ(started.size(), 2);
     EXPECT_EQ(sound->activePlayerCount(), 0);
 }
 

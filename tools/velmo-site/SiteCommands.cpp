@@ -115,16 +115,24 @@ void SiteCommands::forgetSubscriber(const QString& jid) {
     m_subscribers.removeAll(jid);
 }
 
+bool SiteCommands::mayWarn(const char* command, const char* reason) const {
+    return m_warnings.admit(QXmppUtils::jidToBareJid(m_requester),
+                            QLatin1String(command) + QLatin1String(": ") + QLatin1String(reason));
+}
+
 // ---- devices ----
 
 xmlNodePtr SiteCommands::deviceOfKind(const QString& identifier, const QStringList& kinds, const char* command) const {
     xmlNodePtr device = m_home.device(identifier);
     if (!device) {
-        qCWarning(lcSite) << command << "for unknown device" << identifier;
+        if (mayWarn(command, "unknown device"))
+            qCWarning(lcSite) << command << "for unknown device" << LogThrottle::identifier(identifier);
         return nullptr;
     }
     if (!kinds.isEmpty() && !kinds.contains(SiteHome::kind(device))) {
-        qCWarning(lcSite) << command << "does not apply to" << identifier << "of kind" << SiteHome::kind(device);
+        if (mayWarn(command, "another kind"))
+            qCWarning(lcSite) << command << "does not apply to" << LogThrottle::identifier(identifier) << "of kind"
+                              << SiteHome::kind(device);
         return nullptr;
     }
     return device;
@@ -173,7 +181,9 @@ void SiteCommands::deactivateDevice(const QString& identifier) {
 
 void SiteCommands::setLevelForDevice(double level, const QString& identifier) {
     if (!std::isfinite(level)) {
-        qCWarning(lcSite) << "setLevel_forDevice with a level that is not a number for" << identifier;
+        if (mayWarn("setLevel_forDevice", "not a number"))
+            qCWarning(lcSite) << "setLevel_forDevice with a level that is not a number for"
+                              << LogThrottle::identifier(identifier);
         return;
     }
     if (xmlNodePtr device = deviceOfKind(identifier, levelKinds, "setLevel_forDevice")) {
@@ -189,7 +199,8 @@ void SiteCommands::switchHouse(const QString& house, const QStringList& kinds, c
         return;
     const QString code = XmlDocument::attributeText(houseDevice, "a").trimmed();
     if (code.isEmpty()) {
-        qCWarning(lcSite) << command << "for house" << house << "without a house code";
+        if (mayWarn(command, "no house code"))
+            qCWarning(lcSite) << command << "for house" << LogThrottle::identifier(house) << "without a house code";
         return;
     }
     // X10 addresses are the house code followed by the unit number: "A3" is unit 3 of house A.
@@ -287,26 +298,32 @@ bool SiteCommands::applySnapshotEntry(xmlNodePtr device, const QString& state) {
 void SiteCommands::activateSnapshot(const QString& identifier) {
     xmlNodePtr snapshot = m_home.snapshot(identifier);
     if (!snapshot) {
-        qCWarning(lcSite) << "activateSnapshot for unknown snapshot" << identifier;
+        if (mayWarn("activateSnapshot", "unknown snapshot"))
+            qCWarning(lcSite) << "activateSnapshot for unknown snapshot" << LogThrottle::identifier(identifier);
         return;
     }
     for (xmlNodePtr entry : XmlDocument::childElements(snapshot, "d")) {
         const QString target = XmlDocument::attributeText(entry, "i");
         xmlNodePtr device = m_home.device(target);
-        if (!device || !applySnapshotEntry(device, XmlDocument::attributeText(entry, "d")))
-            qCWarning(lcSite) << "snapshot" << identifier << "cannot set" << target << "to"
-                              << XmlDocument::attributeText(entry, "d");
+        if ((!device || !applySnapshotEntry(device, XmlDocument::attributeText(entry, "d"))) &&
+            mayWarn("activateSnapshot", "entry not applied"))
+            qCWarning(lcSite) << "snapshot" << LogThrottle::identifier(identifier) << "cannot set"
+                              << LogThrottle::identifier(target) << "to"
+                              << LogThrottle::identifier(XmlDocument::attributeText(entry, "d"));
     }
 }
 
 void SiteCommands::fireTrigger(const QString& identifier) {
     xmlNodePtr trigger = m_home.trigger(identifier);
     if (!trigger) {
-        qCWarning(lcSite) << "fireTrigger for unknown trigger" << identifier;
+        if (mayWarn("fireTrigger", "unknown trigger"))
+            qCWarning(lcSite) << "fireTrigger for unknown trigger" << LogThrottle::identifier(identifier);
         return;
     }
     if (m_triggerDepth >= maximumTriggerDepth) {
-        qCWarning(lcSite) << "trigger" << identifier << "not fired: triggers fire each other too deeply";
+        if (mayWarn("fireTrigger", "too deep"))
+            qCWarning(lcSite) << "trigger" << LogThrottle::identifier(identifier)
+                              << "not fired: triggers fire each other too deeply";
         return;
     }
     SiteReports::setAttribute(trigger, QStringLiteral("df"), SiteDates::recordTime(now()));
@@ -326,8 +343,9 @@ bool SiteCommands::namesRequester(const QString& jid, const char* command) const
         !m_requester.isEmpty() &&
         QXmppUtils::jidToBareJid(jid).compare(QXmppUtils::jidToBareJid(m_requester), Qt::CaseInsensitive) == 0 &&
         QXmppUtils::jidToResource(jid) == QXmppUtils::jidToResource(m_requester);
-    if (!own)
-        qCWarning(lcSite).noquote() << command << "for" << jid << "refused: not the address of" << m_requester;
+    if (!own && mayWarn(command, "another address"))
+        qCWarning(lcSite).noquote() << command << "for" << LogThrottle::identifier(jid) << "refused: not the address of"
+                                    << LogThrottle::identifier(m_requester);
     return own;
 }
 
@@ -337,11 +355,14 @@ void SiteCommands::sendEventsForDeviceToJidForDateString(const QString& device, 
         return;
     const QDate day = SiteDates::day(dayText);
     if (!day.isValid()) {
-        qCWarning(lcSite) << "history request for" << device << "with a day that is not one:" << dayText;
+        if (mayWarn("sendEventsForDevice_toJid_forDateString", "not a day"))
+            qCWarning(lcSite) << "history request for" << LogThrottle::identifier(device)
+                              << "with a day that is not one:" << LogThrottle::identifier(dayText);
         return;
     }
     if (!m_home.device(device) && !m_home.findMobileDevice(device)) {
-        qCWarning(lcSite) << "history request for unknown device" << device;
+        if (mayWarn("sendEventsForDevice_toJid_forDateString", "unknown device"))
+            qCWarning(lcSite) << "history request for unknown device" << LogThrottle::identifier(device);
         return;
     }
     send(m_requester, SiteReports::eventList(device, m_home.eventsOn(device, day)));
@@ -360,19 +381,23 @@ void SiteCommands::sendEnvironmentToJid(const QString& jid) {
 SiteHome::MobileDevice* SiteCommands::phoneOfRequester(const QString& phone, const char* command) {
     const QString account = QXmppUtils::jidToBareJid(m_requester);
     if (phone.isEmpty() || account.isEmpty()) {
-        qCWarning(lcSite).noquote() << command << "without a phone identifier or a sender";
+        if (mayWarn(command, "no phone"))
+            qCWarning(lcSite).noquote() << command << "without a phone identifier or a sender";
         return nullptr;
     }
     // A phone's events would land on the device.
     if (m_home.device(phone)) {
-        qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused:" << phone
-                                    << "is a device of the home";
+        if (mayWarn(command, "a device"))
+            qCWarning(lcSite).noquote() << command << "from" << LogThrottle::identifier(m_requester)
+                                        << "refused:" << LogThrottle::identifier(phone) << "is a device of the home";
         return nullptr;
     }
     if (const SiteHome::MobileDevice* known = m_home.findMobileDevice(phone)) {
         if (known->account.compare(account, Qt::CaseInsensitive) != 0) {
-            qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused: phone" << phone << "belongs to"
-                                        << known->account;
+            if (mayWarn(command, "another account's phone"))
+                qCWarning(lcSite).noquote()
+                    << command << "from" << LogThrottle::identifier(m_requester) << "refused: phone"
+                    << LogThrottle::identifier(phone) << "belongs to" << LogThrottle::identifier(known->account);
             return nullptr;
         }
         return &m_home.mobileDevice(phone);
@@ -382,8 +407,10 @@ SiteHome::MobileDevice* SiteCommands::phoneOfRequester(const QString& phone, con
                                          return device.account.compare(account, Qt::CaseInsensitive) == 0;
                                      });
     if (owned >= maximumPhonesPerAccount) {
-        qCWarning(lcSite).noquote() << command << "from" << m_requester << "refused:" << account << "has" << owned
-                                    << "phones already";
+        if (mayWarn(command, "too many phones"))
+            qCWarning(lcSite).noquote() << command << "from" << LogThrottle::identifier(m_requester)
+                                        << "refused:" << LogThrottle::identifier(account) << "has" << owned
+                                        << "phones already";
         return nullptr;
     }
     SiteHome::MobileDevice& created = m_home.mobileDevice(phone);
@@ -438,7 +465,9 @@ void SiteCommands::updateMobileDeviceStatus(const QString& phone, const QString&
 void SiteCommands::updateLatitudeLongitudeForDevice(double latitude, double longitude, const QString& phone) {
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::abs(latitude) > 90.0 ||
         std::abs(longitude) > 180.0) {
-        qCWarning(lcSite) << "position of" << phone << "out of range:" << latitude << longitude;
+        if (mayWarn("updateLatitude_longitude_forDevice", "out of range"))
+            qCWarning(lcSite) << "position of" << LogThrottle::identifier(phone) << "out of range:" << latitude
+                              << longitude;
         return;
     }
     SiteHome::MobileDevice* device = phoneOfRequester(phone, "updateLatitude_longitude_forDevice");
@@ -463,7 +492,8 @@ void SiteCommands::updateLocationErrorForDevice(const QString& error, const QStr
 void SiteCommands::beaconMobileDevice(const QString& phone) {
     const SiteHome::MobileDevice* device = m_home.findMobileDevice(phone);
     if (!device || device->jid.isEmpty()) {
-        qCWarning(lcSite) << "beacon for a phone that never registered:" << phone;
+        if (mayWarn("beaconMobileDevice", "unknown phone"))
+            qCWarning(lcSite) << "beacon for a phone that never registered:" << LogThrottle::identifier(phone);
         return;
     }
     send(device->jid, SiteReports::beacon(phone));
@@ -535,19 +565,24 @@ void SiteCommands::fetchPhotoForCameraWidthHeight(const QString& photo, const QS
     if (!deviceOfKind(camera, {kCamera}, "fetchPhoto_forCamera_width_height"))
         return;
     if (width < 1 || height < 1) {
-        qCWarning(lcSite) << "photo" << photo << "asked at" << width << "x" << height;
+        if (mayWarn("fetchPhoto_forCamera_width_height", "size"))
+            qCWarning(lcSite) << "photo" << LogThrottle::identifier(photo) << "asked at" << width << "x" << height;
         return;
     }
     const std::vector<SiteHome::Photo>& photos = m_home.photos(camera);
     const auto found = std::find_if(photos.begin(), photos.end(),
                                     [&photo](const SiteHome::Photo& p) { return p.identifier == photo; });
     if (found == photos.end()) {
-        qCWarning(lcSite) << "camera" << camera << "has no photo" << photo;
+        if (mayWarn("fetchPhoto_forCamera_width_height", "unknown photo"))
+            qCWarning(lcSite) << "camera" << LogThrottle::identifier(camera) << "has no photo"
+                              << LogThrottle::identifier(photo);
         return;
     }
     QImage image = found->jpeg.isEmpty() ? QImage(found->file) : QImage::fromData(found->jpeg, "JPEG");
     if (image.isNull()) {
-        qCWarning(lcSite) << "photo" << photo << "of" << camera << "cannot be read";
+        if (mayWarn("fetchPhoto_forCamera_width_height", "unreadable photo"))
+            qCWarning(lcSite) << "photo" << LogThrottle::identifier(photo) << "of" << LogThrottle::identifier(camera)
+                              << "cannot be read";
         return;
     }
     const QSize box(int(std::min(width, largestPhotoSide)), int(std::min(height, largestPhotoSide)));

@@ -13,6 +13,8 @@
 
 #include "SiteEvent.h"
 #include "SiteHome.h"
+#include "SiteLog.h"
+#include "platform/LogThrottle.h"
 #include "platform/XmlDocument.h"
 
 // What the site does on each of the commands phones send, and the reports it answers with.
@@ -101,6 +103,9 @@ private:
                             const QString& value);
     void switchHouse(const QString& house, const QStringList& kinds, const QString& level, const char* command);
     bool applySnapshotEntry(xmlNodePtr device, const QString& state);
+    // Whether a warning of this command and reason is to be logged now: a phone may send the same
+    // failing call many times a second (see LogThrottle).
+    bool mayWarn(const char* command, const char* reason) const;
     // Whether a named address is the requester's own (the only one answers go to).
     bool namesRequester(const QString& jid, const char* command) const;
     // The record of a phone identifier, created for the requester's account on first use; none
@@ -119,6 +124,7 @@ private:
     ReportGate m_reportGate;
     std::function<QDateTime()> m_clock;
     QString m_requester;
+    mutable LogThrottle m_warnings{lcSite};
     QStringList m_subscribers;
     QSet<QString> m_fansOn;
     int m_triggerDepth = 0;

@@ -7,15 +7,19 @@
 #include <exception>
 #include <memory>
 
+#include <locale.h>
+
 #include <QDeadlineTimer>
 #include <QVariantList>
 
+#include <QXmppUtils.h>
 #include <libxml/xmlstring.h>
 #include <lua.hpp>
 
 #include "SiteCallRecorder.h"
 #include "SiteCommands.h"
 #include "SiteLog.h"
+#include "platform/ShortText.h"
 
 // The budget of one script; the allocator's and the hooks' data reach it through the Sandbox of
 // each Lua state (a trigger action runs in a state of its own on the same budget).
@@ -29,7 +33,8 @@ struct SiteScriptEngine::Budget {
     int timeLimit = 0;
     int reports = 0;
     int reportLimit = 0;
-    QByteArray exhausted; // why the script must stop, once a command ran out of a limit
+    QByteArray exhausted;   // why the script must stop, once a command ran out of a limit
+    bool oversized = false; // Lua asked for more than maximumAllocation at once
 
     // Takes bytes the site holds for the script; false (and nothing taken) when over the limit.
     bool take(std::size_t bytes) {
@@ -64,6 +69,10 @@ void* allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize
     if (newSize == 0) {
         std::free(block);
         budget->used -= held;
+        return nullptr;
+    }
+    if (newSize > SiteScriptEngine::maximumAllocation) {
+        budget->oversized = true;
         return nullptr;
     }
     if (newSize > held && !budget->take(newSize - held))
@@ -234,6 +243,24 @@ QString errorText(lua_State* L) {
 struct CloseState {
     void operator()(lua_State* L) const { lua_close(L); }
 };
+
+// Lua compares strings with strcoll and reads and prints numbers with the locale's decimal
+// point; the locale of this thread is "C" while a script runs.
+class CLocaleScope {
+public:
+    CLocaleScope()
+        : m_previous(uselocale(cLocale())) {}
+    ~CLocaleScope() { uselocale(m_previous); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    static locale_t cLocale() {
+        static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        return locale ? locale : LC_GLOBAL_LOCALE;
+    }
+    locale_t m_previous;
+};
 } // namespace
 
 SiteScriptEngine::SiteScriptEngine(SiteCommands& commands, SiteCallRecorder* recorder)
@@ -288,13 +315,17 @@ bool SiteScriptEngine::run(const QString& script, const QString& from, QString* 
 
     if (failure.isEmpty())
         return true;
-    qCWarning(lcSite).noquote() << "script from" << from << "dropped:" << failure;
+    // A phone may send the same failing script many times a second, and Lua's messages quote it.
+    if (m_warnings.admit(QXmppUtils::jidToBareJid(from), QStringLiteral("failed script")))
+        qCWarning(lcSite).noquote() << "script from" << LogThrottle::identifier(from)
+                                    << "dropped:" << ShortText::cut(failure, maximumLoggedFailure);
     if (error)
         *error = failure;
     return false;
 }
 
 bool SiteScriptEngine::runIn(Budget& budget, const QString& script, QString* failure) {
+    const CLocaleScope locale;
     Sandbox sandbox{this, &budget};
     std::unique_ptr<lua_State, CloseState> state(lua_newstate(allocate, &sandbox));
     lua_State* L = state.get();
@@ -314,7 +345,12 @@ bool SiteScriptEngine::runIn(Budget& budget, const QString& script, QString* fai
         return false;
     }
     lua_sethook(L, watch, LUA_MASKCOUNT, hookStep);
-    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+    const int status = lua_pcall(L, 0, 0, 0);
+    if (status == LUA_ERRMEM && budget.oversized) {
+        *failure = QStringLiteral("allocation limit of %1 bytes reached").arg(maximumAllocation);
+        return false;
+    }
+    if (status != LUA_OK) {
         *failure = errorText(L);
         return false;
     }

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include "SiteLog.h"
+#include "platform/LogThrottle.h"
+
 class SiteCommands;
 class SiteCallRecorder;
 
@@ -19,7 +22,12 @@ class SiteCallRecorder;
 // - memory: Lua's heap, plus every text it hands to a command and every report it makes, since the
 //   site holds those outside Lua (in its home, its history, the connection's buffers);
 // - reports (events and answers) it makes the site send;
-// - the length of each text argument.
+// - the length of each text argument;
+// - the size of any one allocation, so of any one text or table: a single Lua instruction (a
+//   comparison, a concatenation) works through a whole text between two checks of the clock.
+// Scripts run with the C locale on their thread: strings compare byte by byte, whatever the
+// process's locale (under a language's collation one comparison of a long text takes seconds),
+// and numbers read and print with a point.
 // A script that does not compile, calls a command with the wrong arguments or runs out of any
 // limit stops there: the error is logged and the rest of the script dropped (commands it ran
 // before stay done).
@@ -32,6 +40,8 @@ public:
     static constexpr int defaultReportLimit = 500;
     // Identifiers, names, addresses and dates: phones send texts far shorter.
     static constexpr std::size_t maximumArgumentLength = 1024; // bytes of UTF-8
+    // Far beyond any phone's script, and small next to the memory limit.
+    static constexpr std::size_t maximumAllocation = 1024 * 1024;
 
     SiteScriptEngine(SiteCommands& commands, SiteCallRecorder* recorder = nullptr);
     ~SiteScriptEngine();
@@ -62,4 +72,6 @@ private:
     int m_timeLimit = defaultTimeLimit;
     int m_reportLimit = defaultReportLimit;
     Budget* m_budget = nullptr; // the running script's
+    LogThrottle m_warnings{lcSite};
+    static constexpr qsizetype maximumLoggedFailure = 300; // characters of an error a log line shows
 };

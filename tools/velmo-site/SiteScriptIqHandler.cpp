@@ -18,15 +18,21 @@ bool SiteScriptIqHandler::handleStanza(const QDomElement& stanza) {
     const QDomElement query = stanza.firstChildElement(QStringLiteral("query"));
     const bool isScript = (type == QLatin1String("get") || type == QLatin1String("set")) && !query.isNull() &&
                           query.namespaceURI() == QLatin1String("velmo:script");
+    // Anyone on the service may send these, as fast as it likes: once a minute per account.
+    const QString account = QXmppUtils::jidToBareJid(from);
     if (isStranger(from)) {
-        qCWarning(lcSite).noquote() << (isScript ? "script" : "request") << "from" << from
-                                    << "dropped: not a contact of the site";
+        if (m_warnings.admit(account, isScript ? QStringLiteral("script from a stranger")
+                                               : QStringLiteral("request from a stranger")))
+            qCWarning(lcSite).noquote() << (isScript ? "script" : "request") << "from" << LogThrottle::identifier(from)
+                                        << "dropped: not a contact of the site";
         return true;
     }
     if (!isScript)
         return false;
     if (!isContact(from)) {
-        qCWarning(lcSite).noquote() << "script from" << from << "dropped: not a contact of the site";
+        if (m_warnings.admit(account, QStringLiteral("script from a stranger")))
+            qCWarning(lcSite).noquote() << "script from" << LogThrottle::identifier(from)
+                                        << "dropped: not a contact of the site";
         return true;
     }
     // Every request gets its (empty) result, as XMPP asks; the reports follow as IQs of their own.
@@ -39,7 +45,9 @@ bool SiteScriptIqHandler::handleStanza(const QDomElement& stanza) {
     }
     const QString script = query.text();
     if (script.size() > maximumScriptLength) {
-        qCWarning(lcSite) << "script of" << script.size() << "characters from" << from << "dropped";
+        if (m_warnings.admit(account, QStringLiteral("script too long")))
+            qCWarning(lcSite).noquote() << "script of" << script.size() << "characters from"
+                                        << LogThrottle::identifier(from) << "dropped";
         return true;
     }
     emit scriptReceived(from, script);

@@ -2,6 +2,9 @@
 
 #include <QXmppClientExtension.h>
 
+#include "SiteLog.h"
+#include "platform/LogThrottle.h"
+
 // Claims the script requests phones send (an IQ whose "query" is in the namespace
 // "velmo:script") and hands on the text of those from contacts of the site's roster, after
 // answering each with its (empty) result. It comes first among the client's extensions and also
@@ -21,6 +24,8 @@ public:
 private:
     // An account other than the site's own that is not in its roster.
     bool isStranger(const QString& jid);
+
+    LogThrottle m_warnings{lcSite};
 
 signals:
     void scriptReceived(const QString& from, const QString& script);

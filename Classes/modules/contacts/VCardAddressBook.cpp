@@ -35,13 +35,15 @@ bool holdsWholeCards(const QByteArray& bytes, int* cards) {
 
 // What a book's file holds.
 struct Book {
+    QByteArray bytes;                   // the file as it is
     KContacts::Addressee::List entries; // what KContacts could read of it
-    QString damage;                     // empty when writing the entries back loses nothing
+    QString damage;                     // empty when adding to the file loses nothing
 };
 
 // The book at `path`: nobody and writable when there is no file yet. A file that is there but
 // could not be read whole, or that holds more than KContacts read (it skips what it cannot parse:
-// text that is no card, a card cut short), would be lost by a rewrite and is damaged.
+// text that is no card, a card cut short), is damaged: a card added after a card cut short would
+// become part of it.
 Book readBook(const QString& path) {
     QByteArray bytes;
     QString error;
@@ -50,11 +52,11 @@ Book readBook(const QString& path) {
         return {};
     case CacheFile::ReadOutcome::Refused:
         qCWarning(lcPlatform) << "address book not read:" << path << error;
-        return {{}, error};
+        return {{}, {}, error};
     case CacheFile::ReadOutcome::Read:
         break;
     }
-    Book book{KContacts::VCardConverter().parseVCards(bytes), QString()};
+    Book book{bytes, KContacts::VCardConverter().parseVCards(bytes), QString()};
     int cards = 0;
     if (!holdsWholeCards(bytes, &cards))
         book.damage = QStringLiteral("not a vCard file, or a card is cut short");
@@ -112,11 +114,18 @@ bool VCardAddressBook::addPerson(const Person& person) {
         KContacts::PhoneNumber stored(number.number, typeForLabel(number.label));
         entry.insertPhoneNumber(stored);
     }
-    book.entries.append(entry);
+
+    // The new card goes after the others, which stay byte for byte: KContacts writes back only
+    // what it knows (it drops KIND, GENDER, CALURI, FBURL, renames X- properties and writes 4.0
+    // cards as 3.0).
+    QByteArray bytes = book.bytes;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    bytes += KContacts::VCardConverter().createVCard(entry);
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QString error;
-    if (!CacheFile::saveAtomically(m_filePath, KContacts::VCardConverter().createVCards(book.entries), &error)) {
+    if (!CacheFile::saveAtomically(m_filePath, bytes, &error)) {
         qCWarning(lcPlatform) << "address book not written:" << m_filePath << error;
         return false;
     }

@@ -2,6 +2,10 @@
 
 #include <QWebEngineView>
 
+#include "modules/webengine/WebEnginePage.h"
+
 QWidget* WebEngineViewFactory::createWebView(QWidget* parent) {
-    return new QWebEngineView(parent);
+    auto* view = new QWebEngineView(parent);
+    view->setPage(new WebEnginePage(view));
+    return view;
 }

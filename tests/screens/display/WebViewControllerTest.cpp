@@ -1,4 +1,7 @@
 // The web screen on a real web engine (Xvfb), with pages from a local server.
+#include <functional>
+
+#include <QDesktopServices>
 #include <QTest>
 
 #include "LocalHttpServer.h"
@@ -6,6 +9,7 @@
 #include "platform/UrlOpener.h"
 #include "screens/console/ConsoleViewController.h"
 #include "screens/console/WebViewController.h"
+#include "support/LogRecorder.h"
 #include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/ActionSheetPresenter.h"
@@ -31,6 +35,15 @@ protected:
     }
 
     LocalHttpServer server;
+};
+
+// Stands in for the desktop's handler of one scheme (QDesktopServices::setUrlHandler).
+class DesktopHandler : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> handed;
+public slots:
+    void open(const QUrl& url) { handed.append(url); }
 };
 } // namespace
 
@@ -91,3 +104,47 @@ TEST_F(WebViewControllerTest, ConsoleNewsRowOpensItsLinkInTheWebScreen) {
     EXPECT_EQ(web->urlString(), server.url(QStringLiteral("/page.html")).toString());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(QStringLiteral("/page.html")) == 1; }, 30000));
 }
+
+// The engine hands a clicked link of a scheme it does not load to the desktop (a program's own,
+// "mailto:", "tel:"); a feed's page may name anything, so the web screen refuses and logs it.
+TEST_F(WebViewControllerTest, ALinkOfAnotherSchemeIsNotHandedToTheDesktop) {
+    server.setResponse(QStringLiteral("/links.html"),
+                       {200,
+                        "<html><body style='margin:0'>"
+                        "<a href='velmo-probe://handed/over' style='display:block;height:200px'>Probe</a>"
+                        "<a href='/next.html' style='display:block;height:200px'>Next</a></body></html>",
+                        "text/html",
+                        {}});
+    server.setResponse(QStringLiteral("/next.html"), {200, "<html><body>Next</body></html>", "text/html", {}});
+    DesktopHandler desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("velmo-probe"), &desktop, "open");
+    LogRecorder log("velmo.screens");
+
+    WebViewController* web = open(server.url(QStringLiteral("/links.html")).toString());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return server.requestCount(QStringLiteral("/links.html")) == 1 && !web->isLoading(); }, 30000));
+    QWidget* view = web->webView();
+    ASSERT_NE(view, nullptr);
+    // Real clicks (the engine hands links on only from a user's gesture), again until one lands.
+    const auto clickUntil = [&](QPoint at, const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                if (QWidget* target = view->focusProxy())
+                    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+                return QTest::qWaitFor(done, 1000);
+            },
+            30000);
+    };
+    const bool refused = clickUntil(QPoint(50, 100), [&] {
+        return !desktop.handed.isEmpty() || !log.warnings().filter(QStringLiteral("velmo-probe")).isEmpty();
+    });
+    // The next link, clicked after it, shows when the first one's click has been dealt with.
+    ASSERT_TRUE(clickUntil(QPoint(50, 300), [&] { return server.requestCount(QStringLiteral("/next.html")) > 0; }));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("velmo-probe"));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(desktop.handed.isEmpty()) << desktop.handed.value(0).toString().toStdString();
+    EXPECT_FALSE(log.warnings().filter(QStringLiteral("not followed")).filter(QStringLiteral("velmo-probe")).isEmpty())
+        << log.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+#include "WebViewControllerTest.moc"

@@ -17,6 +17,7 @@
 #include "platform/XmlDocument.h"
 #include "screens/desktop/DesktopNotifier.h"
 #include "support/FakeXmppClient.h"
+#include "support/ModelFixtures.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -27,6 +28,7 @@ const char* homeReport = R"(<iq type="set"><site-information name="Home">
   <ds>
     <d t="Lock" i="lock-1" n="Front Door"/>
     <d t="Appliance" i="fan-1" n="Porch Fan" lv="0"/>
+    <d t="Phone" i="line-1" n="Line" nm="Tom &amp; &lt;b&gt;Jerry&lt;/b&gt;" nb="5551234567"/>
   </ds>
   <ts><t i="trig-1" n="Doorbell" ty="Event"/></ts>
 </site-information></iq>)";
@@ -42,17 +44,20 @@ public:
         QString body;
         QStringList actions;
         uint id;
+        uint replacesId;
     };
     QList<Shown> shown;
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
 
 public Q_SLOTS:
-    uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
+    uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap&, int) {
-        const uint id = uint(shown.size()) + 41;
-        shown.append({appName, summary, body, actions, id});
+        // A replacement keeps the id of the notification it replaces.
+        const uint id = replacesId ? replacesId : uint(shown.size()) + 41;
+        shown.append({appName, summary, body, actions, id, replacesId});
         return id;
     }
-    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return capabilities; }
 };
 } // namespace
 
@@ -75,8 +80,10 @@ protected:
         fake = client.get();
         manager()->installClient(std::move(client));
         fake->injectIq(homeReport, siteJid);
-        ASSERT_EQ(ApplicationModel::sharedModel()->allDevices().size(), 2);
+        ASSERT_EQ(ApplicationModel::sharedModel()->allDevices().size(), 3);
         notifier = std::make_unique<DesktopNotifier>(manager());
+        // Short coalescing windows keep the tests quick; the window itself is tested below.
+        notifier->setCoalescingWindow(std::chrono::milliseconds(300));
     }
     void TearDown() override {
         notifier.reset();
@@ -195,6 +202,71 @@ TEST_F(DesktopNotifierTest, AConnectionLostAndNotBackWithinTheDelayIsToldOnce) {
     invoke(service.shown.front().id, QStringLiteral("default"));
     EXPECT_TRUE(shows.wait(5000));
     EXPECT_EQ(DesktopNotifier::lostNoticeDelay, std::chrono::milliseconds(60000));
+}
+
+// A lamp that flaps eight times in a second is one notification, replaced, not eight stacked: told
+// at once, then once more with its latest state when the window ends. Another favourite in the
+// meantime is told at once.
+TEST_F(DesktopNotifierTest, AFlappingFavouriteIsOneNotificationEndingWithItsLatestState) {
+    notifier->setCoalescingWindow(std::chrono::milliseconds(1500));
+    device("lock-1")->setFavorite(true);
+    device("fan-1")->setFavorite(true);
+    for (int i = 0; i < 8; ++i)
+        siteEvent("lock-1", "lv", i % 2 ? "255" : "0"); // closed, open, ... ending open
+    ASSERT_TRUE(waitForShown(1));
+    const uint id = service.shown.front().id;
+    EXPECT_EQ(service.shown.front().replacesId, 0u);
+    siteEvent("fan-1", "v", "1");
+    ASSERT_TRUE(waitForShown(2));
+    EXPECT_EQ(service.shown.at(1).summary, QStringLiteral("Home: Porch Fan"));
+    EXPECT_EQ(service.shown.size(), 2) << "the lock's later states wait for the window's end";
+
+    ASSERT_TRUE(waitForShown(3));
+    const auto latest = service.shown.at(2);
+    EXPECT_EQ(latest.summary, QStringLiteral("Home: Front Door"));
+    EXPECT_EQ(latest.body, device("lock-1")->description());
+    EXPECT_EQ(latest.replacesId, id);
+    // Nothing more came, so nothing more is told.
+    QTest::qWait(2500);
+    EXPECT_EQ(service.shown.size(), 3);
+
+    // After a quiet window the next change is told at once, still in place of the one before.
+    siteEvent("lock-1", "lv", "0");
+    ASSERT_TRUE(waitForShown(4));
+    EXPECT_EQ(service.shown.at(3).replacesId, id);
+}
+
+// Bodies carry what sites report. Where the service reads markup in them, a site's "&", "<" and
+// ">" are text; summaries and bodies are cut to a notification's length.
+TEST_F(DesktopNotifierTest, SiteTextIsEscapedForMarkupAndCut) {
+    const auto phone = device("line-1");
+    phone->setFavorite(true);
+    const QString plain = QStringLiteral("Tom & <b>Jerry</b>, (555) 123-4567");
+    ASSERT_EQ(phone->description(), plain);
+    notifier->deviceChangedBySite(phone, QString());
+    ASSERT_TRUE(waitForShown(1));
+    EXPECT_EQ(service.shown.front().body, plain) << "the service shows bodies as plain text";
+
+    service.capabilities.append(QStringLiteral("body-markup"));
+    DesktopNotifier markup(nullptr);
+    markup.deviceChangedBySite(phone, QString());
+    ASSERT_TRUE(waitForShown(2));
+    EXPECT_EQ(service.shown.at(1).body, QStringLiteral("Tom &amp; &lt;b&gt;Jerry&lt;/b&gt;, (555) 123-4567"));
+
+    const QByteArray longXml = "<d t='Phone' i='line-2' n='" + QByteArray(5000, 'n') + "' nm='" +
+                               QByteArray(5000, 'c') + "' nb='5551234567'/>";
+    const auto longer = ModelFixtures::device(longXml.constData());
+    ASSERT_TRUE(longer);
+    ASSERT_EQ(longer->name().size(), 5000);
+    longer->setFavorite(true);
+    DesktopNotifier other(nullptr);
+    other.deviceChangedBySite(longer, QString());
+    ASSERT_TRUE(waitForShown(3));
+    const auto cut = service.shown.at(2);
+    EXPECT_EQ(cut.summary.size(), DesktopNotifier::maximumSummaryLength + 1);
+    EXPECT_TRUE(cut.summary.endsWith(QStringLiteral("nnn\u2026")));
+    EXPECT_EQ(cut.body.size(), DesktopNotifier::maximumBodyLength + 1);
+    EXPECT_TRUE(cut.body.endsWith(QChar(0x2026)));
 }
 
 #include "DesktopNotifierTest.moc"
