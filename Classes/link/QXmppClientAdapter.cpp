@@ -24,6 +24,7 @@
 #include "link/StreamResumption.h"
 #include "link/XmppAddressPreparation.h"
 #include "link/XmppClientDelegate.h"
+#include "platform/LogThrottle.h"
 #include "platform/XmlDocument.h"
 
 namespace {
@@ -111,7 +112,8 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
     }
     dropClient();
     m_settings = settings;
-    m_skippedSenders.clear();
+    // Each session names what it passed over afresh.
+    m_warnings = std::make_unique<LogThrottle>(lcLink);
     beginAttempt();
 
     const auto node = XmppAddressPreparation::node(settings.user);
@@ -271,15 +273,10 @@ void QXmppClientAdapter::connectToService(const ConnectionSettings& settings) {
 }
 
 void QXmppClientAdapter::logSkippedStanza(const QString& what, const QByteArray& from) {
-    // The senders already named are few in practice; a flood of new ones stops being named.
-    constexpr int namedSenders = 256;
-    if (m_skippedSenders.contains(from) || m_skippedSenders.size() >= namedSenders)
-        return;
-    m_skippedSenders.insert(from);
-    qCWarning(lcLink).noquote() << "passed over" << what << "from"
-                                << (from.isEmpty() ? QStringLiteral("an unknown sender")
-                                                   : QString::fromUtf8(from.left(200)))
-                                << "; the session goes on (logged once per sender and session)";
+    const QString sender = from.isEmpty() ? QStringLiteral("an unknown sender") : QString::fromUtf8(from);
+    if (m_warnings && m_warnings->admit(sender, QStringLiteral("stanza passed over")))
+        qCWarning(lcLink).noquote() << "passed over" << what << "from" << LogThrottle::identifier(sender)
+                                    << "; the session goes on";
 }
 
 void QXmppClientAdapter::failLater(const QString& reason, bool authentication) {
@@ -435,7 +432,8 @@ void QXmppClientAdapter::deliverIq(const QByteArray& iq, const QString& from) {
     QString error;
     const XmlDocument document = XmlDocument::parse(iq, &error);
     if (document.isNull()) {
-        qCWarning(lcLink).noquote() << "unreadable IQ from" << from << ":" << error;
+        if (m_warnings && m_warnings->admit(from, QStringLiteral("unreadable IQ")))
+            qCWarning(lcLink).noquote() << "unreadable IQ from" << LogThrottle::identifier(from) << ":" << error;
         return;
     }
     delegate()->xmppClientReceivedIq(XmlDocument::lastChildElement(document.root()), from);

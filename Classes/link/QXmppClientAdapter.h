@@ -1,12 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include "link/StanzaBoundaryScanner.h"
 #include "link/XmppClient.h"
 
+class LogThrottle;
 class QXmppClient;
 class StreamResumption;
 
@@ -64,6 +66,6 @@ private:
     quint64 m_generation = 0;
     QString m_boundJid;
     QString m_idPrefix;
-    QSet<QByteArray> m_skippedSenders; // whose passed-over stanzas were logged
+    std::unique_ptr<LogThrottle> m_warnings; // of the session: what others can cause, once a minute
     quint64 m_nextId = 0;
 };

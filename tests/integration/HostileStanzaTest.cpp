@@ -235,7 +235,7 @@ QList<QByteArray> strangersMessages(const QString& to, int depth) {
 } // namespace
 
 // Any account on the service may write to the phone's full address, roster or not. Messages the
-// phone will not read are passed over and acknowledged, each sender named once a session in the log; the
+// phone will not read are passed over and acknowledged, each sender named once a minute in the log; the
 // session goes on, a site that comes online afterwards is asked for its environment, and nothing
 // the stranger sent reaches the model. Sent while the phone is away, the service keeps them
 // (offline storage) and hands them over at the next sign-in: the phone stays signed in all the
