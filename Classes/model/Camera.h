@@ -82,7 +82,7 @@ public:
     // The camera's cache folder, created when missing (a photo is about to be written).
     QString photoPath() const;
 
-    // The photo asked for and not yet received (null when none is), within its timeout.
+    // The photo asked for last and not yet received nor given up on (null when none is).
     QString photoInFlight() const;
 
     // Identifiers still to fetch, oldest first; none before the first photo list.
