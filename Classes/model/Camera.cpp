@@ -40,6 +40,8 @@ const QString thumbnailFailedKey = QStringLiteral("thumbnail_failed");
 constexpr quint32 recordTag = 0x56435052; // "VCPR"
 constexpr quint16 recordVersion = 1;
 constexpr qint64 maximumRecordFileBytes = 64 * 1024;
+
+// The clock the answer timeout is read from: a monotonic one, or the tests' own.
 Camera::Clock& testClock() {
     static Camera::Clock clock;
     return clock;
