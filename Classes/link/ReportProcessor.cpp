@@ -6,6 +6,7 @@
 #include "link/XMPPManager.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
+#include "model/FavoritesManager.h"
 #include "model/MobileDevice.h"
 #include "model/SoundManager.h"
 #include "model/Tivo.h"
@@ -136,11 +137,12 @@ bool ReportProcessor::owns(const QString& identifier, const QString& from) {
 void ReportProcessor::processSiteInformation(const xmlNode* payload, const QString& from) {
     ApplicationModel* model = ApplicationModel::sharedModel();
     const std::optional<QString> name = XmlDocument::attribute(payload, "name");
+    const QString account = bareJid(from);
     // A site registers once per run; later reports of a known site change nothing, but for the
     // routes of a site back under a new resource. Known are the sites the store holds, whatever
-    // objects they reported; one without a name by its address.
-    if (const std::shared_ptr<Site> held = model->heldSite(name, from)) {
-        if (held->jid() != from && bareJid(held->jid()) == bareJid(from))
+    // objects they reported: by account and name, one without a name by its address.
+    if (const std::shared_ptr<Site> held = model->heldSite(name, account, from)) {
+        if (held->jid() != from)
             takeOverRoutes(payload, *held, from);
         // A site answering again after the connection came back is as good as a new one for
         // the status line.
@@ -148,23 +150,54 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
             m_manager.showSitesReady();
         return;
     }
+    // A resource holds one site: the same resource under a fresh name would add a home (and all
+    // its objects) again with every report.
+    if (const std::shared_ptr<Site> registered = model->siteRegisteredFrom(from)) {
+        if (registered->firstLaterRegistration()) {
+            qCWarning(lcLink) << "ignored the site-information of" << from << "named"
+                              << loggedIdentifier(name.value_or(QString())) << "which registered as"
+                              << loggedIdentifier(registered->name()) << "(logged once)";
+        }
+        return;
+    }
     const QString siteName = name ? *name : QString();
 
     auto site = std::make_shared<Site>();
     site->setName(siteName);
     site->setJid(from);
+    site->setAccount(account);
 
     QHash<QString, QString>& routes = m_manager.siteJidMap();
+    FavoritesManager* favorites = FavoritesManager::sharedManager();
     const bool showMobileClients =
         SettingsStore::standard()->boolForKey(SettingsKeys::showMobileClients).value_or(false);
+    // What one site may add: objects beyond it are left out, with one log line.
+    int objects = 0;
+    auto withinCap = [&] {
+        if (objects < maximumObjectsPerSite) {
+            ++objects;
+            return true;
+        }
+        if (objects++ == maximumObjectsPerSite) {
+            qCWarning(lcLink).noquote() << "site" << from << "reported more than" << maximumObjectsPerSite
+                                        << "devices, snapshots and triggers: the rest are left out";
+        }
+        return false;
+    };
     // An object whose identifier belongs to another account's site is left out whole: this
     // report neither re-routes it nor adds a second object under it.
     auto claim = [&](const xmlNode* element) {
+        if (!withinCap())
+            return false;
         const std::optional<QString> identifier = XmlDocument::attribute(element, "i");
         if (!identifier)
             return true;
         if (!mayClaim(*identifier, from))
             return false;
+        // The account that first reports an identifier in the run is the one its commands go to:
+        // a favourite mark stored before marks named their account becomes this account's.
+        if (!routes.contains(*identifier))
+            favorites->adoptUnkeyedMark(*identifier, account);
         routes.insert(*identifier, from);
         return true;
     };
@@ -174,7 +207,7 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
         // resource of the roster.
         if (!claim(element))
             return;
-        const std::shared_ptr<Device> device = Device::deviceForXmlElement(element);
+        const std::shared_ptr<Device> device = Device::deviceForXmlElement(element, account);
         device->setSite(siteName);
         // Left-out phones still route: their identifiers are in the map above.
         if (!isMobileDevice(*device) || showMobileClients)
@@ -185,6 +218,7 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
             return;
         const std::shared_ptr<Snapshot> snapshot = Snapshot::snapshotForXmlElement(element);
         snapshot->setSite(siteName);
+        snapshot->setSiteAccount(account);
         model->addSnapshot(snapshot);
     });
     forEachListedChild(payload, "ts", "t", [&](const xmlNode* element) {
@@ -192,6 +226,7 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
             return;
         const std::shared_ptr<Trigger> trigger = Trigger::triggerForXmlElement(element);
         trigger->setSite(siteName);
+        trigger->setSiteAccount(account);
         model->addTrigger(trigger);
     });
     model->addSite(site);

@@ -19,6 +19,10 @@ class XMPPManager;
 // Payloads are outside input: anything unexpected is ignored, never trusted.
 class ReportProcessor {
 public:
+    // The devices, snapshots and triggers one site may add, together; the rest of its report is
+    // left out with one log line. Above the largest home the benchmarks build (16,000 devices).
+    static constexpr int maximumObjectsPerSite = 20000;
+
     explicit ReportProcessor(XMPPManager& manager)
         : m_manager(manager) {}
 

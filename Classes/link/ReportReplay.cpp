@@ -244,6 +244,7 @@ QJsonObject ReportReplay::describeModel() {
     for (const auto& site : model->connectedSites()) {
         sites.append(
             QJsonObject{{QStringLiteral("name"), site->name().isNull() ? QJsonValue::Null : QJsonValue(site->name())},
+                        {QStringLiteral("account"), site->account()},
                         {QStringLiteral("deviceCountDescription"), site->deviceCountDescription()},
                         {QStringLiteral("networkDescription"), site->networkDescription()}});
     }

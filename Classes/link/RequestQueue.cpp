@@ -54,6 +54,12 @@ void RequestQueue::dropBroadcastsTo(const QString& to) {
     }
 }
 
+bool RequestQueue::isWaiting(const QString& to, const QString& script) const {
+    const QString mergeKey = to + QChar(0) + script;
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&](const Entry& entry) { return entry.kind == Kind::Request && entry.mergeKey == mergeKey; });
+}
+
 std::size_t RequestQueue::count(Kind kind) const {
     return std::size_t(
         std::count_if(m_entries.cbegin(), m_entries.cend(), [kind](const Entry& entry) { return entry.kind == kind; }));

@@ -27,6 +27,9 @@ public:
     // everything again in order).
     void dropBroadcastsTo(const QString& to);
 
+    // Whether a request of the phone's own (Kind::Request) to `to` with `script` still waits.
+    bool isWaiting(const QString& to, const QString& script) const;
+
     bool empty() const { return m_documents.empty(); }
     std::size_t size() const { return m_documents.size(); }
     std::size_t count(Kind kind) const;

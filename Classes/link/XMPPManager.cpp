@@ -1,5 +1,7 @@
 #include "link/XMPPManager.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -340,14 +342,24 @@ void XMPPManager::sendNextIq() {
 }
 
 void XMPPManager::sendCommandForDevice(const QString& script, const std::shared_ptr<Device>& device, Merge merge) {
-    // Without a device the phone itself stands in; its identifier is never in the routing map.
-    const QString identifier = device ? device->identifier() : DeviceInfo::current().uniqueIdentifier();
     setActivity(true);
-    const auto site = m_siteJidMap.constFind(identifier);
-    const QStringList targets = site != m_siteJidMap.constEnd() ? QStringList{site.value()} : rosterResources();
+    const QStringList targets = deviceTargets(device);
     for (const QString& target : targets)
         sendIqTo(ScriptMessage::iqForDeviceScript(device, script), target, merge);
     setActivity(false);
+}
+
+QStringList XMPPManager::deviceTargets(const std::shared_ptr<Device>& device) const {
+    // Without a device the phone itself stands in; its identifier is never in the routing map.
+    const QString identifier = device ? device->identifier() : DeviceInfo::current().uniqueIdentifier();
+    const auto site = m_siteJidMap.constFind(identifier);
+    return site != m_siteJidMap.constEnd() ? QStringList{site.value()} : rosterResources();
+}
+
+bool XMPPManager::isWaitingToLeave(const QString& script, const std::shared_ptr<Device>& device) const {
+    const QStringList targets = deviceTargets(device);
+    return std::any_of(targets.cbegin(), targets.cend(),
+                       [&](const QString& target) { return m_pendingIqs.isWaiting(target, script); });
 }
 
 void XMPPManager::sendCommandForSnapshot(const QString& script, const std::shared_ptr<Snapshot>& snapshot) {

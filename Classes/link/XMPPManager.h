@@ -124,6 +124,7 @@ public:
     void sendCommandForTrigger(const QString& script, const std::shared_ptr<Trigger>& trigger) override;
     void broadcastCommand(const QString& script) override;
     void fetchEventsForDevice(const std::shared_ptr<Device>& device) override;
+    bool isWaitingToLeave(const QString& script, const std::shared_ptr<Device>& device) const override;
     // Test support: where the history requests take "now" from (the system clock when unset).
     void setClockForTesting(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     const std::deque<XmlDocument>& pendingIqs() const { return m_pendingIqs.documents(); }
@@ -177,6 +178,8 @@ private:
     void signInStepTimedOut();
     void scheduleFetchCredentials();
     QStringList broadcastTargets() const;
+    // Where a device's command goes: its site, or every roster resource while that is unknown.
+    QStringList deviceTargets(const std::shared_ptr<Device>& device) const;
     void queueIq(XmlDocument iq, const QString& to, RequestQueue::Kind kind);
     bool holdsRequests() const;
     const CredentialStore& credentials() const;

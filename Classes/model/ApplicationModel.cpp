@@ -120,6 +120,12 @@ template <typename T, typename Build> T keptFor(QHash<QString, T>& answers, cons
     return *answers.insert(key, build());
 }
 
+// Where the answers for one site are kept: its name alone (any account), or its account and name
+// (no site name or account holds a NUL).
+QString siteKey(const QString& site, const std::optional<QString>& account) {
+    return account ? *account + QChar(0) + site : site;
+}
+
 // The members of the group named `name` exactly (none: empty).
 DeviceList groupMembers(const DeviceGroups& groups, const QString& name) {
     for (const auto& group : groups) {
@@ -258,13 +264,16 @@ DeviceList ApplicationModel::devicesWithPlatform(const QString& platform) const 
     return groupMembers(devicesByPlatform(), platform);
 }
 
-DeviceList ApplicationModel::devicesForSite(const QString& site) const {
+DeviceList ApplicationModel::devicesForSite(const QString& site, const std::optional<QString>& account) const {
     if (site.isNull())
         return {};
-    return keptFor(m_answers.devicesForSite, site, [&] {
-        return sortedBy(
-            filtered(m_devices, [&site](const Device& device) { return device.hasSite() && device.site() == site; }),
-            deviceName);
+    return keptFor(m_answers.devicesForSite, siteKey(site, account), [&] {
+        return sortedBy(filtered(m_devices,
+                                 [&](const Device& device) {
+                                     return device.hasSite() && device.site() == site &&
+                                            (!account || device.siteAccount() == *account);
+                                 }),
+                        deviceName);
     });
 }
 
@@ -351,14 +360,16 @@ SnapshotList ApplicationModel::snapshotsWithCategory(const QString& category) co
     });
 }
 
-SnapshotList ApplicationModel::snapshotsAtSite(const QString& site) const {
+SnapshotList ApplicationModel::snapshotsAtSite(const QString& site, const std::optional<QString>& account) const {
     if (site.isNull())
         return {};
-    return keptFor(m_answers.snapshotsAtSite, site, [&] {
-        return sortedBy(
-            filtered(m_snapshots,
-                     [&site](const Snapshot& snapshot) { return snapshot.hasSite() && snapshot.site() == site; }),
-            snapshotName);
+    return keptFor(m_answers.snapshotsAtSite, siteKey(site, account), [&] {
+        return sortedBy(filtered(m_snapshots,
+                                 [&](const Snapshot& snapshot) {
+                                     return snapshot.hasSite() && snapshot.site() == site &&
+                                            (!account || snapshot.siteAccount() == *account);
+                                 }),
+                        snapshotName);
     });
 }
 
@@ -401,14 +412,16 @@ TriggerList ApplicationModel::triggersForType(const QString& type) const {
     });
 }
 
-TriggerList ApplicationModel::triggersAtSite(const QString& site) const {
+TriggerList ApplicationModel::triggersAtSite(const QString& site, const std::optional<QString>& account) const {
     if (site.isNull())
         return {};
-    return keptFor(m_answers.triggersAtSite, site, [&] {
-        return sortedBy(
-            filtered(m_triggers,
-                     [&site](const Trigger& trigger) { return trigger.hasSite() && trigger.site() == site; }),
-            triggerName);
+    return keptFor(m_answers.triggersAtSite, siteKey(site, account), [&] {
+        return sortedBy(filtered(m_triggers,
+                                 [&](const Trigger& trigger) {
+                                     return trigger.hasSite() && trigger.site() == site &&
+                                            (!account || trigger.siteAccount() == *account);
+                                 }),
+                        triggerName);
     });
 }
 
@@ -430,11 +443,25 @@ SiteList ApplicationModel::connectedSites() const {
     return sortedBy(m_sites, [](const Site& site) { return site.name(); });
 }
 
-std::shared_ptr<Site> ApplicationModel::heldSite(const std::optional<QString>& name, const QString& jid) const {
+std::shared_ptr<Site> ApplicationModel::heldSite(const std::optional<QString>& name, const QString& account,
+                                                 const QString& jid) const {
     const auto held = std::find_if(m_sites.begin(), m_sites.end(), [&](const std::shared_ptr<Site>& site) {
-        return name ? site->hasName() && site->name() == *name : !site->hasName() && site->jid() == jid;
+        return name ? site->hasName() && site->name() == *name && site->account() == account
+                    : !site->hasName() && site->jid() == jid;
     });
     return held != m_sites.end() ? *held : nullptr;
+}
+
+std::shared_ptr<Site> ApplicationModel::siteRegisteredFrom(const QString& jid) const {
+    const auto held = std::find_if(m_sites.begin(), m_sites.end(),
+                                   [&](const std::shared_ptr<Site>& site) { return site->jid() == jid; });
+    return held != m_sites.end() ? *held : nullptr;
+}
+
+bool ApplicationModel::siteNameIsShared(const Site& site) const {
+    return site.hasName() && std::any_of(m_sites.begin(), m_sites.end(), [&](const std::shared_ptr<Site>& other) {
+               return other.get() != &site && other->hasName() && other->name() == site.name();
+           });
 }
 
 const ApplicationModel::Favorites& ApplicationModel::favorites() const {

@@ -58,7 +58,9 @@ public:
     DeviceList allDevices() const;
     DeviceList devicesWithType(const QString& type) const;
     DeviceList devicesWithPlatform(const QString& platform) const;
-    DeviceList devicesForSite(const QString& site) const;
+    // The devices, snapshots and triggers of the sites named `site`; with an account, of that
+    // account's site only (Site::account: two homes of different accounts may share a name).
+    DeviceList devicesForSite(const QString& site, const std::optional<QString>& account = std::nullopt) const;
     // The location's cached list, built and cached on first use; with null, the devices without a
     // location (not cached).
     DeviceList devicesForLocation(const std::shared_ptr<Location>& location);
@@ -78,7 +80,7 @@ public:
 
     SnapshotList allSnapshots() const;
     SnapshotList snapshotsWithCategory(const QString& category) const;
-    SnapshotList snapshotsAtSite(const QString& site) const;
+    SnapshotList snapshotsAtSite(const QString& site, const std::optional<QString>& account = std::nullopt) const;
     QStringList allCategories() const;
 
     // All triggers, sorted by "trigger_name".
@@ -86,14 +88,21 @@ public:
     // Distinct trigger types, sorted case-sensitively.
     QStringList triggerTypes() const;
     TriggerList triggersForType(const QString& type) const;
-    TriggerList triggersAtSite(const QString& site) const;
+    TriggerList triggersAtSite(const QString& site, const std::optional<QString>& account = std::nullopt) const;
 
     // Site names of the devices and then the snapshots (not the triggers), sorted ignoring case.
     QStringList allSites() const;
     SiteList connectedSites() const;
-    // The site that registered with this name, or, for a site without a name, from this full
-    // address; null when none has: a site registers once per run.
-    std::shared_ptr<Site> heldSite(const std::optional<QString>& name, const QString& jid) const;
+    // The site of `account` that registered with this name, or, for a site without a name, from
+    // this full address; null when none has: a site registers once per run. A site of another
+    // account with the same name is another site.
+    std::shared_ptr<Site> heldSite(const std::optional<QString>& name, const QString& account,
+                                   const QString& jid) const;
+    // The site that registered from this full address (a resource holds one site); null when none.
+    std::shared_ptr<Site> siteRegisteredFrom(const QString& jid) const;
+    // Whether another connected site has the same name as `site` (the screens then name its
+    // account too).
+    bool siteNameIsShared(const Site& site) const;
 
     // The days of event history the devices keep (HistoryDays): its first point in time, in
     // milliseconds since 1970. At the day's turn every device drops what fell out of them and

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -39,6 +40,22 @@ const QString thumbnailFailedKey = QStringLiteral("thumbnail_failed");
 constexpr quint32 recordTag = 0x56435052; // "VCPR"
 constexpr quint16 recordVersion = 1;
 constexpr qint64 maximumRecordFileBytes = 64 * 1024;
+
+// The clock the answer timeout is read from: a monotonic one, or the tests' own.
+Camera::Clock& testClock() {
+    static Camera::Clock clock;
+    return clock;
+}
+
+qint64 clockNow() {
+    if (testClock())
+        return testClock()();
+    static QElapsedTimer monotonic;
+    if (!monotonic.isValid())
+        monotonic.start();
+    return monotonic.elapsed();
+}
+
 // Images larger than this are not decoded for a thumbnail.
 constexpr qint64 maximumThumbnailSourcePixels = 64LL * 1024 * 1024;
 
@@ -104,6 +121,10 @@ QImage thumbnail(QByteArray bytes, int height) {
 }
 } // namespace
 
+void Camera::setClockForTesting(Clock clock) {
+    testClock() = std::move(clock);
+}
+
 Camera::Camera(const xmlNode* element)
     : Device(element) {
     // Restores the disk cache and asks the site for the photo list.
@@ -123,21 +144,28 @@ QString Camera::documentsDirectory() {
     return SettingsStore::storageDirectory() + QStringLiteral("/Documents");
 }
 
-QString Camera::photoPath() const {
-    // Both folders are the camera's own: a link in either place is replaced, not followed.
-    const QString cameraFolder = documentsDirectory() + QLatin1Char('/') + SafeFileName::forIdentifier(identifier());
+QString Camera::photoFolder() const {
+    // Both folders are the camera's own: a link in either place is removed, not followed.
+    const QString cameraFolder = documentsDirectory() + QLatin1Char('/') + folderName();
     const QString path = cameraFolder + QStringLiteral("/camera-images");
-    if (!CacheFile::makeFolder(cameraFolder) || !CacheFile::makeFolder(path))
+    if (!CacheFile::clearFolderPlace(cameraFolder) || !CacheFile::clearFolderPlace(path))
+        qCWarning(lcCamera).noquote() << "cannot clear the place of the photo folder" << path;
+    return path;
+}
+
+QString Camera::photoPath() const {
+    const QString path = photoFolder();
+    if (!CacheFile::makeFolder(QFileInfo(path).path()) || !CacheFile::makeFolder(path))
         qCWarning(lcCamera).noquote() << "cannot make the photo folder" << path;
     return path;
 }
 
 QString Camera::imageFilePath(const QString& photoIdentifier) const {
-    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".jpg");
+    return photoFolder() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".jpg");
 }
 
 QString Camera::recordFilePath(const QString& photoIdentifier) const {
-    return photoPath() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".data");
+    return photoFolder() + QLatin1Char('/') + SafeFileName::forIdentifier(photoIdentifier) + QStringLiteral(".data");
 }
 
 bool Camera::isCached(const QString& photoIdentifier) const {
@@ -150,7 +178,11 @@ bool Camera::isCached(const QString& photoIdentifier) const {
 }
 
 QString Camera::folderName() const {
-    return SafeFileName::forIdentifier(identifier());
+    // Keyed by the account too, so that another account's camera of the same identifier never
+    // finds these photos in a later run. A bare address holds no "/": the pair is read back one
+    // way only. A camera of no account (made by hand, not reported) keeps the identifier alone.
+    const QString account = siteAccount();
+    return SafeFileName::forIdentifier(account.isEmpty() ? identifier() : account + QLatin1Char('/') + identifier());
 }
 
 const PhotoList& Camera::photos() {
@@ -169,7 +201,10 @@ const PhotoList& Camera::photos() {
 void Camera::loadCachedPhotos() {
     // The cache counts (and evicts from) what the folders hold before any camera reads them.
     m_seenEvictions = PhotoCache::shared().evictionCount();
-    const QString folder = photoPath();
+    // Read where it is, never made: the folders are made when the first photo is written.
+    const QString folder = photoFolder();
+    if (!QFileInfo(folder).isDir())
+        return;
     CacheFile::removeStaleTemporaries(folder, cacheFileNames);
     // The folder itself only: the camera writes nowhere else, and the cache's limit holds for
     // what it counts.
@@ -288,29 +323,62 @@ void Camera::fireLoadPhotosTimerForTesting() {
     fetchNextPhoto();
 }
 
+QString Camera::photoRequest(const QString& photoIdentifier) const {
+    const QSize screen = DeviceInfo::current().screenSize();
+    return ScriptCommand::fetchPhotoForCameraWidthHeight(photoIdentifier, identifier(), screen.width(),
+                                                         screen.height());
+}
+
+bool Camera::awaitingPhoto() {
+    if (m_photoInFlight.isNull())
+        return false;
+    // The request may wait long behind the user's commands; its answer is due only once it left.
+    if (ApplicationModel::siteCommands().isWaitingToLeave(photoRequest(m_photoInFlight), self()))
+        m_inFlightSeen = clockNow();
+    if (clockNow() - m_inFlightSeen < photoAnswerTimeoutMs)
+        return true;
+    qCDebug(lcCamera) << "photo" << m_photoInFlight << "of" << identifier() << "did not arrive: asking for the next";
+    m_photoInFlight.clear();
+    return false;
+}
+
+QString Camera::photoInFlight() const {
+    return m_photoInFlight;
+}
+
 void Camera::fetchNextPhoto() {
     // The one-shot timer has fired (or never ran): nothing is scheduled now.
     if (!m_pendingPhotos || m_pendingPhotos->isEmpty())
         return;
     const QString photo = m_pendingPhotos->constLast();
     if (!isCached(photo)) {
-        const QSize screen = DeviceInfo::current().screenSize();
+        // One photo at a time: each busy camera would otherwise add a request every 2.5 seconds
+        // to a queue that sends two a second.
+        if (awaitingPhoto()) {
+            scheduleFetch();
+            return;
+        }
         m_requestedPhotos.removeAll(photo);
         m_requestedPhotos.append(photo);
         while (m_requestedPhotos.size() > maximumPendingPhotos)
             m_requestedPhotos.removeFirst();
-        ApplicationModel::siteCommands().sendCommandForDevice(
-            ScriptCommand::fetchPhotoForCameraWidthHeight(photo, identifier(), screen.width(), screen.height()),
-            self());
+        m_photoInFlight = photo;
+        m_inFlightSeen = clockNow();
+        // The phone's own request: it waits behind the user's commands.
+        ApplicationModel::siteCommands().sendCommandForDevice(photoRequest(photo), self(),
+                                                              SiteCommandSender::Merge::WithIdenticalWaiting);
     }
-    // Not waited for and not repeated: a photo whose answer never comes is asked for again only
-    // when a later list names it again.
+    // Not repeated: a photo whose answer never comes is asked for again only when a later list
+    // names it again.
     m_pendingPhotos->removeLast();
     if (!m_pendingPhotos->isEmpty())
         scheduleFetch();
 }
 
 void Camera::addPhoto(const PhotoRecord& photo) {
+    // The answer came (even one refused below): the next photo may be asked for.
+    if (photo.value(idKey).toString() == m_photoInFlight)
+        m_photoInFlight.clear();
     const QByteArray data = photo.value(dataKey).toByteArray();
     if (data.size() > maximumPhotoBytes) {
         qCWarning(lcCamera) << "photo" << photo.value(idKey).toString() << "too large:" << data.size() << "bytes";
@@ -318,6 +386,7 @@ void Camera::addPhoto(const PhotoRecord& photo) {
     }
     PhotoRecord record = photo;
     const QString photoIdentifier = record.value(idKey).toString();
+    photoPath(); // the folders, made now that a photo is written
     const QString imagePath = imageFilePath(photoIdentifier);
     // A photo that cannot be saved (a full disk) keeps its bytes in the record: it is still shown
     // for this run.
@@ -377,7 +446,7 @@ void Camera::captureImage() {
 void Camera::clearPhotos() {
     if (photos().isEmpty())
         return;
-    QDir(photoPath()).removeRecursively();
+    QDir(photoFolder()).removeRecursively();
     PhotoCache::shared().forgetCamera(folderName());
     m_photos.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,7 +27,9 @@ using PhotoList = QList<PhotoRecord>;
 // arrives again replaces the one held under its identifier.
 //
 // The disk cache is <documents>/<camera>/camera-images/ with "<photo>.jpg" (the bytes as received)
-// and "<photo>.data" (the record) per photo. Camera and photo identifiers come from sites: they
+// and "<photo>.data" (the record) per photo; <camera> names the account of the camera's site and
+// the camera's identifier ("<account>/<camera>" as one SafeFileName), and the folders are made
+// when the first photo is written. Camera and photo identifiers come from sites: they
 // become file names through SafeFileName, so an ordinary identifier keeps its name (A17.jpg) and
 // nothing a site sends can name a file outside the camera's folder. Links planted in the folder are
 // not followed (CacheFile), and what a writer killed mid-way left is removed on the next start.
@@ -37,6 +40,14 @@ public:
     // At most this many photos wait to be fetched; the newest are kept.
     static constexpr int maximumPendingPhotos = 50;
     static constexpr int fetchIntervalMs = 2500;
+    // A camera asks for one photo at a time: the next waits until the last one arrived, or until
+    // this long after its request left the queue (an answer lost on the way does not stop the
+    // camera for good).
+    static constexpr qint64 photoAnswerTimeoutMs = 30000;
+    // Milliseconds on a monotonic clock.
+    using Clock = std::function<qint64()>;
+    // Test support: the clock the answer timeout is read from (a monotonic one when unset).
+    static void setClockForTesting(Clock clock);
     // Photos larger than this are not taken in (a screen-sized photo is a few hundred kilobytes).
     static constexpr qsizetype maximumPhotoBytes = 8 * 1024 * 1024;
     static constexpr int thumbnailHeight = 44;
@@ -68,8 +79,11 @@ public:
     void captureImage();
     // Deletes the disk cache and forgets the photos (when there are any).
     void clearPhotos();
-    // The camera's cache folder, created when missing.
+    // The camera's cache folder, created when missing (a photo is about to be written).
     QString photoPath() const;
+
+    // The photo asked for last and not yet received nor given up on (null when none is).
+    QString photoInFlight() const;
 
     // Identifiers still to fetch, oldest first; none before the first photo list.
     const std::optional<QStringList>& pendingPhotos() const { return m_pendingPhotos; }
@@ -95,18 +109,29 @@ public:
 
 private:
     void scheduleFetch();
+    // Whether the photo asked for last is still awaited: its request waits in the queue, or left
+    // it less than photoAnswerTimeoutMs ago.
+    bool awaitingPhoto();
+    QString photoRequest(const QString& photoIdentifier) const;
     void loadCachedPhotos();
     // Drops the records whose files the cache evicted since the last look.
     void dropEvictedPhotos();
     void makeThumbnails();
     void sortPhotos();
+    // The folder of the camera's photos in the documents folder (a single name, SafeFileName).
     QString folderName() const;
+    // photoPath() without making it: what the camera reads.
+    QString photoFolder() const;
     std::shared_ptr<Device> self();
 
     PhotoList m_photos;
     std::optional<QStringList> m_pendingPhotos;
     // Photos requested and not yet received, oldest first; at most maximumPendingPhotos.
     QStringList m_requestedPhotos;
+    // The photo asked for last and not yet received; when it was last seen waiting in the queue (or
+    // asked for).
+    QString m_photoInFlight;
+    qint64 m_inFlightSeen = 0;
     std::unique_ptr<QTimer> m_loadPhotos;
     quint64 m_seenEvictions = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <QLocale>
 #include <QPainter>
@@ -69,7 +70,21 @@ std::optional<QString> decodedAttribute(const xmlNode* element, const char* name
 }
 } // namespace
 
-std::shared_ptr<Device> Device::deviceForXmlElement(const xmlNode* element) {
+namespace {
+// The account of the device being made: the kinds' constructors take only the element, and a
+// kind may read its account while it is made (a camera loads its photos).
+QString& accountInConstruction() {
+    static QString account;
+    return account;
+}
+} // namespace
+
+std::shared_ptr<Device> Device::deviceForXmlElement(const xmlNode* element, const QString& siteAccount) {
+    struct Scope {
+        QString previous = std::exchange(accountInConstruction(), QString());
+        ~Scope() { accountInConstruction() = previous; }
+    } scope;
+    accountInConstruction() = siteAccount;
     const std::optional<QString> type = XmlDocument::attribute(element, "t");
     if (type) {
         const QByteArray wanted = type->toUtf8();
@@ -82,7 +97,8 @@ std::shared_ptr<Device> Device::deviceForXmlElement(const xmlNode* element) {
 }
 
 Device::Device(const xmlNode* element)
-    : OrderedDictionary(8) {
+    : OrderedDictionary(8)
+    , m_siteAccount(accountInConstruction()) {
     // The keys are set in this order on purpose: the identifier (the element's "i", or a generated
     // one when it has none) and the default platform first, so both keep the first places when
     // the element supplies its own values.
@@ -250,11 +266,11 @@ void Device::sortEvents() {
 }
 
 bool Device::favorite() const {
-    return FavoritesManager::sharedManager()->isFavorite(identifier());
+    return FavoritesManager::sharedManager()->isFavorite(identifier(), siteAccount());
 }
 
 void Device::setFavorite(bool favorite) {
-    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier());
+    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier(), siteAccount());
     NotificationCenter::defaultCenter().postNotification(NotificationNames::favoritesChanged, this);
 }
 

@@ -30,8 +30,10 @@ using EventList = QList<EventRecord>;
 class Device : public OrderedDictionary, public std::enable_shared_from_this<Device> {
 public:
     // A new device of the kind named by the element's "t" (an unknown or missing "t" gives a
-    // plain Device). `element` may be null: a device without attributes.
-    static std::shared_ptr<Device> deviceForXmlElement(const xmlNode* element);
+    // plain Device). `element` may be null: a device without attributes. `siteAccount` is the
+    // account (bare address) of the site reporting it, known to the device from its construction
+    // on (a camera finds its photos by it).
+    static std::shared_ptr<Device> deviceForXmlElement(const xmlNode* element, const QString& siteAccount = QString());
 
     explicit Device(const xmlNode* element);
     ~Device() override;
@@ -49,6 +51,10 @@ public:
     bool hasSite() const { return containsKey(QStringLiteral("device_site")); }
     // A null text removes the site name.
     void setSite(const QString& site);
+    // The account (bare address) of the site that reported the device; empty for a device not
+    // reported by a site. With the site name it tells the device's site from another account's
+    // site of the same name, and it keys the device's favourite mark.
+    QString siteAccount() const { return m_siteAccount; }
 
     virtual double intensity() const { return 1; }
     virtual QString type() const { return QStringLiteral("Unknown Type"); }
@@ -113,6 +119,8 @@ protected:
 
 private:
     static qint64 sortKey(const EventRecord& event);
+
+    QString m_siteAccount;
     void addRecord(const EventRecord& event, qint64 key);
 
     // The records held, oldest first, and the sort key of each (milliseconds since 1970; undated

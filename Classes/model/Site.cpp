@@ -11,14 +11,14 @@ void Site::setName(const QString& name) {
 }
 
 QString Site::deviceCountDescription() const {
-    const DeviceList devices = ApplicationModel::sharedModel()->devicesForSite(name());
+    const DeviceList devices = ApplicationModel::sharedModel()->devicesForSite(name(), account());
     if (devices.size() == 1)
         return QStringLiteral("1 device: %1").arg(devices.constFirst()->name());
     return QStringLiteral("%1 devices").arg(devices.size());
 }
 
 QString Site::networkDescription() const {
-    const DeviceList devices = ApplicationModel::sharedModel()->devicesForSite(name());
+    const DeviceList devices = ApplicationModel::sharedModel()->devicesForSite(name(), account());
     for (const auto& device : devices) {
         if (std::dynamic_pointer_cast<Controller>(device))
             return device->description();

@@ -14,7 +14,8 @@ class Trigger;
 class SiteCommandSender {
 public:
     // Whether a queued request may be merged with an identical one (same target, same script)
-    // that is still waiting. User commands never are; repeated history and list requests are.
+    // that is still waiting. User commands never are; what the phone asks by itself (histories,
+    // photo lists, photos) is, and it waits behind the user's commands.
     enum class Merge { Never, WithIdenticalWaiting };
 
     // Days of history a device's history request asks for, today included.
@@ -30,4 +31,11 @@ public:
     virtual void broadcastCommand(const QString& script) = 0;
     // Asks the device's site for its events of the last historyDays days.
     virtual void fetchEventsForDevice(const std::shared_ptr<Device>& device) = 0;
+    // Whether a mergeable request of the device with this script still waits to leave (for any of
+    // its targets): it has not reached a site yet, so no answer can be due.
+    virtual bool isWaitingToLeave(const QString& script, const std::shared_ptr<Device>& device) const {
+        (void)script;
+        (void)device;
+        return false;
+    }
 };

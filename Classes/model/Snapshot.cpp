@@ -52,10 +52,10 @@ void Snapshot::setSite(const QString& site) {
 }
 
 bool Snapshot::favorite() const {
-    return FavoritesManager::sharedManager()->isFavorite(identifier());
+    return FavoritesManager::sharedManager()->isFavorite(identifier(), siteAccount());
 }
 
 void Snapshot::setFavorite(bool favorite) {
-    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier());
+    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier(), siteAccount());
     NotificationCenter::defaultCenter().postNotification(NotificationNames::favoritesChanged, this);
 }

@@ -31,6 +31,9 @@ public:
     bool hasSite() const { return containsKey(QStringLiteral("snapshot_site")); }
     // A null text removes the site name.
     void setSite(const QString& site);
+    // The account (bare address) of the site that reported it (see Device::siteAccount).
+    QString siteAccount() const { return m_siteAccount; }
+    void setSiteAccount(const QString& account) { m_siteAccount = account; }
 
     const QList<DeviceEntry>& devices() const { return m_devices; }
     void setDevices(const QList<DeviceEntry>& devices) { m_devices = devices; }
@@ -39,6 +42,7 @@ public:
     void setFavorite(bool favorite);
 
 private:
+    QString m_siteAccount;
     QList<DeviceEntry> m_devices;
 };
 

@@ -53,10 +53,10 @@ void Trigger::setSite(const QString& site) {
 }
 
 bool Trigger::favorite() const {
-    return FavoritesManager::sharedManager()->isFavorite(identifier());
+    return FavoritesManager::sharedManager()->isFavorite(identifier(), siteAccount());
 }
 
 void Trigger::setFavorite(bool favorite) {
-    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier());
+    FavoritesManager::sharedManager()->setFavoriteIdentifier(favorite, identifier(), siteAccount());
     NotificationCenter::defaultCenter().postNotification(NotificationNames::favoritesChanged, this);
 }

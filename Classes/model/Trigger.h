@@ -30,9 +30,15 @@ public:
     bool hasSite() const { return containsKey(QStringLiteral("trigger_site")); }
     // A null text removes the site name.
     void setSite(const QString& site);
+    // The account (bare address) of the site that reported it (see Device::siteAccount).
+    QString siteAccount() const { return m_siteAccount; }
+    void setSiteAccount(const QString& account) { m_siteAccount = account; }
 
     bool favorite() const;
     void setFavorite(bool favorite);
+
+private:
+    QString m_siteAccount;
 };
 
 using TriggerList = QList<std::shared_ptr<Trigger>>;

@@ -102,15 +102,17 @@ bool CacheFile::saveAtomically(const QString& path, const QByteArray& bytes, QSt
     return false;
 }
 
-bool CacheFile::makeFolder(const QString& path) {
+bool CacheFile::clearFolderPlace(const QString& path) {
     const QFileInfo info(path);
-    if (info.isSymLink() || (info.exists() && !info.isDir())) {
-        if (!QFile::remove(path))
-            return false;
-    } else if (info.isDir()) {
-        return true;
-    }
-    return QDir().mkpath(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        return QFile::remove(path);
+    return true;
+}
+
+bool CacheFile::makeFolder(const QString& path) {
+    if (!clearFolderPlace(path))
+        return false;
+    return QFileInfo(path).isDir() || QDir().mkpath(path);
 }
 
 int CacheFile::removeStaleTemporaries(const QString& folder, const QString& finalNamePattern) {

@@ -38,6 +38,9 @@ public:
 
     // Makes sure `path` is a real folder, removing a symbolic link (or file) in its place.
     static bool makeFolder(const QString& path);
+    // Removes a symbolic link (or file) standing where a folder belongs, without making the
+    // folder; whether `path` is now a real folder or nothing.
+    static bool clearFolderPlace(const QString& path);
 
     // Removes what a writer killed before committing may have left in `folder`: QSaveFile's
     // temporary files, named as the final file plus "." and six letters or digits, for final

@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "model/ApplicationModel.h"
+#include "model/Camera.h"
 #include "model/FavoritesManager.h"
 #include "model/PhotoCache.h"
 #include "platform/DeviceInfo.h"
@@ -17,6 +18,7 @@ void TestEnvironment::SetUp() {
 }
 
 void TestEnvironment::TearDown() {
+    Camera::setClockForTesting(nullptr);
     ApplicationModel::resetSharedForTesting();
     PhotoCache::resetSharedForTesting();
     FavoritesManager::resetSharedForTesting();

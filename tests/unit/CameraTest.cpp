@@ -111,6 +111,10 @@ TEST_F(CameraTest, CachedPhotosAreSkippedAndTheChainGoesOn) {
     camera->fireLoadPhotosTimerForTesting();
     EXPECT_EQ(sent->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
     EXPECT_TRUE(camera->fetchScheduled()); // p1 follows 2.5 s after the skipped p2
+    // once p3 arrived: one photo at a time
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(sent->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
+    camera->addPhoto(photo(QStringLiteral("p3"), QStringLiteral("2010-06-01 21:00:00 PDT"), jpeg(8, 6)));
     camera->fireLoadPhotosTimerForTesting();
     EXPECT_EQ(sent->scripts(photoCommand), (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p1"))}));
     EXPECT_FALSE(camera->fetchScheduled());
@@ -385,11 +389,16 @@ TEST_F(CameraTest, ACameraWantsOnlyThePhotosItsListsNamed) {
     EXPECT_FALSE(camera->wantsPhoto(b)) << "received";
     EXPECT_TRUE(camera->wantsPhoto(a));
 
-    // Requests that are never answered are forgotten beyond the pending list's size.
+    // Requests that are never answered are forgotten beyond the pending list's size (each camera
+    // waits for an answer until its timeout).
+    qint64 now = 0;
+    Camera::setClockForTesting([&now] { return now; });
     for (const QStringList& list : {numbered(1, 50), numbered(51, 100)}) {
         camera->setPhotoList(list);
-        while (camera->fetchScheduled())
+        while (camera->fetchScheduled()) {
+            now += Camera::photoAnswerTimeoutMs;
             camera->fireLoadPhotosTimerForTesting();
+        }
     }
     EXPECT_TRUE(camera->pendingPhotos()->isEmpty());
     EXPECT_FALSE(camera->wantsPhoto(QStringLiteral("p1")));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "link/ReportProcessor.h"
@@ -7,6 +8,7 @@
 #include "model/Appliance.h"
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
+#include "model/FavoritesManager.h"
 #include "model/Thermostat.h"
 #include "model/Tivo.h"
 #include "platform/DateFormatter.h"
@@ -468,6 +470,172 @@ TEST_F(SiteReports, AnotherAccountsClaimsAreLoggedOncePerIdentifierAndItsOwnObje
     // The owner's own events still arrive.
     injectPayload(R"(<event s="lock-1" t="device" v="0"/>)");
     EXPECT_EQ(model()->deviceForIdentifier(QStringLiteral("lock-1"))->storedEvents().size(), 1);
+}
+
+// A home is known by its account and name: two accounts of the roster that both call their home
+// "Home" (a family's homes), in either order, both register with everything they reported, and
+// each site counts only its own objects. Neither hides the other.
+TEST_F(SiteReports, HomesOfTheSameNameFromTwoAccountsBothRegister) {
+    const char* cabinHome = R"(<site-information name="Home"><ds>)"
+                            R"(<d t="Lamp" i="cabin-lamp" n="Cabin Lamp" lv="0"/>)"
+                            R"(<d t="Controller" i="cabin-cm" n="Cabin Controller" lv="255"/></ds>)"
+                            R"(<ss><s i="cabin-snap" n="Arrival"/></ss><ts><t i="cabin-trig" n="Frost"/></ts>)"
+                            R"(</site-information>)";
+    for (const bool cabinFirst : {false, true}) {
+        SCOPED_TRACE(cabinFirst ? "the other account first" : "the home's account first");
+        ApplicationModel::resetSharedForTesting();
+        manager()->siteJidMap().clear();
+        if (cabinFirst)
+            injectPayload(cabinHome, cabinJid);
+        inject(homeReport);
+        if (!cabinFirst)
+            injectPayload(cabinHome, cabinJid);
+
+        const SiteList sites = model()->connectedSites();
+        ASSERT_EQ(sites.size(), 2);
+        EXPECT_EQ(model()->allDevices().size(), 4);
+        EXPECT_EQ(model()->allSnapshots().size(), 2);
+        EXPECT_EQ(model()->allTriggers().size(), 2);
+        for (const auto& site : sites) {
+            EXPECT_EQ(site->name(), "Home");
+            EXPECT_TRUE(model()->siteNameIsShared(*site));
+            if (site->account() == QStringLiteral("home@velmo.online")) {
+                EXPECT_EQ(site->jid(), siteJid);
+                EXPECT_EQ(site->deviceCountDescription(), "2 devices");
+                EXPECT_EQ(site->networkDescription(), "Network Status: Unknown");
+            } else {
+                EXPECT_EQ(site->account(), QStringLiteral("cabin@velmo.online"));
+                EXPECT_EQ(site->deviceCountDescription(), "2 devices");
+                EXPECT_EQ(site->networkDescription(), "Network Status: 100%");
+            }
+        }
+        EXPECT_EQ(model()->devicesForSite(QStringLiteral("Home")).size(), 4) << "by name alone: both homes";
+        EXPECT_EQ(model()->snapshotsAtSite(QStringLiteral("Home"), QStringLiteral("cabin@velmo.online")).size(), 1);
+        EXPECT_EQ(model()->triggersAtSite(QStringLiteral("Home"), QStringLiteral("home@velmo.online"))[0]->name(),
+                  "Sunset");
+        EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("cabin-lamp")), cabinJid);
+        EXPECT_EQ(manager()->siteJidMap().value(QStringLiteral("fan-1")), siteJid);
+    }
+}
+
+// A resource holds one site: the same resource reporting again under fresh names adds nothing,
+// however often, and the log says so once.
+TEST_F(SiteReports, AResourceRegistersOneSiteAndItsLaterNamesAreLoggedOnce) {
+    inject(homeReport);
+    const int updates = modelUpdates;
+    LogRecorder log("velmo.link");
+    for (int round = 0; round < 3; ++round) {
+        injectPayload(QStringLiteral(R"(<site-information name="Home %1"><ds><d t="Lamp" i="lamp-%1" n="Lamp"/>)"
+                                     R"(<d t="Appliance" i="fan-1" n="Porch Fan"/></ds></site-information>)")
+                          .arg(round)
+                          .toUtf8());
+    }
+    injectPayload(R"(<site-information><ds><d i="nameless" n="A"/></ds></site-information>)");
+    EXPECT_EQ(model()->connectedSites().size(), 1);
+    EXPECT_EQ(model()->allDevices().size(), 2);
+    EXPECT_EQ(modelUpdates, updates);
+    EXPECT_FALSE(manager()->siteJidMap().contains(QStringLiteral("lamp-0")));
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(log.warnings()[0].contains(siteJid)) << log.warnings()[0].toStdString();
+
+    // Another resource of the account may hold another home.
+    injectPayload(R"(<site-information name="Barn"><ds><d t="Lamp" i="barn-lamp" n="Barn"/></ds></site-information>)",
+                  QStringLiteral("home@velmo.online/barn"));
+    EXPECT_EQ(model()->connectedSites().size(), 2);
+}
+
+// A site adds at most maximumObjectsPerSite devices, snapshots and triggers together; the rest of
+// its report is left out with one log line.
+TEST_F(SiteReports, ASiteAddsNoMoreThanTheCapOfObjects) {
+    constexpr int cap = ReportProcessor::maximumObjectsPerSite;
+    QByteArray report = "<site-information name=\"Big\"><ds>";
+    for (int i = 0; i < cap - 2; ++i)
+        report += "<d i=\"d" + QByteArray::number(i) + "\" n=\"D\"/>";
+    report += "</ds><ss><s i=\"s1\"/><s i=\"s2\"/><s i=\"s3\"/></ss><ts><t i=\"t1\"/><t i=\"t2\"/></ts>"
+              "</site-information>";
+    LogRecorder log("velmo.link");
+    injectPayload(report);
+    EXPECT_EQ(model()->allDevices().size(), cap - 2);
+    EXPECT_EQ(model()->allSnapshots().size(), 2);
+    EXPECT_TRUE(model()->allTriggers().isEmpty());
+    EXPECT_FALSE(manager()->siteJidMap().contains(QStringLiteral("s3")));
+    EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_EQ(model()->connectedSites().size(), 1);
+}
+
+namespace {
+// Another account's site reporting the home's identifiers first, as in a later run it might.
+const char* squatterHome = R"(<site-information name="Home"><ds>)"
+                           R"(<d t="Lock" i="lock-1" n="Back Door Lock" lv="1"/>)"
+                           R"(<d t="Camera" i="cam-1" n="Porch Camera"/></ds>)"
+                           R"(<ss><s i="snap-1" n="Evening"/></ss></site-information>)";
+} // namespace
+
+// Favourite marks and cached photos are kept under the account of the site that reported the
+// object: in a later run, another account's site reporting the same identifiers first finds
+// neither the marks nor the photos. Cameras make no folder until a photo is written.
+TEST_F(SiteReports, MarksAndPhotosStayWithTheirAccountInALaterRun) {
+    inject(ownedHome);
+    EXPECT_TRUE(QDir(Camera::documentsDirectory()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "no folder before a photo";
+    model()->deviceForIdentifier(QStringLiteral("lock-1"))->setFavorite(true);
+    model()->allSnapshots()[0]->setFavorite(true);
+    const auto camera = std::dynamic_pointer_cast<Camera>(model()->deviceForIdentifier(QStringLiteral("cam-1")));
+    injectPayload(R"(<photos camera="cam-1"><photo id="p1"/></photos>)");
+    injectPayload("<photo camera=\"cam-1\" id=\"p1\" date=\"2010-06-01 20:00:00 PDT\">" +
+                  ModelFixtures::jpeg(8, 6).toBase64() + "</photo>");
+    ASSERT_EQ(camera->storedPhotos().size(), 1);
+
+    // The next run: the other account's site speaks first.
+    ApplicationModel::resetSharedForTesting();
+    manager()->siteJidMap().clear();
+    relaunchSettings();
+    injectPayload(squatterHome, cabinJid);
+    const auto planted = model()->deviceForIdentifier(QStringLiteral("lock-1"));
+    ASSERT_TRUE(planted);
+    EXPECT_EQ(planted->siteAccount(), QStringLiteral("cabin@velmo.online"));
+    EXPECT_FALSE(planted->favorite());
+    EXPECT_FALSE(model()->allSnapshots()[0]->favorite());
+    EXPECT_TRUE(model()->favoriteDevices().isEmpty());
+    const auto plantedCamera = std::dynamic_pointer_cast<Camera>(model()->deviceForIdentifier(QStringLiteral("cam-1")));
+    ASSERT_TRUE(plantedCamera);
+    EXPECT_TRUE(plantedCamera->photos().isEmpty());
+    EXPECT_FALSE(plantedCamera->isCached(QStringLiteral("p1")));
+
+    // And in the run after, the home's own site finds both again.
+    ApplicationModel::resetSharedForTesting();
+    manager()->siteJidMap().clear();
+    relaunchSettings();
+    inject(ownedHome);
+    EXPECT_TRUE(model()->deviceForIdentifier(QStringLiteral("lock-1"))->favorite());
+    EXPECT_EQ(model()->favoriteSnapshots().size(), 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<Camera>(model()->deviceForIdentifier(QStringLiteral("cam-1")))->photos().size(),
+              1);
+}
+
+// Marks stored before marks named their account are identifiers alone: each is taken over by the
+// account whose site first reports the identifier, and from then on stays with it. A mark nothing
+// reports stays stored as it was.
+TEST_F(SiteReports, MarksStoredWithoutAnAccountGoToTheFirstAccountThatReportsThem) {
+    SettingsStore::standard()->setStringListForKey(
+        {QStringLiteral("lock-1"), QStringLiteral("trig-1"), QStringLiteral("gone-1")}, SettingsKeys::favorites);
+    relaunchSettings();
+    inject(ownedHome);
+    EXPECT_TRUE(model()->deviceForIdentifier(QStringLiteral("lock-1"))->favorite());
+    EXPECT_EQ(model()->favoriteTriggers().size(), 1);
+    QStringList stored = SettingsStore::standard()->stringListForKey(SettingsKeys::favorites).value_or(QStringList());
+    stored.sort();
+    EXPECT_EQ(stored,
+              (QStringList{QStringLiteral("gone-1"),
+                           FavoritesManager::markOf(QStringLiteral("lock-1"), QStringLiteral("home@velmo.online")),
+                           FavoritesManager::markOf(QStringLiteral("trig-1"), QStringLiteral("home@velmo.online"))}));
+
+    ApplicationModel::resetSharedForTesting();
+    manager()->siteJidMap().clear();
+    relaunchSettings();
+    injectPayload(squatterHome, cabinJid);
+    EXPECT_FALSE(model()->deviceForIdentifier(QStringLiteral("lock-1"))->favorite());
+    EXPECT_TRUE(model()->favoriteDevices().isEmpty());
 }
 
 struct RepeatedRegistration {

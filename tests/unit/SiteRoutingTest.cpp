@@ -13,6 +13,7 @@
 #include "model/LocationManager.h"
 #include "model/MobileDevice.h"
 #include "model/Phone.h"
+#include "model/ScriptCommand.h"
 #include "model/Tivo.h"
 #include "platform/DeviceInfo.h"
 #include "platform/NmeaReplaySource.h"
@@ -227,6 +228,14 @@ protected:
         return ModelFixtures::deviceOf<Camera>(xml);
     }
 
+    static PhotoRecord photoOf(const QString& identifier) {
+        PhotoRecord photo;
+        photo.insert(QStringLiteral("id"), identifier);
+        photo.insert(QStringLiteral("date"), QStringLiteral("2010-06-01 20:00:00 PDT"));
+        photo.insert(QStringLiteral("data"), ModelFixtures::jpeg(8, 6));
+        return photo;
+    }
+
     std::unique_ptr<FakeSiteLink> link;
 };
 } // namespace
@@ -291,10 +300,95 @@ TEST_F(CameraRoutingTest, ListOfSixtyKeepsTheLastFiftyAndFetchesNewestFirstEvery
     EXPECT_EQ(camera->loadPhotosTimer(), timer); // the one timer, scheduled again
     EXPECT_TRUE(timer->isActive());
 
+    // p60 arrives; the next is asked for 2.5 s after the last.
+    camera->addPhoto(photoOf(QStringLiteral("p60")));
     camera->fireLoadPhotosTimerForTesting();
     EXPECT_EQ(link->scripts(photoCommand),
               (QStringList{fetchOf(QStringLiteral("p60")), fetchOf(QStringLiteral("p59"))}));
     EXPECT_EQ(camera->pendingPhotos()->size(), 48);
+}
+
+// A camera asks for one photo at a time, as the phone's own request: the next only once the last
+// arrived, or 30 seconds after its request left the queue (however long it waited there), so a
+// lost answer does not stop the camera for good.
+TEST_F(CameraRoutingTest, APhotoIsAwaitedUntilItArrivesOrThirtySecondsAfterItsRequestLeft) {
+    qint64 now = 0;
+    Camera::setClockForTesting([&now] { return now; });
+    auto camera = makeCamera();
+    camera->setPhotoList(numbered(1, 3));
+    link->clear();
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand), QStringList{fetchOf(QStringLiteral("p3"))});
+    EXPECT_EQ(XMPPManager::sharedManager()->requestQueue().count(RequestQueue::Kind::Request), 1u);
+    EXPECT_EQ(XMPPManager::sharedManager()->requestQueue().count(RequestQueue::Kind::Command), 0u);
+    EXPECT_EQ(camera->photoInFlight(), QStringLiteral("p3"));
+
+    // Still in the queue after a minute: no answer can be due yet.
+    for (int tick = 0; tick < 24; ++tick) {
+        now += Camera::fetchIntervalMs;
+        camera->fireLoadPhotosTimerForTesting();
+    }
+    EXPECT_EQ(link->scripts(photoCommand).size(), 1);
+    XMPPManager::sharedManager()->sendNextIq();
+    for (int tick = 0; tick < 11; ++tick) { // 27.5 s after it left
+        now += Camera::fetchIntervalMs;
+        camera->fireLoadPhotosTimerForTesting();
+    }
+    EXPECT_EQ(link->scripts(photoCommand).size(), 1);
+    now += Camera::fetchIntervalMs;
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand), (QStringList{fetchOf(QStringLiteral("p3")), fetchOf(QStringLiteral("p2"))}));
+
+    // An answer ends the wait at once; the late answer of p3 is still taken in.
+    camera->addPhoto(photoOf(QStringLiteral("p2")));
+    camera->addPhoto(photoOf(QStringLiteral("p3")));
+    EXPECT_TRUE(camera->photoInFlight().isNull());
+    camera->fireLoadPhotosTimerForTesting();
+    EXPECT_EQ(link->scripts(photoCommand).last(), fetchOf(QStringLiteral("p1")));
+    EXPECT_EQ(camera->storedPhotos().size(), 2);
+    Camera::setClockForTesting(nullptr);
+}
+
+// However many cameras are busy, each has at most one photo request out, and the user's command
+// leaves first: the photos wait behind it.
+TEST_F(CameraRoutingTest, BusyCamerasNeitherDelayTheUsersCommandNorGrowTheQueue) {
+    qint64 now = 0;
+    Camera::setClockForTesting([&now] { return now; });
+    constexpr int cameras = 12;
+    QList<std::shared_ptr<Camera>> held;
+    for (int i = 1; i <= cameras; ++i) {
+        const QByteArray identifier = "cam-" + QByteArray::number(i);
+        XMPPManager::sharedManager()->siteJidMap().insert(QString::fromLatin1(identifier), site);
+        const QByteArray element = "<d t='Camera' i='" + identifier + "' n='Camera'/>";
+        held.append(makeCamera(element.constData()));
+        held.last()->setPhotoList(numbered(1, 50));
+    }
+    XMPPManager::sharedManager()->siteJidMap().insert(QStringLiteral("lamp-1"), site);
+    const auto lamp = deviceOf<Device>("<d t='Lamp' i='lamp-1' n='Hall'/>");
+    XMPPManager* manager = XMPPManager::sharedManager();
+    std::size_t longest = 0;
+    // Five minutes of the cameras' timers against a queue that sends two a second; no answers.
+    for (int tick = 0; tick < 120; ++tick) {
+        now += Camera::fetchIntervalMs;
+        for (const auto& camera : held)
+            camera->fireLoadPhotosTimerForTesting();
+        longest = std::max(longest, manager->pendingIqs().size());
+        for (int sent = 0; sent < 5; ++sent)
+            manager->sendNextIq();
+    }
+    EXPECT_LE(longest, std::size_t(2 * cameras)) << "a photo list and one photo per camera at most";
+    EXPECT_GT(link->scripts(photoCommand).size(), cameras) << "a lost answer does not stop a camera";
+
+    // Each camera's last request left long ago: each asks for its next photo.
+    now += Camera::photoAnswerTimeoutMs;
+    for (const auto& camera : held)
+        camera->fireLoadPhotosTimerForTesting();
+    ASSERT_EQ(manager->pendingIqs().size(), std::size_t(cameras));
+    manager->sendCommandForDevice(ScriptCommand::activateDevice(QStringLiteral("lamp-1")), lamp);
+    const xmlNodePtr first = manager->pendingIqs().front().root();
+    EXPECT_EQ(XmlDocument::textContent(XmlDocument::lastChildElement(first)),
+              QStringLiteral("velmo:activateDevice(\"lamp-1\")"));
+    Camera::setClockForTesting(nullptr);
 }
 
 // A camera's first photo-list request goes to the site that reported it, never to every resource

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include "screens/browse/HomeObjectsViewController.h"
@@ -12,8 +14,11 @@ public:
     explicit FullSiteViewController(QObject* parent = nullptr);
 
     QString site() const { return m_site; }
-    void setSite(const QString& site);
+    // The site's name and, to tell it from another account's site of the same name, its account
+    // (none: every site of the name).
+    void setSite(const QString& site, const std::optional<QString>& account = std::nullopt);
 
 private:
     QString m_site;
+    std::optional<QString> m_account;
 };

@@ -2,14 +2,13 @@
 
 #include <QPointer>
 
-#include "model/FavoritesManager.h"
 #include "platform/NotificationCenter.h"
 #include "ui/ViewController.h"
 
 namespace {
 struct Star {
     QPointer<ViewController> screen;
-    QString identifier;
+    std::function<bool()> isFavorite;
     std::function<void(bool)> setFavorite;
     QString notification;
 };
@@ -20,7 +19,7 @@ void flip(std::shared_ptr<Star> star) { // a copy: showing the new star drops th
     ViewController* screen = star->screen;
     if (!screen)
         return;
-    const bool favorite = !FavoritesManager::sharedManager()->isFavorite(star->identifier);
+    const bool favorite = !star->isFavorite();
     show(star, favorite);
     if (star->setFavorite)
         star->setFavorite(favorite);
@@ -44,10 +43,10 @@ BarButtonItem FavoriteStar::item(bool favorite, std::function<void()> action) {
     return star;
 }
 
-void FavoriteStar::install(ViewController* screen, const QString& identifier, std::function<void(bool)> setFavorite,
-                           const QString& notification) {
-    if (!screen)
+void FavoriteStar::install(ViewController* screen, std::function<bool()> isFavorite,
+                           std::function<void(bool)> setFavorite, const QString& notification) {
+    if (!screen || !isFavorite)
         return;
-    auto star = std::make_shared<Star>(Star{screen, identifier, std::move(setFavorite), notification});
-    show(star, FavoritesManager::sharedManager()->isFavorite(identifier));
+    auto star = std::make_shared<Star>(Star{screen, std::move(isFavorite), std::move(setFavorite), notification});
+    show(star, star->isFavorite());
 }

@@ -120,6 +120,10 @@ TableCell ConsoleViewController::cellForRowAtIndexPath(const IndexPath& indexPat
         if (const auto site = siteForRow(indexPath.row)) {
             cell.text = QStringLiteral("%1: %2").arg(site->name(), site->deviceCountDescription());
             cell.detail = site->networkDescription();
+            // Two homes of the same name (a family's accounts both call theirs "Home") are told
+            // apart by their accounts.
+            if (ApplicationModel::sharedModel()->siteNameIsShared(*site))
+                cell.detail = QStringLiteral("%1 \u2014 %2").arg(site->account(), cell.detail);
             cell.image = site->siteImage();
             if (cell.image.isNull())
                 cell.imageName = QStringLiteral("computer.png");
@@ -195,7 +199,7 @@ void ConsoleViewController::didSelectRowAtIndexPath(const IndexPath& indexPath) 
     } else if (indexPath.section == SitesSection) {
         if (const auto site = siteForRow(indexPath.row)) {
             auto* overview = new FullSiteViewController;
-            overview->setSite(site->name());
+            overview->setSite(site->name(), site->account());
             navigation->pushViewController(overview, true);
         }
     } else if (indexPath.section == SettingsSection) {

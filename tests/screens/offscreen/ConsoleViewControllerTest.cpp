@@ -10,6 +10,7 @@
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/XmlDocument.h"
 #include "screens/browse/FullSiteViewController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/SettingsViewController.h"
@@ -375,4 +376,41 @@ TEST_F(ConsoleTest, SiteRowOpensThatSitesOverview) {
     harness.tapBack();
     harness.tapRow(IndexPath{1, 0});
     EXPECT_EQ(harness.top(), console);
+}
+
+// Two homes of one name from two accounts (a family's homes) are two rows, each naming its account
+// in the detail line and opening its own objects only.
+TEST_F(ConsoleTest, HomesOfOneNameAreToldApartByTheirAccounts) {
+    ApplicationModel* model = ApplicationModel::sharedModel();
+    for (const char* account : {"home@velmo.online", "cabin@velmo.online"}) {
+        auto site = std::make_shared<Site>();
+        site->setName(QStringLiteral("Home"));
+        site->setAccount(QString::fromLatin1(account));
+        model->addSite(site);
+        const QByteArray element = "<d t='Lamp' i='lamp-" + QByteArray(account) + "' n='" + account + " lamp'/>";
+        const XmlDocument document = XmlDocument::parse(element);
+        const auto lamp = Device::deviceForXmlElement(document.root(), QString::fromLatin1(account));
+        lamp->setSite(QStringLiteral("Home"));
+        model->addDevice(lamp);
+    }
+    auto lake = std::make_shared<Site>();
+    lake->setName(QStringLiteral("Lake House"));
+    lake->setAccount(QStringLiteral("lake@velmo.online"));
+    model->addSite(lake);
+    showConsole();
+    ASSERT_EQ(console->numberOfRowsInSection(1), 4);
+    for (int row = 1; row <= 2; ++row) {
+        const TableCell cell = console->cell(1, row);
+        const QString account = console->siteForRow(row)->account();
+        EXPECT_EQ(cell.text, QStringLiteral("Home: 1 device: %1 lamp").arg(account));
+        EXPECT_EQ(cell.detail, QStringLiteral("%1 \u2014 Network Status: Unknown").arg(account));
+    }
+    EXPECT_EQ(console->cell(1, 3).detail, QStringLiteral("Network Status: Unknown")) << "a name of its own";
+
+    harness.tapRow(IndexPath{1, 2});
+    auto* overview = harness.topAs<FullSiteViewController>();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_EQ(overview->numberOfRowsInSection(HomeObjectsViewController::DevicesSection), 1);
+    EXPECT_EQ(overview->cell(HomeObjectsViewController::DevicesSection, 0).text,
+              QStringLiteral("%1 lamp").arg(console->siteForRow(2)->account()));
 }
