@@ -12,6 +12,7 @@
 #include "model/Tivo.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
+#include "platform/LogThrottle.h"
 #include "platform/NetworkActivityIndicator.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
@@ -48,12 +49,6 @@ template <typename Visit> void forEachListedIdentifier(const xmlNode* payload, V
                 visit(*identifier);
         });
     }
-}
-
-// An identifier as the log shows it: a site may send one of any length.
-QString loggedIdentifier(const QString& identifier) {
-    constexpr int shown = 80;
-    return identifier.size() > shown ? identifier.left(shown) + QStringLiteral("...") : identifier;
 }
 
 // Base64 as sites write it: characters outside the alphabet (line breaks, spaces) are skipped and
@@ -124,8 +119,8 @@ bool ReportProcessor::mayClaim(const QString& identifier, const QString& from) {
     // Another account's site naming it: a site of the roster reporting, or sending for, the
     // objects of another home (whose commands would then go to it).
     if (m_manager.firstRefusalFor(identifier)) {
-        qCWarning(lcLink) << "ignored" << from << "speaking for" << loggedIdentifier(identifier) << "which belongs to"
-                          << *route;
+        qCWarning(lcLink) << "ignored" << from << "speaking for" << LogThrottle::identifier(identifier)
+                          << "which belongs to" << *route;
     }
     return false;
 }
@@ -155,8 +150,8 @@ void ReportProcessor::processSiteInformation(const xmlNode* payload, const QStri
     if (const std::shared_ptr<Site> registered = model->siteRegisteredFrom(from)) {
         if (registered->firstLaterRegistration()) {
             qCWarning(lcLink) << "ignored the site-information of" << from << "named"
-                              << loggedIdentifier(name.value_or(QString())) << "which registered as"
-                              << loggedIdentifier(registered->name()) << "(logged once)";
+                              << LogThrottle::identifier(name.value_or(QString())) << "which registered as"
+                              << LogThrottle::identifier(registered->name()) << "(logged once)";
         }
         return;
     }
@@ -327,8 +322,8 @@ void ReportProcessor::processPhoto(const xmlNode* payload, const QString& from) 
     // the disk with photos no one wanted.
     const QString identifier = XmlDocument::attribute(payload, "id").value_or(QString());
     if (!camera->wantsPhoto(identifier)) {
-        qCDebug(lcLink) << "dropped photo" << loggedIdentifier(identifier) << "of"
-                        << loggedIdentifier(camera->identifier()) << "which was not asked for";
+        qCDebug(lcLink) << "dropped photo" << LogThrottle::identifier(identifier) << "of"
+                        << LogThrottle::identifier(camera->identifier()) << "which was not asked for";
         return;
     }
     const QString text = XmlDocument::textContent(payload);

@@ -22,6 +22,7 @@
 #include "platform/CacheFile.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
+#include "platform/LogThrottle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "platform/SafeFileName.h"
@@ -263,8 +264,10 @@ void Camera::makeThumbnails() {
         // Decoding a large image that is cut short takes long: a failure is remembered, and the
         // photo's row shows without a thumbnail until the photo arrives again.
         record.insert(thumbnailFailedKey, true);
-        qCWarning(lcCamera) << "photo" << record.value(idKey).toString() << "of" << identifier()
-                            << "does not decode: shown without a thumbnail";
+        // Only photos the camera asked for get here, one at a time: no throttle is needed.
+        qCWarning(lcCamera).noquote() << "photo" << LogThrottle::identifier(record.value(idKey).toString()) << "of"
+                                      << LogThrottle::identifier(identifier())
+                                      << "does not decode: shown without a thumbnail";
     }
 }
 
@@ -381,7 +384,9 @@ void Camera::addPhoto(const PhotoRecord& photo) {
         m_photoInFlight.clear();
     const QByteArray data = photo.value(dataKey).toByteArray();
     if (data.size() > maximumPhotoBytes) {
-        qCWarning(lcCamera) << "photo" << photo.value(idKey).toString() << "too large:" << data.size() << "bytes";
+        qCWarning(lcCamera).noquote() << "photo" << LogThrottle::identifier(photo.value(idKey).toString()) << "of"
+                                      << LogThrottle::identifier(identifier()) << "too large:" << data.size()
+                                      << "bytes";
         return;
     }
     PhotoRecord record = photo;
