@@ -10,6 +10,7 @@
 #include "model/Site.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
+#include "platform/XmlDocument.h"
 #include "screens/browse/FullSiteViewController.h"
 #include "screens/settings/OnlineViewController.h"
 #include "screens/settings/SettingsViewController.h"
@@ -167,6 +168,25 @@ TEST_F(ConsoleTest, TransportFailureShowsTheFailureItemAndIsNotRetried) {
     harness.appear();
     EXPECT_FALSE(console->isFetching());
     EXPECT_EQ(requests, 1);
+    EXPECT_EQ(console->numberOfRowsInSection(2), 2);
+}
+
+TEST_F(ConsoleTest, FeedOverTheSizeLimitShowsTheFailureItemAndIsNotFetchedAgain) {
+    // A feed that starts well and does not stop: the reader gives up at its limit.
+    QByteArray body = feedWithItems(1);
+    body.insert(body.indexOf("</channel>"), QByteArray(XmlDocument::defaultSizeLimit, ' '));
+    serveFeed(body);
+    showConsole();
+    ASSERT_TRUE(waitForFetch());
+    ASSERT_EQ(console->newsItems().size(), 1);
+    EXPECT_EQ(console->newsItems().front(), ConsoleViewController::failureItem());
+    EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Unable to fetch updates"));
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+
+    harness.disappear();
+    harness.appear();
+    EXPECT_FALSE(console->isFetching());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
     EXPECT_EQ(console->numberOfRowsInSection(2), 2);
 }
 
