@@ -1,6 +1,10 @@
 #include "screens/devices/camera/CameraListViewController.h"
 
+#include <QHash>
+
+#include "model/ApplicationModel.h"
 #include "platform/DateFormatter.h"
+#include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 #include "screens/devices/camera/CameraPhoto.h"
@@ -22,8 +26,26 @@ QString timeText(const PhotoRecord& photo) {
 } // namespace
 
 CameraListViewController::CameraListViewController(QObject* parent)
-    : TableViewController(TableStyle::Grouped, parent) {
-    observeWhileVisible({NotificationNames::modelUpdated, NotificationNames::viewRefresh}, [this] { reload(); });
+    : TableViewController(TableStyle::Grouped, parent)
+    , m_days([this] { return groupByDay(); }) {
+    observeWhileVisible({NotificationNames::modelUpdated, NotificationNames::viewRefresh},
+                        [this](const NotificationCenter::Notification& notification) {
+                            if (concernsCamera(notification.object)) {
+                                reload();
+                            } else if (const auto camera = std::dynamic_pointer_cast<Camera>(m_device)) {
+                                // Another camera's photo may have pushed some of this one's out of
+                                // the shared cache: reading the photos drops them, and a camera
+                                // that drops photos announces it.
+                                camera->photos();
+                            }
+                        });
+}
+
+bool CameraListViewController::concernsCamera(const void* object) const {
+    // Announcements without an object, and the store's own, may concern any device.
+    if (!object || object == static_cast<const void*>(ApplicationModel::sharedModel()))
+        return true;
+    return m_device && object == static_cast<const void*>(m_device.get());
 }
 
 void CameraListViewController::setDevice(const std::shared_ptr<Device>& device) {
@@ -36,36 +58,49 @@ PhotoList CameraListViewController::photos() const {
     return camera ? camera->photos() : PhotoList();
 }
 
-QStringList CameraListViewController::dateStrings() const {
-    QStringList days;
+CameraListViewController::Days CameraListViewController::groupByDay() const {
+    Days days;
+    QHash<QDate, qsizetype> dayIndex;
     const PhotoList all = photos();
     for (const PhotoRecord& photo : all) {
-        const QString day = dayText(photo);
-        if (!days.contains(day))
-            days.append(day);
+        // Photos go by the phone's local day, the zone the day's text is written in; the text is
+        // made once, for the day's first photo (thousands of ICU formats cost more than the list).
+        const QDateTime date = photo.value(dateKey).toDateTime();
+        const QDate day = date.isValid() ? date.toLocalTime().date() : QDate();
+        auto found = dayIndex.constFind(day);
+        if (found == dayIndex.constEnd()) {
+            found = dayIndex.insert(day, days.size());
+            days.append({dayText(photo), {}});
+        }
+        days[*found].photos.append(photo);
     }
     return days;
 }
 
-PhotoList CameraListViewController::photosForDateString(const QString& dateString) const {
-    PhotoList day;
-    const PhotoList all = photos();
-    for (const PhotoRecord& photo : all) {
-        if (dayText(photo) == dateString)
-            day.append(photo);
-    }
-    return day;
+QStringList CameraListViewController::dateStrings() const {
+    QStringList titles;
+    for (const Day& day : days())
+        titles.append(day.title);
+    return titles;
 }
 
-PhotoList CameraListViewController::photosInSection(int section) const {
-    const QStringList days = dateStrings();
-    if (section < 1 || section > days.size())
-        return {};
-    return photosForDateString(days.at(section - 1));
+PhotoList CameraListViewController::photosForDateString(const QString& dateString) const {
+    for (const Day& day : days()) {
+        if (day.title == dateString)
+            return day.photos;
+    }
+    return {};
+}
+
+const PhotoList& CameraListViewController::photosInSection(int section) const {
+    static const PhotoList none;
+    const Days& all = days();
+    return section >= 1 && section <= all.size() ? all.at(section - 1).photos : none;
 }
 
 int CameraListViewController::numberOfSections() const {
-    return 1 + int(dateStrings().size());
+    // The first question of every reload: the photos are read and grouped again.
+    return 1 + int(m_days.reread().size());
 }
 
 int CameraListViewController::numberOfRowsInSection(int section) const {
@@ -75,8 +110,8 @@ int CameraListViewController::numberOfRowsInSection(int section) const {
 QString CameraListViewController::titleForHeaderInSection(int section) const {
     if (section == 0)
         return QStringLiteral("Camera Actions");
-    const QStringList days = dateStrings();
-    return section <= days.size() ? days.at(section - 1) : QString();
+    const Days& all = days();
+    return section <= all.size() ? all.at(section - 1).title : QString();
 }
 
 TableCell CameraListViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
@@ -90,7 +125,7 @@ TableCell CameraListViewController::cellForRowAtIndexPath(const IndexPath& index
         return cell;
     }
     cell.reuseIdentifier = QStringLiteral("PhotoCell");
-    const PhotoList day = photosInSection(indexPath.section);
+    const PhotoList& day = photosInSection(indexPath.section);
     if (indexPath.row < 0 || indexPath.row >= day.size())
         return cell;
     const PhotoRecord& photo = day.at(indexPath.row);
