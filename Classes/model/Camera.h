@@ -109,4 +109,6 @@ private:
     QStringList m_requestedPhotos;
     std::unique_ptr<QTimer> m_loadPhotos;
     quint64 m_seenEvictions = 0;
+    // A record came in since thumbnails were last made (the lists read the photos at every reload).
+    bool m_thumbnailsDue = false;
 };

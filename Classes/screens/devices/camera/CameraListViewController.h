@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -42,24 +44,29 @@ public:
     void viewWillAppear(bool animated) override;
 
 private:
-    // The photos of one day, newest first, under the day's text.
+    // A day of photos: a run of the camera's photos (which it keeps newest first) under the day's
+    // text, newest day first.
     struct Day {
         QString title;
-        PhotoList photos;
+        qsizetype first = 0;
+        qsizetype count = 0;
     };
     using Days = QList<Day>;
 
-    // The camera's photos (an empty list for a device that is not a camera).
-    PhotoList photos() const;
-    // The photos grouped by day, newest day first.
+    // The camera's photos read afresh (which may restore them from the disk cache and ask the
+    // site for their list) and grouped by day.
     Days groupByDay() const;
-    // The days as read at the start of the reload (or since the last announcement).
+    // The days as read at the start of the reload (or since the last announcement: every change
+    // of the camera's photos is announced).
     const Days& days() const { return m_days.current(); }
-    // The photos of one day section (1 and up).
-    const PhotoList& photosInSection(int section) const;
+    // The photo of a row of a day section (section 1 and up), or nullptr.
+    const PhotoRecord* photoAt(const IndexPath& indexPath) const;
     // Whether an announcement with this object may change what the screen shows.
     bool concernsCamera(const void* object) const;
 
     std::shared_ptr<Device> m_device;
     mutable ListSnapshot<std::function<Days()>> m_days;
+    // The text of each day met, kept for the life of the screen: writing one costs more than
+    // grouping a hundred photos.
+    mutable QHash<QDate, QString> m_dayTitles;
 };
