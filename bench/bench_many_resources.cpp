@@ -36,9 +36,9 @@
 #include "model/ApplicationModel.h"
 #include "model/ScriptCommand.h"
 #include "platform/CredentialStore.h"
+#include "platform/MemoryCredentialStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
-#include "support/MemoryCredentialStore.h"
 
 namespace {
 

@@ -53,9 +53,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The beacon sound plays through Qt Multimedia's GStreamer back end; drawing needs the
 # metric-compatible Helvetica; the device map's QML imports QtQuick, QtLocation and QtPositioning,
-# which the QML engine loads by name; the password needs a Secret Service.
+# which the QML engine loads by name; the password needs a Secret Service; links and feedback mail
+# go out through xdg-open, and xdg-mime says whether a mail program is registered.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt5multimedia5-plugins, fonts-urw-base35, qml-module-qtquick2, qml-module-qtlocation, qml-module-qtpositioning")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good, gnome-keyring")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good, gnome-keyring, xdg-utils")
 set(CPACK_COMPONENTS_ALL app)
 include(CPack)

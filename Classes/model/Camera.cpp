@@ -229,6 +229,7 @@ void Camera::loadCachedPhotos() {
         // The image is where this camera keeps it, whatever file the record names.
         record->insert(urlKey, QUrl::fromLocalFile(imageFilePath(record->value(idKey).toString())).toString());
         m_photos.append(*record);
+        m_thumbnailsDue = true;
         NotificationCenter::defaultCenter().postNotification(NotificationNames::modelUpdated, this);
     }
 }
@@ -253,6 +254,9 @@ void Camera::dropEvictedPhotos() {
 }
 
 void Camera::makeThumbnails() {
+    if (!m_thumbnailsDue)
+        return;
+    m_thumbnailsDue = false;
     for (PhotoRecord& record : m_photos) {
         if (record.contains(thumbnailKey) || record.contains(thumbnailFailedKey))
             continue;
@@ -415,6 +419,7 @@ void Camera::addPhoto(const PhotoRecord& photo) {
                                   [&](const PhotoRecord& held) { return held.value(idKey) == photoIdentifier; }),
                    m_photos.end());
     m_photos.append(record);
+    m_thumbnailsDue = true;
     sortPhotos();
     m_requestedPhotos.removeAll(photoIdentifier);
     const bool recordSaved = writeAtomically(recordFilePath(photoIdentifier), serialise(record));

@@ -134,4 +134,6 @@ private:
     qint64 m_inFlightSeen = 0;
     std::unique_ptr<QTimer> m_loadPhotos;
     quint64 m_seenEvictions = 0;
+    // A record came in since thumbnails were last made (the lists read the photos at every reload).
+    bool m_thumbnailsDue = false;
 };

@@ -70,8 +70,12 @@ CredentialStore::Result CredentialStore::removePassword() const {
 }
 
 void CredentialStore::readPasswordLater(QObject* context, std::function<void(const Result&)> done) const {
+    readLater(SettingsKeys::password, context, std::move(done));
+}
+
+void CredentialStore::readLater(const QString& key, QObject* context, std::function<void(const Result&)> done) const {
     auto* job = new QKeychain::ReadPasswordJob(m_serviceName);
-    job->setKey(SettingsKeys::password);
+    job->setKey(key);
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     // Some back ends finish from within start(); the answer still comes from the event loop.

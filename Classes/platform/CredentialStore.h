@@ -38,9 +38,9 @@ public:
     Result writePassword(const QString& password) const;
     Result removePassword() const;
 
-    // The keychain calls everything above goes through but readPasswordLater() (a store kept
-    // elsewhere overrides these three).
+    // The keychain calls everything above goes through (a store kept elsewhere overrides these).
     virtual Result read(const QString& key) const;
+    virtual void readLater(const QString& key, QObject* context, std::function<void(const Result&)> done) const;
     virtual Result write(const QString& key, const QString& value) const;
     virtual Result remove(const QString& key) const;
 

@@ -26,9 +26,9 @@
 #include "model/Site.h"
 #include "model/Tivo.h"
 #include "platform/AlertPresenter.h"
-#include "platform/CredentialStore.h"
 #include "platform/DateFormatter.h"
 #include "platform/DeviceInfo.h"
+#include "platform/MemoryCredentialStore.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "platform/XmlDocument.h"
@@ -90,6 +90,12 @@ bool save(QWidget* widget, const QString& path) {
 // The settings menu, and one screen it opens.
 template <typename Screen> std::function<QList<ViewController*>()> fromSettings() {
     return [] { return QList<ViewController*>{new SettingsViewController, new Screen}; };
+}
+
+std::function<QList<ViewController*>()> accountFromSettings(const CredentialStore* credentials) {
+    return [credentials] {
+        return QList<ViewController*>{new SettingsViewController, new OnlineViewController(credentials)};
+    };
 }
 
 using Setup = std::function<QWidget*(ApplicationWindow*, ViewController*)>;
@@ -375,15 +381,15 @@ void touchNewestCall(ApplicationWindow* window, PhoneViewController* line, const
 }
 } // namespace
 
-QList<ScreenshotTour::Step> ScreenshotTour::steps() {
+QList<ScreenshotTour::Step> ScreenshotTour::steps(const CredentialStore* credentials) {
     using Screens = QList<ViewController*>;
     const int console = 0;
     QList<Step> steps;
     steps.append({QStringLiteral("01-console"), console, {}, {}});
     steps.append({QStringLiteral("02-settings"), console, [] { return Screens{new SettingsViewController}; }, {}});
-    steps.append({QStringLiteral("03-account"), console, fromSettings<OnlineViewController>(),
+    steps.append({QStringLiteral("03-account"), console, accountFromSettings(credentials),
                   [](ApplicationWindow*, ViewController* top) -> QWidget* {
-                      // The password comes from the keychain a moment after the screen appears.
+                      // The password comes from the store a moment after the screen appears.
                       auto* account = qobject_cast<OnlineViewController*>(top);
                       for (QDeadlineTimer deadline(5000);
                            account && account->isReadingPassword() && !deadline.hasExpired();)
@@ -561,7 +567,7 @@ QList<ScreenshotTour::Step> ScreenshotTour::steps() {
                               touchRows({3, 1})));
     // A desktop's own settings rows.
     steps.append({QStringLiteral("69-desktop-settings"), console, fromSettings<DesktopSettingsViewController>(), {}});
-    steps.append({QStringLiteral("70-account-reconnect"), console, fromSettings<OnlineViewController>(),
+    steps.append({QStringLiteral("70-account-reconnect"), console, accountFromSettings(credentials),
                   [](ApplicationWindow*, ViewController* top) -> QWidget* {
                       auto* account = qobject_cast<OnlineViewController*>(top);
                       for (QDeadlineTimer deadline(5000);
@@ -673,7 +679,10 @@ QStringList ScreenshotTour::run(const QString& directory) {
         // Nor are the phone line's calls: they are the demo's, as the site "Home" logs them.
         DemoHome::addCalls(now);
 
-        written = runSteps(window, steps(), directory);
+        // The demo account has no password: the account screens read none, and no keychain is
+        // asked (a server or a CI runner has none running).
+        const MemoryCredentialStore noPassword;
+        written = runSteps(window, steps(&noPassword), directory);
         AlertPresenter::setCurrent(nullptr);
         delete window;
         settle();

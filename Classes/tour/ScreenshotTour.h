@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class ApplicationWindow;
+class CredentialStore;
 class QWidget;
 class ViewController;
 
@@ -35,7 +36,9 @@ public:
         std::function<QString()> waitFor;
     };
 
-    static QList<Step> steps();
+    // The account screens read and store the password in `credentials`, the keychain when none
+    // is given.
+    static QList<Step> steps(const CredentialStore* credentials = nullptr);
 
     // Shows each step in the window, starting each from the roots of every tab with nothing over
     // them, and saves it in `directory`. Steps that need OpenGL are skipped on the offscreen

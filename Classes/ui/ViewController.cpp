@@ -31,15 +31,19 @@ void ViewController::setNavigationBarStyle(NavigationBar::Style style) {
 }
 
 void ViewController::observeWhileVisible(const QStringList& names, std::function<void()> handler) {
+    observeWhileVisible(names, [handler = std::move(handler)](const NotificationCenter::Notification&) { handler(); });
+}
+
+void ViewController::observeWhileVisible(const QStringList& names, NotificationCenter::Handler handler) {
     m_visibleObservations.push_back({names, handler});
     if (m_visible)
         startObserving(names, handler);
 }
 
-void ViewController::startObserving(const QStringList& names, const std::function<void()>& handler) {
+void ViewController::startObserving(const QStringList& names, const NotificationCenter::Handler& handler) {
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name : names)
-        center.addObserver(&m_visibleObserverKey, name, [handler](const auto&) { handler(); });
+        center.addObserver(&m_visibleObserverKey, name, handler);
 }
 
 ActionSheetPresenter* ViewController::actionSheetPresenter() const {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "platform/NotificationCenter.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationBar.h"
 
@@ -50,6 +51,8 @@ public:
     // from just before viewWillAppear until just before viewWillDisappear (list screens are not
     // refreshed while hidden). May be called at any time; a visible screen starts observing at once.
     void observeWhileVisible(const QStringList& names, std::function<void()> handler);
+    // The same for a handler that looks at the notification (its object, say).
+    void observeWhileVisible(const QStringList& names, NotificationCenter::Handler handler);
 
 signals:
     // The title or the right button changed: the navigation bar redraws.
@@ -64,11 +67,11 @@ private:
     friend class NavigationController;
     void beginAppearance(bool animated);
     void beginDisappearance(bool animated);
-    void startObserving(const QStringList& names, const std::function<void()>& handler);
+    void startObserving(const QStringList& names, const NotificationCenter::Handler& handler);
 
     struct VisibleObservation {
         QStringList names;
-        std::function<void()> handler;
+        NotificationCenter::Handler handler;
     };
 
     QString m_title;

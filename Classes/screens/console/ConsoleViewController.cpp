@@ -312,7 +312,9 @@ void ConsoleViewController::fetchFinished() {
     NetworkActivityIndicator::shared()->setVisible(false);
 
     if (m_updateTooLarge) {
+        // Fetching it again would only download as much again: shown as a failed fetch.
         qCWarning(lcScreens) << "news feed larger than" << XmlDocument::defaultSizeLimit << "bytes; ignored";
+        m_newsItems.append(failureItem());
     } else if (transportFailed(reply)) {
         qCInfo(lcScreens) << "news feed fetch failed:" << reply->errorString();
         m_newsItems.append(failureItem());

@@ -28,9 +28,14 @@ constexpr Field fields[] = {
 };
 } // namespace
 
-OnlineViewController::OnlineViewController(QObject* parent)
-    : TableViewController(TableStyle::Grouped, parent) {
+OnlineViewController::OnlineViewController(const CredentialStore* credentials, QObject* parent)
+    : TableViewController(TableStyle::Grouped, parent)
+    , m_credentials(credentials) {
     setTitle(QStringLiteral("Velmo Online"));
+}
+
+const CredentialStore& OnlineViewController::credentials() const {
+    return m_credentials ? *m_credentials : CredentialStore::standard();
 }
 
 int OnlineViewController::numberOfRowsInSection(int section) const {
@@ -109,7 +114,7 @@ void OnlineViewController::readPassword() {
     // The keychain answers from the event loop: a nested loop here would run other events (timers,
     // network, a second push) in the middle of this screen's appearance.
     const quint64 generation = ++m_passwordGeneration;
-    CredentialStore::standard().readPasswordLater(this, [this, generation](const CredentialStore::Result& result) {
+    credentials().readPasswordLater(this, [this, generation](const CredentialStore::Result& result) {
         m_readingPassword = false;
         if (generation != m_passwordGeneration)
             return; // a password was stored meanwhile; it is what the field shows
@@ -139,7 +144,7 @@ void OnlineViewController::textFieldDidEndEditing(const QString& placeholder, co
         saved = settings->setStringForKey(text, SettingsKeys::deviceName);
     } else if (edited && placeholder == QStringLiteral("Password")) {
         ++m_passwordGeneration;
-        const auto result = CredentialStore::standard().writePassword(text);
+        const auto result = credentials().writePassword(text);
         if (result.ok()) {
             m_storedPassword = text;
         } else {

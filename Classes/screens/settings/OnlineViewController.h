@@ -5,6 +5,7 @@
 
 #include "ui/TableViewController.h"
 
+class CredentialStore;
 class NavigationController;
 class QLineEdit;
 
@@ -18,7 +19,8 @@ public:
     static constexpr int textFieldTag = 312;
     static constexpr int goHomeDelayMs = 500;
 
-    explicit OnlineViewController(QObject* parent = nullptr);
+    // The password is read from and stored in `credentials`, the keychain when none is given.
+    explicit OnlineViewController(const CredentialStore* credentials = nullptr, QObject* parent = nullptr);
 
     // The account, the connect row, and (a desktop's own) "Reconnect Automatically:".
     int numberOfSections() const override { return 3; }
@@ -41,7 +43,9 @@ private:
     QString shownText(const QString& placeholder) const;
     QLineEdit* field(int row);
     void readPassword();
+    const CredentialStore& credentials() const;
 
+    const CredentialStore* m_credentials = nullptr;
     QString m_storedPassword;
     bool m_readingPassword = false;
     // Counts password reads and writes: a read that finishes after a newer write is stale.

@@ -4,6 +4,7 @@
 
 #include "BuildConfig.h"
 #include "platform/AlertPresenter.h"
+#include "platform/SchemeHandlerLookup.h"
 #include "platform/UrlOpener.h"
 #include "screens/common/SettingsLook.h"
 #include "screens/settings/AboutTableViewController.h"
@@ -74,9 +75,18 @@ QUrl SettingsViewController::feedbackMailUrl() {
 }
 
 void SettingsViewController::sendFeedback() {
-    // The message is written in the user's mail program; when there is none, say so.
-    if (!UrlOpener::openUrl(feedbackMailUrl()))
-        AlertPresenter::current().showAlert(QStringLiteral("Email"),
-                                            QStringLiteral("No mail program is set up to send the feedback."),
-                                            QStringLiteral("OK"));
+    if (m_mailProgramLookup)
+        return; // the desktop is still being asked about the last tap
+    // The message is written in the user's mail program; when there is none, say so. The desktop's
+    // opener only says whether it started, so whether a mail program is registered is asked first.
+    m_mailProgramLookup = new SchemeHandlerLookup(QStringLiteral("mailto"), this);
+    connect(m_mailProgramLookup, &SchemeHandlerLookup::answered, this, [this](SchemeHandlerLookup::Answer answer) {
+        m_mailProgramLookup->deleteLater();
+        m_mailProgramLookup = nullptr;
+        // A desktop that could not be asked is left to the opener's own answer.
+        if (answer == SchemeHandlerLookup::Answer::NotRegistered || !UrlOpener::openUrl(feedbackMailUrl()))
+            AlertPresenter::current().showAlert(QStringLiteral("Email"),
+                                                QStringLiteral("No mail program is set up to send the feedback."),
+                                                QStringLiteral("OK"));
+    });
 }

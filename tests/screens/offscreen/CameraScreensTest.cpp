@@ -9,11 +9,14 @@
 #include <QUrl>
 
 #include "LocalHttpServer.h"
+#include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "model/FavoritesManager.h"
 #include "model/PhotoCache.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ImageCache.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NotificationNames.h"
 #include "screens/devices/DeviceViewController.h"
 #include "screens/devices/camera/CameraListViewController.h"
 #include "screens/devices/camera/CameraPhoto.h"
@@ -152,6 +155,56 @@ TEST_F(CameraScreensTest, PhotoArrivingWhileVisibleAppearsAndNotWhileHidden) {
     const int hiddenReloads = list->reloadCount();
     addPhoto(*camera, "d", "2010-06-03 10:00:00 PDT");
     EXPECT_EQ(list->reloadCount(), hiddenReloads);
+}
+
+TEST_F(CameraScreensTest, ListReloadsOnlyForWhatMayConcernItsCamera) {
+    auto camera = makeCamera();
+    addPhoto(*camera, "a", "2010-06-01 08:00:00 PDT");
+    auto yard = ModelFixtures::deviceOf<Camera>("<d t='Camera' i='yard' n='Yard'/>");
+    auto lamp = ModelFixtures::device("<d t='Lamp' i='lamp-1' n='Floor Lamp' lv='0'/>");
+    CameraListViewController* list = showList(camera);
+    list->layoutIfNeeded();
+    const struct {
+        const char* announcement;
+        QString name;
+        const void* object;
+        bool reloads;
+    } cases[] = {
+        {"a lamp's change", NotificationNames::viewRefresh, lamp.get(), false},
+        {"another camera's photo", NotificationNames::modelUpdated, static_cast<Device*>(yard.get()), false},
+        {"this camera's photo", NotificationNames::modelUpdated, static_cast<Device*>(camera.get()), true},
+        {"this camera's change", NotificationNames::viewRefresh, static_cast<Device*>(camera.get()), true},
+        {"the store's change", NotificationNames::modelUpdated, ApplicationModel::sharedModel(), true},
+        {"an event of any device", NotificationNames::viewRefresh, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        const int reloads = list->reloadCount();
+        NotificationCenter::defaultCenter().postNotification(c.name, c.object);
+        EXPECT_EQ(list->reloadCount() > reloads, c.reloads) << c.announcement;
+    }
+}
+
+TEST_F(CameraScreensTest, PhotosAnotherCameraPushedOutOfTheCacheLeaveTheList) {
+    PhotoCache::setLimitMegabytes(PhotoCache::smallestLimitMegabytes);
+    // Large photos: a small image with padding after its end, which decoders pass over.
+    const auto addLarge = [](Camera& to, const char* id, const char* date) {
+        PhotoRecord photo;
+        photo.insert(QStringLiteral("id"), QString::fromLatin1(id));
+        photo.insert(QStringLiteral("date"), QString::fromLatin1(date));
+        photo.insert(QStringLiteral("data"), QByteArray(jpeg(88, 66) + QByteArray(6 * 1024 * 1024, '\0')));
+        to.addPhoto(photo);
+    };
+    auto camera = makeCamera();
+    addLarge(*camera, "a", "2010-06-01 08:00:00 PDT");
+    addLarge(*camera, "b", "2010-06-01 09:00:00 PDT");
+    CameraListViewController* list = showList(camera);
+    ASSERT_EQ(list->numberOfRowsInSection(1), 2);
+
+    auto yard = ModelFixtures::deviceOf<Camera>("<d t='Camera' i='yard' n='Yard'/>");
+    addLarge(*yard, "x", "2010-06-01 10:00:00 PDT");
+    list->layoutIfNeeded();
+    EXPECT_EQ(list->numberOfRowsInSection(1), 1);
+    EXPECT_EQ(list->cell(1, 0).text, QStringLiteral("9:00 AM"));
 }
 
 TEST_F(CameraScreensTest, StarFlipsTheCamerasMark) {

@@ -171,6 +171,25 @@ TEST_F(ConsoleTest, TransportFailureShowsTheFailureItemAndIsNotRetried) {
     EXPECT_EQ(console->numberOfRowsInSection(2), 2);
 }
 
+TEST_F(ConsoleTest, FeedOverTheSizeLimitShowsTheFailureItemAndIsNotFetchedAgain) {
+    // A feed that starts well and does not stop: the reader gives up at its limit.
+    QByteArray body = feedWithItems(1);
+    body.insert(body.indexOf("</channel>"), QByteArray(XmlDocument::defaultSizeLimit, ' '));
+    serveFeed(body);
+    showConsole();
+    ASSERT_TRUE(waitForFetch());
+    ASSERT_EQ(console->newsItems().size(), 1);
+    EXPECT_EQ(console->newsItems().front(), ConsoleViewController::failureItem());
+    EXPECT_EQ(console->cell(2, 1).text, QStringLiteral("Unable to fetch updates"));
+    EXPECT_FALSE(NetworkActivityIndicator::shared()->isVisible());
+
+    harness.disappear();
+    harness.appear();
+    EXPECT_FALSE(console->isFetching());
+    EXPECT_EQ(server.requestCount(QStringLiteral("/feed.xml")), 1);
+    EXPECT_EQ(console->numberOfRowsInSection(2), 2);
+}
+
 TEST_F(ConsoleTest, HttpErrorStatusIsAFinishedFetchParsedLikeAnyOther) {
     // The server answered: its body is read as the feed. A page that is no feed adds nothing and
     // the next appearance asks again; a feed sent with an error status counts as a feed.

@@ -19,8 +19,10 @@
 #include "screens/devices/phone/MobileDeviceViewController.h"
 #include "support/ModelFixtures.h"
 #include "support/RecordingSiteCommands.h"
+#include "support/screens/EmptyTableScreen.h"
 #include "support/screens/ScreenTest.h"
 #include "ui/NavigationBar.h"
+#include "ui/TabBarController.h"
 
 namespace {
 class MobileDeviceScreensTest : public ScreenTest {
@@ -369,6 +371,53 @@ TEST_F(MobileDeviceScreensTest, MapShowsThePhonesOwnPositionWhileItReportsNothin
     never->addEvent({{QStringLiteral("status"), QStringLiteral("Private")}});
     EXPECT_EQ(view->centerCoordinate(), here);
     EXPECT_TRUE(view->lastChangeAnimated());
+}
+
+TEST_F(MobileDeviceScreensTest, MapAsksForThePhonesPositionOnlyWhileShown) {
+    // A track at its recorded pace (a fix every 4 s) keeps its client running until stopped.
+    QList<QPointer<NmeaReplaySource>> clients;
+    LocationManager::setPositionSourceFactory([&clients](QObject* parent) {
+        auto* client = new NmeaReplaySource(QStringLiteral(VELMO_FIXTURES_DIR "/location-track.nmea"), 1.0, parent);
+        clients.append(client);
+        return client;
+    });
+    const auto running = [&clients] {
+        return std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c && c->isActive(); });
+    };
+    auto chosen = addPhone(R"(<d t="Mobile Device" i="P1" n="Pat" latitude="37.5" longitude="-122.25"/>)");
+
+    // The window as the app has it: the map on the first tab's stack, another tab beside it.
+    TabBarController window;
+    window.resize(320, 460);
+    auto* devices = new NavigationController(new EmptyTableScreen);
+    auto* other = new NavigationController(new EmptyTableScreen);
+    window.addTab(devices);
+    window.addTab(other);
+    window.show();
+    auto* map = new MobileDeviceLocationViewController;
+    map->setDevice(chosen);
+    devices->pushViewController(map, false);
+    ASSERT_TRUE(map->mapView()->showsUserLocation());
+    EXPECT_EQ(running(), 1);
+
+    window.setSelectedIndex(1);
+    EXPECT_EQ(running(), 0) << "another tab chosen";
+    EXPECT_FALSE(map->mapView()->showsUserLocation());
+    window.setSelectedIndex(0);
+    EXPECT_EQ(running(), 1) << "the map's tab again";
+    EXPECT_TRUE(map->mapView()->showsUserLocation());
+
+    window.hide();
+    EXPECT_EQ(running(), 0) << "the window hidden in the tray";
+    window.show();
+    EXPECT_EQ(running(), 1) << "the window shown again";
+
+    devices->pushViewController(new EmptyTableScreen, false);
+    EXPECT_EQ(running(), 0) << "a screen pushed over the map";
+    devices->popViewController(false);
+    EXPECT_EQ(running(), 1) << "the map on top again";
+    devices->popViewController(false);
+    EXPECT_EQ(running(), 0) << "the map popped";
 }
 
 TEST_F(MobileDeviceScreensTest, UsablePositions) {

@@ -68,6 +68,31 @@ TEST_F(ScreenshotTourTest, OffscreenTourSavesEveryStepItCanDrawWithNoArtworkMiss
     EXPECT_TRUE(missingArtwork.isEmpty()) << missingArtwork.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(ScreenshotTourTest, OfflineTourAsksNoKeychain) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // As on a server or a CI runner: no session bus, no display to start one for, no keyring.
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+    QStringList written;
+    QStringList keychainWarnings;
+    {
+        LogRecorder log("velmo.platform.credentials");
+        written = ScreenshotTour::run(folder.path());
+        keychainWarnings = log.warnings();
+    }
+    if (!bus.isNull())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    if (!display.isNull())
+        qputenv("DISPLAY", display);
+    EXPECT_TRUE(written.contains(QDir(folder.path()).filePath(QStringLiteral("03-account.png"))));
+    EXPECT_TRUE(written.contains(QDir(folder.path()).filePath(QStringLiteral("70-account-reconnect.png"))));
+    // A failed keychain read is logged here and shown as "Password Not Available" over the screen.
+    EXPECT_TRUE(keychainWarnings.isEmpty()) << keychainWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ScreenshotTourTest, PhoneLineStepsWaitForItsCallsAsForHistory) {
     // The demo's phone line as a signed-in phone first knows it: its calls not yet sent.
     const auto line = ModelFixtures::device(

@@ -1,13 +1,21 @@
 // Settings, display, privacy and credits screens.
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include "model/ApplicationModel.h"
 #include "model/Camera.h"
 #include "model/PhotoCache.h"
+#include "platform/SchemeHandlerLookup.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SettingsStore.h"
 #include "screens/settings/AboutTableViewController.h"
@@ -59,9 +67,80 @@ TEST_F(SettingsScreensTest, SettingsRowsOpenTheirScreens) {
     EXPECT_NE(qobject_cast<DesktopSettingsViewController*>(opens(QStringLiteral("Desktop Settings"))), nullptr);
 }
 
-TEST_F(SettingsScreensTest, SendFeedbackHandsAMailToTheMailProgram) {
+namespace {
+// The desktop's registry of programs as xdg-mime reads it, in folders of the test's own: none of
+// the machine's programs or desktop settings count. Each case starts with nothing registered.
+class MailProgramTest : public SettingsScreensTest {
+protected:
+    void SetUp() override {
+        SettingsScreensTest::SetUp();
+        ASSERT_TRUE(folders.isValid());
+        // Without a desktop named, xdg-mime reads the XDG files themselves.
+        for (const char* name :
+             {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+              "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX"})
+            setVariable(name, std::nullopt);
+        setVariable("XDG_CONFIG_HOME", folder("config"));
+        setVariable("XDG_CONFIG_DIRS", folder("etc-xdg"));
+        setVariable("XDG_DATA_HOME", folder("data"));
+        setVariable("XDG_DATA_DIRS", folder("usr-share"));
+    }
+    void TearDown() override {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+        SettingsScreensTest::TearDown();
+    }
+    void setVariable(const char* name, const std::optional<QByteArray>& value) {
+        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    QByteArray folder(const char* name) {
+        const QString path = folders.filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        return QFile::encodeName(path);
+    }
+    void write(const char* path, const QByteArray& text) {
+        const QString file = folders.filePath(QString::fromLatin1(path));
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    // The user's default for mailto addresses, and a mail program installed for the user that says
+    // nothing of mailto itself (its program is one that is surely there; nothing is started).
+    void chooseDefault() {
+        write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=mail.desktop\n");
+    }
+    void installMailProgram(const QByteArray& mimeType = {}) {
+        write("data/applications/mail.desktop",
+              "[Desktop Entry]\nType=Application\nName=Mail\nExec=true %u\n" +
+                  (mimeType.isEmpty() ? QByteArray() : "MimeType=" + mimeType + ";\n"));
+    }
+    // Taps "Send Feedback" and waits for the desktop's answer.
+    bool sendFeedback(SettingsViewController* settings) {
+        settings->selectRowAtIndexPath({0, 3});
+        return QTest::qWaitFor([settings] { return !settings->isLookingForMailProgram(); },
+                               SchemeHandlerLookup::timeoutMs + 5000);
+    }
+
+    // xdg-mime splits its search paths at spaces, which the test program's own name has.
+    QTemporaryDir folders{QDir::tempPath() + QStringLiteral("/velmo-xdg-XXXXXX")};
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+};
+} // namespace
+
+TEST_F(MailProgramTest, SendFeedbackHandsAMailToTheMailProgram) {
+    chooseDefault();
+    installMailProgram();
     auto* settings = harness.present(new SettingsViewController);
-    settings->selectRowAtIndexPath({0, 3});
+    ASSERT_TRUE(sendFeedback(settings));
     ASSERT_EQ(recorded.openedUrls.size(), 1);
     const QUrl mail = recorded.openedUrls.front();
     EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
@@ -75,10 +154,58 @@ TEST_F(SettingsScreensTest, SendFeedbackHandsAMailToTheMailProgram) {
     EXPECT_EQ(harness.navigation()->topViewController(), settings);
     EXPECT_FALSE(settings->indexPathForSelectedRow().has_value());
 
-    recorded.urlOpenerAccepts = false; // no mail program
-    settings->selectRowAtIndexPath({0, 3});
+    recorded.urlOpenerAccepts = false; // the program did not start
+    ASSERT_TRUE(sendFeedback(settings));
     ASSERT_EQ(recorded.alerts.size(), 1);
     EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Email"));
+}
+
+TEST_F(MailProgramTest, WithoutARegisteredMailProgramTheAlertShowsAndNothingIsOpened) {
+    // xdg-open would start and report success, finding no program only then.
+    const struct {
+        const char* desktop;
+        bool chosen;
+        QByteArray installed; // "-" for none, else the program's MimeType ("" for none)
+        bool mailSent;
+    } cases[] = {
+        {"a default with its program installed", true, "", true},
+        {"a program that takes mailto addresses, none chosen", false, "x-scheme-handler/mailto", true},
+        {"a default whose program is not installed", true, "-", false},
+        {"a program for other addresses only", false, "x-scheme-handler/irc", false},
+        {"nothing at all", false, "-", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        QDir(folders.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folders.path()));
+        if (c.chosen)
+            chooseDefault();
+        if (c.installed != "-")
+            installMailProgram(c.installed);
+        recorded.openedUrls.clear();
+        recorded.alerts.clear();
+        auto* settings = harness.present(new SettingsViewController);
+        ASSERT_TRUE(sendFeedback(settings));
+        EXPECT_EQ(recorded.openedUrls.size(), c.mailSent ? 1 : 0);
+        ASSERT_EQ(recorded.alerts.size(), c.mailSent ? 0 : 1);
+        if (!c.mailSent) {
+            EXPECT_EQ(recorded.alerts.front().title, QStringLiteral("Email"));
+            EXPECT_EQ(recorded.alerts.front().message,
+                      QStringLiteral("No mail program is set up to send the feedback."));
+        }
+        harness.dismiss();
+    }
+}
+
+TEST_F(MailProgramTest, ADesktopThatCannotBeAskedLeavesItToTheOpener) {
+    // No xdg-mime to ask: the mail goes to the opener, whose own answer counts.
+    QTemporaryDir emptyPath;
+    ASSERT_TRUE(emptyPath.isValid());
+    setVariable("PATH", QFile::encodeName(emptyPath.path()));
+    auto* settings = harness.present(new SettingsViewController);
+    ASSERT_TRUE(sendFeedback(settings));
+    EXPECT_EQ(recorded.openedUrls.size(), 1);
+    EXPECT_TRUE(recorded.alerts.isEmpty());
 }
 
 TEST_F(SettingsScreensTest, DisplaySwitchesStartFromTheirDefaults) {

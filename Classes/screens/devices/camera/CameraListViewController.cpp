@@ -1,6 +1,8 @@
 #include "screens/devices/camera/CameraListViewController.h"
 
+#include "model/ApplicationModel.h"
 #include "platform/DateFormatter.h"
+#include "platform/NotificationCenter.h"
 #include "platform/NotificationNames.h"
 #include "screens/common/FavoriteStar.h"
 #include "screens/devices/camera/CameraPhoto.h"
@@ -22,61 +24,118 @@ QString timeText(const PhotoRecord& photo) {
 } // namespace
 
 CameraListViewController::CameraListViewController(QObject* parent)
-    : TableViewController(TableStyle::Grouped, parent) {
-    observeWhileVisible({NotificationNames::modelUpdated, NotificationNames::viewRefresh}, [this] { reload(); });
+    : TableViewController(TableStyle::Grouped, parent)
+    , m_days([this] { return groupByDay(); }) {
+    observeWhileVisible({NotificationNames::modelUpdated, NotificationNames::viewRefresh},
+                        [this](const NotificationCenter::Notification& notification) {
+                            if (concernsCamera(notification.object)) {
+                                reload();
+                            } else if (const auto camera = std::dynamic_pointer_cast<Camera>(m_device)) {
+                                // Another camera's photo may have pushed some of this one's out of
+                                // the shared cache: reading the photos drops them, and a camera
+                                // that drops photos announces it.
+                                camera->photos();
+                            }
+                        });
+}
+
+bool CameraListViewController::concernsCamera(const void* object) const {
+    // Announcements without an object, and the store's own, may concern any device.
+    if (!object || object == static_cast<const void*>(ApplicationModel::sharedModel()))
+        return true;
+    return m_device && object == static_cast<const void*>(m_device.get());
 }
 
 void CameraListViewController::setDevice(const std::shared_ptr<Device>& device) {
     m_device = device;
 }
 
-PhotoList CameraListViewController::photos() const {
+CameraListViewController::Days CameraListViewController::groupByDay() const {
+    Days days;
     const auto camera = std::dynamic_pointer_cast<Camera>(m_device);
-    // Reading the photos of a camera that holds none loads its disk cache and asks its site.
-    return camera ? camera->photos() : PhotoList();
-}
-
-QStringList CameraListViewController::dateStrings() const {
-    QStringList days;
-    const PhotoList all = photos();
-    for (const PhotoRecord& photo : all) {
-        const QString day = dayText(photo);
-        if (!days.contains(day))
-            days.append(day);
+    if (!camera)
+        return days;
+    // The camera's own list, not a copy: a copy held here would make the camera copy its whole
+    // list the next time it adds thumbnails.
+    const PhotoList& all = camera->photos();
+    // Photos go by the phone's local day, the zone the day's text is written in too.
+    const auto dayOf = [&all](qsizetype index) {
+        const QDateTime date = all.at(index).value(dateKey).toDateTime();
+        // Dates read from the wire are in local time already: another conversion costs more
+        // than the rest of the reading.
+        return !date.isValid() ? QDate() : date.timeSpec() == Qt::LocalTime ? date.date() : date.toLocalTime().date();
+    };
+    // The camera keeps its photos newest first (undated ones last), so each day is one run of
+    // them: its end is found by bisection. A full cache holds thousands of photos over a few
+    // dozen days.
+    for (qsizetype first = 0; first < all.size();) {
+        const QDate day = dayOf(first);
+        qsizetype low = first + 1;
+        qsizetype high = all.size();
+        while (low < high) {
+            const qsizetype middle = low + (high - low) / 2;
+            if (dayOf(middle) == day)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        auto title = m_dayTitles.constFind(day);
+        if (title == m_dayTitles.constEnd())
+            title = m_dayTitles.insert(day, dayText(all.at(first)));
+        days.append({*title, first, low - first});
+        first = low;
     }
     return days;
 }
 
-PhotoList CameraListViewController::photosForDateString(const QString& dateString) const {
-    PhotoList day;
-    const PhotoList all = photos();
-    for (const PhotoRecord& photo : all) {
-        if (dayText(photo) == dateString)
-            day.append(photo);
-    }
-    return day;
+QStringList CameraListViewController::dateStrings() const {
+    QStringList titles;
+    for (const Day& day : days())
+        titles.append(day.title);
+    return titles;
 }
 
-PhotoList CameraListViewController::photosInSection(int section) const {
-    const QStringList days = dateStrings();
-    if (section < 1 || section > days.size())
-        return {};
-    return photosForDateString(days.at(section - 1));
+PhotoList CameraListViewController::photosForDateString(const QString& dateString) const {
+    PhotoList photos;
+    const auto camera = std::dynamic_pointer_cast<Camera>(m_device);
+    if (!camera)
+        return photos;
+    for (const Day& day : days()) {
+        if (day.title == dateString)
+            photos.append(camera->storedPhotos().mid(day.first, day.count));
+    }
+    return photos;
+}
+
+const PhotoRecord* CameraListViewController::photoAt(const IndexPath& indexPath) const {
+    const auto camera = std::dynamic_pointer_cast<Camera>(m_device);
+    const Days& all = days();
+    if (!camera || indexPath.section < 1 || indexPath.section > all.size())
+        return nullptr;
+    const Day& day = all.at(indexPath.section - 1);
+    const PhotoList& photos = camera->storedPhotos();
+    if (indexPath.row < 0 || indexPath.row >= day.count || day.first + indexPath.row >= photos.size())
+        return nullptr;
+    return &photos.at(day.first + indexPath.row);
 }
 
 int CameraListViewController::numberOfSections() const {
-    return 1 + int(dateStrings().size());
+    // The first question of every reload: the photos are read and grouped again.
+    return 1 + int(m_days.reread().size());
 }
 
 int CameraListViewController::numberOfRowsInSection(int section) const {
-    return section == 0 ? 1 : int(photosInSection(section).size());
+    if (section == 0)
+        return 1;
+    const Days& all = days();
+    return section <= all.size() ? int(all.at(section - 1).count) : 0;
 }
 
 QString CameraListViewController::titleForHeaderInSection(int section) const {
     if (section == 0)
         return QStringLiteral("Camera Actions");
-    const QStringList days = dateStrings();
-    return section <= days.size() ? days.at(section - 1) : QString();
+    const Days& all = days();
+    return section <= all.size() ? all.at(section - 1).title : QString();
 }
 
 TableCell CameraListViewController::cellForRowAtIndexPath(const IndexPath& indexPath) const {
@@ -90,10 +149,10 @@ TableCell CameraListViewController::cellForRowAtIndexPath(const IndexPath& index
         return cell;
     }
     cell.reuseIdentifier = QStringLiteral("PhotoCell");
-    const PhotoList day = photosInSection(indexPath.section);
-    if (indexPath.row < 0 || indexPath.row >= day.size())
+    const PhotoRecord* shown = photoAt(indexPath);
+    if (!shown)
         return cell;
-    const PhotoRecord& photo = day.at(indexPath.row);
+    const PhotoRecord& photo = *shown;
     cell.text = timeText(photo);
     cell.image = photo.value(QStringLiteral("uiimage")).value<QImage>();
     cell.detail = m_device ? m_device->site() : QString();
@@ -109,10 +168,11 @@ void CameraListViewController::didSelectRowAtIndexPath(const IndexPath& indexPat
         deselectRowAtIndexPath(indexPath, true);
         return;
     }
-    const PhotoList day = photosInSection(indexPath.section);
-    if (indexPath.row < 0 || indexPath.row >= day.size() || !navigationController())
+    const PhotoRecord* chosen = photoAt(indexPath);
+    if (!chosen || !navigationController())
         return;
-    const PhotoRecord& record = day.at(indexPath.row);
+    // A copy: pushing the photo's screen may start a reload.
+    const PhotoRecord record = *chosen;
     if (const auto camera = std::dynamic_pointer_cast<Camera>(m_device))
         camera->photoShown(record.value(QStringLiteral("id")).toString());
     auto photo = std::make_shared<CameraPhoto>(record);

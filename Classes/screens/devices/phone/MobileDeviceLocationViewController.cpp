@@ -52,6 +52,12 @@ void MobileDeviceLocationViewController::viewWillAppear(bool animated) {
     prepareMap();
 }
 
+void MobileDeviceLocationViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (m_mapView)
+        m_mapView->setShowsUserLocation(false);
+}
+
 void MobileDeviceLocationViewController::prepareMap() {
     MapView* map = mapView();
     double minimumLatitude = 90;

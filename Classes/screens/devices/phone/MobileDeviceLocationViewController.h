@@ -43,6 +43,9 @@ public:
     // Makes the pins and sets the region (see the source for the region without a usable
     // position of the device).
     void viewWillAppear(bool animated) override;
+    // The map's location client stops while the map is not shown (another screen or tab on top,
+    // the window hidden) and starts again when it comes back.
+    void viewWillDisappear(bool animated) override;
 
     // The device moved ("location_updated" from it): the pins are re-read and the map centres on
     // it, animated.
