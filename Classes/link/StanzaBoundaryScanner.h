@@ -26,6 +26,7 @@ public:
         QByteArray namespaceUri;     // the stanza element's namespace ("jabber:client")
         QByteArray from, type, id;   // attributes; empty when absent
         QByteArray payloadNamespace; // namespace of its last child element; empty without children
+        QString passedOver;          // why the read gate passes it over unread; empty for one to read
     };
 
     StanzaBoundaryScanner();

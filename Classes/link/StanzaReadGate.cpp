@@ -69,10 +69,14 @@ bool StanzaReadGate::scan(qint64 available, Stanzas* completed, qint64* skipAt) 
         const qint64 stanzaStart = qBound<qint64>(0, m_scanner.lastBoundary() - m_scannerBase, available);
         if (!m_scanner.unreadable()) {
             const qint64 arriving = m_scanner.bytesRead() - m_scanner.lastBoundary();
-            if (!between && arriving > m_maximumStanzaSize) {
-                *skipAt = stanzaStart;
-                m_skipReason = tooLarge(m_maximumStanzaSize, arriving);
-                m_skipFrom = m_scanner.current().from;
+            if (!between && arriving > m_maximumStanzaSize &&
+                passOverFrom(stanzaStart, available, tooLarge(m_maximumStanzaSize, arriving), m_scanner.current().from,
+                             completed, skipAt)) {
+                // Whole after all (libxml2 had held its last bytes back).
+                const qint64 end = completed->back().end;
+                m_scanner.continueStream(end + m_scannerBase);
+                between = m_scanner.read(m_unread.constData() + end, available - end);
+                continue;
             }
             return between;
         }
@@ -100,11 +104,43 @@ bool StanzaReadGate::scan(qint64 available, Stanzas* completed, qint64* skipAt) 
             m_refusal = notAStream();
             return false;
         }
-        *skipAt = stanzaStart;
-        m_skipReason = reason;
+        if (!passOverFrom(stanzaStart, available, reason, from, completed, skipAt))
+            return false;
+        // It was whole in what came: the scanner reads on behind it, in the same stream.
+        const qint64 end = completed->back().end;
+        m_scanner.continueStream(end + m_scannerBase);
+        if (m_scanner.unreadable()) {
+            m_refusal = notAStream();
+            return false;
+        }
+        between = m_scanner.read(m_unread.constData() + end, available - end);
+    }
+}
+
+bool StanzaReadGate::passOverFrom(qint64 start, qint64 available, const QString& why, const QByteArray& from,
+                                  Stanzas* completed, qint64* skipAt) {
+    // The stanza is followed from its start through what has come; every byte is looked at once,
+    // however many stanzas a read holds.
+    m_skipper.reset();
+    const qsizetype length = m_skipper.read(m_unread.constData() + start, available - start);
+    if (m_skipper.unreadable()) {
+        m_refusal = notAStream();
+        return false;
+    }
+    if (length < 0) {
+        // It goes on past what has come: from here on it is dropped as it arrives.
+        *skipAt = start;
+        m_skipReason = why;
         m_skipFrom = from;
         return false;
     }
+    StanzaBoundaryScanner::Stanza skipped;
+    skipped.begin = start;
+    skipped.end = start + length;
+    skipped.from = from;
+    skipped.passedOver = why;
+    completed->push_back(std::move(skipped));
+    return true;
 }
 
 qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader, bool* readerWaits) {
@@ -114,7 +150,10 @@ qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByte
         if (stanza.begin < taken || stanza.end > available)
             break; // cannot happen: the scanner's stanzas follow one another within what it read
         const qint64 size = stanza.end - stanza.begin;
-        const bool oversized = size > m_maximumStanzaSize;
+        const QString passedOver = !stanza.passedOver.isEmpty() ? stanza.passedOver
+                                   : size > m_maximumStanzaSize ? tooLarge(m_maximumStanzaSize, size)
+                                                                : QString();
+        const bool oversized = !passedOver.isEmpty();
         // A claimed stanza behind one left to the reader waits for it: the order stays the
         // stream's. (Stand-ins are nothing the link waits for.)
         const bool claimed =
@@ -132,7 +171,7 @@ qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByte
         taken = stanza.end;
         *toReader += m_standIn;
         if (oversized)
-            emit stanzaSkipped(tooLarge(m_maximumStanzaSize, size), stanza.from);
+            emit stanzaSkipped(passedOver, stanza.from);
         else
             m_deliver(bytes, stanza);
         if (!alive)
@@ -144,26 +183,33 @@ qint64 StanzaReadGate::takeOut(const Stanzas& completed, qint64 available, QByte
 }
 
 void StanzaReadGate::startSkipping(qint64 at, QByteArray* toReader, bool* readerWaits) {
-    // What came before the stanza is the reader's; the stanza itself is read from the device
-    // as it arrives and dropped.
+    // What came before the stanza is the reader's; the rest, the stanza's start, the skipper has
+    // followed already: it is dropped, and so is what of the stanza arrives later.
     *toReader += m_device->read(at);
     *readerWaits = *readerWaits || at > 0;
+    m_device->skip(m_device->bytesAvailable());
     m_skipping = true;
-    m_skipper.reset();
     m_scanned = 0;
 }
 
 bool StanzaReadGate::passOverSkipped(QByteArray* toReader) {
-    const QByteArray bytes = m_device->readAll();
-    const qsizetype end = m_skipper.read(bytes.constData(), bytes.size());
+    const qint64 available = m_device->bytesAvailable();
+    m_unread.resize(available);
+    if (m_device->peek(m_unread.data(), available) != available) {
+        m_refusal = QStringLiteral("bytes that cannot be looked at before they are read");
+        return false;
+    }
+    const qsizetype end = m_skipper.read(m_unread.constData(), available);
     if (m_skipper.unreadable()) {
         m_refusal = notAStream();
         return false;
     }
-    if (end < 0)
+    if (end < 0) {
+        m_device->skip(available);
         return false; // it goes on past what has come
+    }
+    m_device->skip(end);
     m_skipping = false;
-    unread(bytes.mid(end));
     // The scanner counts from the device's first byte again, inside the stream it read last.
     m_scanner.continueStream(0);
     m_scannerBase = 0;

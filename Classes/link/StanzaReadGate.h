@@ -74,6 +74,8 @@ private:
     void onReadyRead();
     bool scan(qint64 available, Stanzas* completed, qint64* skipAt);
     qint64 takeOut(const Stanzas& completed, qint64 available, QByteArray* toReader, bool* readerWaits);
+    bool passOverFrom(qint64 start, qint64 available, const QString& why, const QByteArray& from, Stanzas* completed,
+                      qint64* skipAt);
     bool passOverSkipped(QByteArray* toReader);
     void startSkipping(qint64 at, QByteArray* toReader, bool* readerWaits);
     void forward(const QByteArray& toReader, bool between);

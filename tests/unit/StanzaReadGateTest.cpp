@@ -363,6 +363,33 @@ TEST(StanzaReadGateTest, ClaimSeesTheSenderDecoded) {
     }
 }
 
+// A burst of stanzas to pass over in one read (a stranger's flood, delivered at once after the
+// phone was busy): each leaves its stand-in, in order among the stanzas the reader reads, and
+// nothing of them is held once the read is done.
+TEST(StanzaReadGateTest, AFloodOfStanzasToPassOverInOneRead) {
+    const QByteArray opened = QByteArray(header).replace('|', QByteArray());
+    const QByteArray hostile = strangers("<" + middleDot + "/>");
+    const QByteArray deep = strangers(nested(300));
+    const QByteArray readable = "<iq id='r'/>";
+    QByteArray burst, expected;
+    for (int i = 0; i < 2000; ++i) {
+        burst += (i % 2 ? hostile : deep) + (i % 100 == 0 ? readable : QByteArray());
+        expected += skipStandIn + (i % 100 == 0 ? readable : QByteArray());
+    }
+    ArrivingDevice device;
+    QByteArray read;
+    int skipped = 0;
+    StanzaReadGate gate(&device, [&] { read += device.readAll(); });
+    gate.setStandIn(skipStandIn);
+    QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&] { ++skipped; });
+    device.arrive(opened);
+    device.arrive(burst + "<iq id='after'/>");
+    EXPECT_FALSE(gate.refused());
+    EXPECT_EQ(skipped, 2000);
+    EXPECT_EQ(read, opened + expected + "<iq id='after'/>");
+    EXPECT_EQ(device.bytesAvailable(), 0);
+}
+
 // A stanza may grow up to the gate's limit; one that grows past it is passed over from then on
 // as it arrives (the device never holds much more than the limit of it), and the stream goes on
 // behind it. One that came whole in a single read is passed over all the same.
