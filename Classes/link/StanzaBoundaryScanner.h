@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 struct _xmlParserCtxt;
