@@ -168,6 +168,18 @@ QByteArray nested(int levels) {
 QByteArray strangers(const QByteArray& inside) {
     return "<message from='stranger@velmo.test/x' to='phone@velmo.test/p'>" + inside + "</message>";
 }
+
+// A gate that leaves stand-ins, with what its reader read and how many stanzas it passed over.
+struct PassingGate {
+    ArrivingDevice device;
+    QByteArray read;
+    int skipped = 0;
+    StanzaReadGate gate{&device, [this] { read += device.readAll(); }};
+    PassingGate() {
+        gate.setStandIn(skipStandIn);
+        QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [this] { ++skipped; });
+    }
+};
 } // namespace
 
 // A stanza the service delivered whole but that the phone will not read is passed over: the
@@ -238,16 +250,11 @@ TEST(StanzaReadGateTest, PassedOverStanzasKeepTheStreamInOrder) {
     const QByteArray bytes = opened + a + hostile + "\n" + b + hostile + hostile + a;
     const QByteArray expected = opened + a + skipStandIn + "\n" + b + skipStandIn + skipStandIn + a;
     for (int cut = 1; cut < bytes.size(); ++cut) {
-        ArrivingDevice device;
-        QByteArray read;
-        int skipped = 0;
-        StanzaReadGate gate(&device, [&] { read += device.readAll(); });
-        gate.setStandIn(skipStandIn);
-        QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&] { ++skipped; });
-        device.arrive(bytes.left(cut));
-        device.arrive(bytes.mid(cut));
-        ASSERT_EQ(read, expected) << "cut at " << cut;
-        ASSERT_EQ(skipped, 3) << "cut at " << cut;
+        PassingGate passing;
+        passing.device.arrive(bytes.left(cut));
+        passing.device.arrive(bytes.mid(cut));
+        ASSERT_EQ(passing.read, expected) << "cut at " << cut;
+        ASSERT_EQ(passing.skipped, 3) << "cut at " << cut;
     }
 }
 
@@ -376,18 +383,13 @@ TEST(StanzaReadGateTest, AFloodOfStanzasToPassOverInOneRead) {
         burst += (i % 2 ? hostile : deep) + (i % 100 == 0 ? readable : QByteArray());
         expected += skipStandIn + (i % 100 == 0 ? readable : QByteArray());
     }
-    ArrivingDevice device;
-    QByteArray read;
-    int skipped = 0;
-    StanzaReadGate gate(&device, [&] { read += device.readAll(); });
-    gate.setStandIn(skipStandIn);
-    QObject::connect(&gate, &StanzaReadGate::stanzaSkipped, [&] { ++skipped; });
-    device.arrive(opened);
-    device.arrive(burst + "<iq id='after'/>");
-    EXPECT_FALSE(gate.refused());
-    EXPECT_EQ(skipped, 2000);
-    EXPECT_EQ(read, opened + expected + "<iq id='after'/>");
-    EXPECT_EQ(device.bytesAvailable(), 0);
+    PassingGate passing;
+    passing.device.arrive(opened);
+    passing.device.arrive(burst + "<iq id='after'/>");
+    EXPECT_FALSE(passing.gate.refused());
+    EXPECT_EQ(passing.skipped, 2000);
+    EXPECT_EQ(passing.read, opened + expected + "<iq id='after'/>");
+    EXPECT_EQ(passing.device.bytesAvailable(), 0);
 }
 
 // A stanza may grow up to the gate's limit; one that grows past it is passed over from then on
